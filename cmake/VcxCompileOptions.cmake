@@ -1,0 +1,11 @@
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+
+if(VCX_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VCX_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VCX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VCX_SANITIZE must be empty, address or thread")
+endif()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs, when missing, the Debian packages the build, the tests and the demo need.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config git
+  libcurl4-openssl-dev libssl-dev zlib1g-dev libboost-dev libboost-locale-dev
+  libsdl2-dev libcairo2-dev libpango1.0-dev libpugixml-dev libgtest-dev gettext
+  fonts-dejavu-core fonts-ipafont-gothic
+  xvfb openbox xdotool imagemagick nginx python3 openssl gdb curl aria2 procps
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

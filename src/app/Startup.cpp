@@ -1,0 +1,58 @@
+#include "app/Startup.h"
+
+#include <curl/curl.h>
+
+#include "app/InstallPublic.h"
+#include "app/TextConversion.h"
+#include "platform/CrashDump.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+
+namespace {
+
+constexpr const char* kCompatibilityKey =
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
+    "Assistant\\Persisted";
+constexpr const wchar_t* kSingleInstanceName = L"cxOnlineInstallApp";
+constexpr std::size_t kMaxPathChars = 260;
+
+bool g_curlInitialised = false;
+
+}  // namespace
+
+std::wstring SkinFolder() { return FromUtf8(platform::ExecutableFolder()) + L"skin_anima/"; }
+
+bool WriteCompatibilityMark() {
+    auto key = platform::RegistryKey::Open(platform::RegistryHive::CurrentUser, kCompatibilityKey);
+    if (!key) {
+        return false;
+    }
+    std::string exePath = platform::ExecutablePath();
+    if (exePath.size() > kMaxPathChars) {
+        exePath.resize(kMaxPathChars);
+    }
+    return key->Set(exePath, platform::RegistryValue::Dword(1));
+}
+
+void InitProcessServices() {
+    g_curlInitialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    GetInstallPublic()->LoadConfig(FromUtf8(platform::ExecutableFolder()));
+    // Display scaling is left to the desktop: there is no process-wide awareness switch here.
+}
+
+bool RunStartup() {
+    platform::InstallCrashHandler(platform::DefaultCrashDumpPath());
+    WriteCompatibilityMark();
+    InitProcessServices();
+    // No COM to initialise on this platform: that step always succeeds.
+    static CInstallPublicPtr singleInstance;
+    return !singleInstance.IsOtherInstanceRunning(kSingleInstanceName);
+}
+
+void RunTeardown() {
+    if (g_curlInitialised) {
+        curl_global_cleanup();
+        g_curlInitialised = false;
+    }
+    DestroyInstallPublic();
+}

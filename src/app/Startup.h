@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// What the process prepares before any window exists. True when the windows may be shown;
+// false when the process goes straight to the teardown (another instance runs).
+bool RunStartup();
+
+// Marks the executable for the compatibility assistant under HKCU; false when the key is
+// missing (it is not created) or the value could not be written.
+bool WriteCompatibilityMark();
+
+// Transfer library, Config.ini, display scaling.
+void InitProcessServices();
+
+// The teardown steps that follow the windows, in order.
+void RunTeardown();
+
+// The skin folder start-up pointed the toolkit at: the executable's folder + "skin_anima/".
+std::wstring SkinFolder();

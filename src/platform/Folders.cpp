@@ -1,0 +1,85 @@
+#include "platform/Folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string WithTrailingSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+// A private folder must be a real directory of ours that nobody else can enter or plant in.
+bool IsPrivateFolder(const std::string& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0;
+}
+
+std::string EnvFolder(const char* name) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+std::string PrivateRuntimeFolder() {
+    std::string folder = EnvFolder("VCX_RUNTIME_DIR");
+    if (folder.empty()) {
+        folder = EnvFolder("XDG_RUNTIME_DIR");
+    }
+    if (folder.empty()) {
+        folder = "/tmp/vcx-" + std::to_string(::geteuid());
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            return {};
+        }
+    } else if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    while (!folder.empty() && folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return IsPrivateFolder(folder) ? WithTrailingSlash(folder) : std::string();
+}
+
+std::string ProfileFolder() {
+    std::string home = EnvFolder("HOME");
+    if (home.empty()) {
+        std::vector<char> buffer(16384);
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+            found && found->pw_dir && *found->pw_dir) {
+            home = found->pw_dir;
+        }
+    }
+    return WithTrailingSlash(home);
+}
+
+std::string ExecutablePath() {
+    std::vector<char> buffer(4096);
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0) {
+        return {};
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::string ExecutableFolder() {
+    const std::string path = ExecutablePath();
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// A named object shared between processes of one user: a file in the private runtime
+// folder, created with mode 0600 and never through a symbolic link.
+namespace platform {
+
+// The single-instance object: a small shared mapping whose holder keeps an exclusive lock
+// on it. The lock goes with the process, so the object stops counting the moment its
+// holder exits, crash or not. The descriptor is close-on-exec: programs we start do not
+// inherit it and cannot keep a dead installer "running".
+class InstanceObject {
+public:
+    enum class Outcome { Created, HeldByAnother, Failed };
+
+    InstanceObject() = default;
+    ~InstanceObject();
+    InstanceObject(const InstanceObject&) = delete;
+    InstanceObject& operator=(const InstanceObject&) = delete;
+
+    // Takes the object named `name` of `size` bytes: Created when this process now holds it.
+    Outcome Acquire(const std::string& name, std::size_t size);
+    void* View() const { return view_; }
+    bool Held() const { return view_ != nullptr; }
+    void Release();
+
+private:
+    int fd_ = -1;
+    void* view_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Opens (creating when asked) a named object file in the private runtime folder. Refuses
+// names with "/" and files not owned by this user. Returns the descriptor or -1.
+int OpenNamedObjectFile(const std::string& name, bool create, bool exclusive);
+
+}  // namespace platform

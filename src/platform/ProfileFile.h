@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Reading of Windows-style ini ("profile") files, UTF-8 text with LF or CR LF lines.
+namespace platform {
+
+// The entries of section `section` (names compare without regard to ASCII case) as they
+// stand in the file, one "key=value" text per line, leading and trailing blanks removed,
+// empty lines and ";" comments left out. A leading UTF-8 byte-order mark is skipped.
+// Empty when the file or the section is missing.
+std::vector<std::string> ReadProfileSection(const std::string& path, const std::string& section);
+
+// One value of a section: the text after the first "=" of the last entry whose key matches
+// without regard to ASCII case, or `fallback`.
+std::string ReadProfileString(const std::string& path, const std::string& section,
+                              const std::string& key, const std::string& fallback = {});
+
+}  // namespace platform
