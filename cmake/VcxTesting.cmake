@@ -15,12 +15,17 @@ function(vcx_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main vcx_test_support)
-  set(labels ${T_LABELS})
+  set(labels ${T_LABELS} ${T_NAME})
   if(VCX_SANITIZE)
     list(APPEND labels ${VCX_SANITIZE})
   endif()
+  set(environment
+    "VCX_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    "VCX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1"
+    "ASAN_OPTIONS=detect_leaks=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
-               ENVIRONMENT "VCX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VCX_SOURCE_DIR=${CMAKE_SOURCE_DIR};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}" ENVIRONMENT "${environment}")
 endfunction()

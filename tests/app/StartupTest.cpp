@@ -1,0 +1,125 @@
+#include "app/Startup.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/Registry.h"
+#include "support/TestSupport.h"
+
+using testing_support::BinDir;
+using testing_support::IsolatedMachine;
+using testing_support::RunProcess;
+
+namespace {
+
+extern "C" char** environ;
+
+// A started probe that has printed "running", i.e. holds the single-instance object.
+class RunningProbe {
+public:
+    RunningProbe() {
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const std::string program = (BinDir() / "startup_probe").string();
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        char buffer[16] = {};
+        const ssize_t n = ::read(out[0], buffer, sizeof(buffer) - 1);
+        ::close(out[0]);
+        EXPECT_GT(n, 0);
+        EXPECT_STREQ(buffer, "running\n");
+    }
+    ~RunningProbe() { Kill(); }
+    void Kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace
+
+TEST(SingleInstance, SecondInstanceEndsSilentlyAndADeadHolderStopsCounting) {
+    IsolatedMachine machine;
+    RunningProbe first;
+
+    const auto second = RunProcess({(BinDir() / "vcx-online-installer").string()});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "");
+
+    first.Kill();  // SIGKILL: no clean-up of its own runs
+    const auto third = RunProcess({(BinDir() / "vcx-online-installer").string()});
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_NE(third.out.find("Start-up"), std::string::npos) << third.out;
+}
+
+TEST(CompatibilityMark, IsWrittenOnlyUnderAnExistingKey) {
+    IsolatedMachine machine;
+    const char* key =
+        "Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
+        "Assistant\\Persisted";
+    EXPECT_FALSE(WriteCompatibilityMark());
+    EXPECT_FALSE(platform::RegistryKey::Open(platform::RegistryHive::CurrentUser, key));
+
+    ASSERT_TRUE(platform::RegistryKey::Create(platform::RegistryHive::CurrentUser, key));
+    EXPECT_TRUE(WriteCompatibilityMark());
+    platform::RegistryValue value;
+    const auto opened = platform::RegistryKey::Open(platform::RegistryHive::CurrentUser, key);
+    ASSERT_TRUE(opened);
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    ASSERT_EQ(opened->Query(self, value), platform::RegistryStatus::Ok);
+    EXPECT_EQ(value.type, platform::kRegDword);
+    EXPECT_EQ(value.dword, 1u);
+}
+
+TEST(CrashDump, LeavesAPrivateCoreFileThatGdbCanRead) {
+    testing_support::TempDir dir;
+    const auto dump = dir / "OnlineStall_dmp.dmp";
+    const auto probe = (BinDir() / "crash_probe").string();
+    const auto crashed = RunProcess({probe, dump.string()});
+    EXPECT_EQ(crashed.signal, SIGSEGV);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(dump.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_GT(info.st_size, 4096);
+
+    const auto gdb = RunProcess({"/usr/bin/gdb", "-batch", "-nx", "-ex", "bt", probe, dump.string()});
+    EXPECT_NE(gdb.out.find("CrashOnPurpose"), std::string::npos) << gdb.out << gdb.err;
+    EXPECT_NE(gdb.out.find("main"), std::string::npos) << gdb.out;
+}
+
+TEST(CrashDump, NeverFollowsAPlantedLink) {
+    testing_support::TempDir dir;
+    const auto target = dir / "victim";
+    testing_support::WriteFile(target, "precious");
+    const auto dump = dir / "OnlineStall_dmp.dmp";
+    std::filesystem::create_symlink(target, dump);
+
+    const auto crashed = RunProcess({(BinDir() / "crash_probe").string(), dump.string()});
+    EXPECT_EQ(crashed.signal, SIGSEGV);
+    EXPECT_EQ(testing_support::ReadFile(target), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(dump));
+}

@@ -1,0 +1,81 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/Folders.h"
+#include "platform/NamedObject.h"
+#include "platform/UserLanguage.h"
+#include "support/TestSupport.h"
+
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+
+TEST(PrivateRuntimeFolder, IsCreatedPrivateAndRefusedWhenNotOurs) {
+    TempDir dir;
+    {
+        ScopedEnv env("VCX_RUNTIME_DIR", (dir / "run").string());
+        EXPECT_EQ(platform::PrivateRuntimeFolder(), (dir / "run").string() + "/");
+        struct stat info {};
+        ASSERT_EQ(::stat((dir / "run").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    {
+        std::filesystem::create_directory(dir / "open");
+        std::filesystem::permissions(dir / "open", std::filesystem::perms::all);
+        ScopedEnv env("VCX_RUNTIME_DIR", (dir / "open").string());
+        EXPECT_EQ(platform::PrivateRuntimeFolder(), "");
+    }
+    {
+        std::filesystem::create_directory(dir / "real", dir.Path());
+        std::filesystem::permissions(dir / "real", std::filesystem::perms::owner_all);
+        std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+        ScopedEnv env("VCX_RUNTIME_DIR", (dir / "link").string());
+        EXPECT_EQ(platform::PrivateRuntimeFolder(), "");
+    }
+}
+
+TEST(NamedObjects, AreFilesOfMode0600ThatRefuseLinksAndPaths) {
+    testing_support::IsolatedMachine machine;
+    const int fd = platform::OpenNamedObjectFile("obj", true, true);
+    ASSERT_GE(fd, 0);
+    struct stat info {};
+    ASSERT_EQ(::fstat(fd, &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ::close(fd);
+    EXPECT_LT(platform::OpenNamedObjectFile("obj", true, true), 0);  // exclusive
+    EXPECT_LT(platform::OpenNamedObjectFile("../obj", true, false), 0);
+    EXPECT_LT(platform::OpenNamedObjectFile("", true, false), 0);
+    std::filesystem::create_symlink("/etc/hostname", machine.RuntimeDir() / "planted");
+    EXPECT_LT(platform::OpenNamedObjectFile("planted", true, false), 0);
+}
+
+TEST(InstanceObject, OneHolderAtATimeInOneProcessToo) {
+    testing_support::IsolatedMachine machine;
+    platform::InstanceObject first, second;
+    EXPECT_EQ(first.Acquire("app", 12), platform::InstanceObject::Outcome::Created);
+    EXPECT_NE(first.View(), nullptr);
+    EXPECT_EQ(second.Acquire("app", 12), platform::InstanceObject::Outcome::HeldByAnother);
+    first.Release();
+    EXPECT_EQ(second.Acquire("app", 12), platform::InstanceObject::Outcome::Created);
+}
+
+TEST(UserLanguageCode, TakesTheLanguageOfTheFirstSetVariable) {
+    const struct {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* code;
+    } cases[] = {
+        {"", "", "ja_JP.UTF-8", "ja"},  {"", "de_DE", "ja_JP.UTF-8", "de"},
+        {"fr_FR@euro", "de_DE", "", "fr"}, {"", "", "C", "en"},
+        {"", "", "POSIX", "en"},        {"", "", "C.UTF-8", "en"},
+        {"", "", "", ""},               {"", "", "zh-CN", "zh"},
+        {"", "", "EN_us", "en"},        {"", "", "toolonglanguage_XX", ""},
+        {"", "", "1a_b", ""},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv all("LC_ALL", c.lcAll), messages("LC_MESSAGES", c.lcMessages), lang("LANG", c.lang);
+        EXPECT_EQ(platform::UserLanguageCode(), c.code) << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
+    }
+}

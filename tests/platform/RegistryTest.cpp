@@ -1,0 +1,154 @@
+#include "platform/Registry.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/RegistryValuesFile.h"
+#include "support/TestSupport.h"
+
+using platform::RegistryHive;
+using platform::RegistryKey;
+using platform::RegistryStatus;
+using platform::RegistryValue;
+using platform::RegistryView;
+using testing_support::IsolatedMachine;
+
+TEST(Registry, The32BitViewOfSoftwareIsTheWow6432NodeOfThe64BitView) {
+    IsolatedMachine machine;
+    auto key = RegistryKey::Create(RegistryHive::LocalMachine, "SOFTWARE\\Vendor\\X",
+                                   RegistryView::Bits32);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->Set("Name", RegistryValue::String("value")));
+
+    RegistryValue value;
+    auto wow = RegistryKey::Open(RegistryHive::LocalMachine, "SOFTWARE\\WOW6432Node\\Vendor\\X",
+                                 RegistryView::Bits64);
+    ASSERT_TRUE(wow);
+    ASSERT_EQ(wow->Query("Name", value), RegistryStatus::Ok);
+    EXPECT_EQ(value.text, "value");
+    EXPECT_FALSE(RegistryKey::Open(RegistryHive::LocalMachine, "SOFTWARE\\Vendor\\X",
+                                   RegistryView::Bits64));
+    // The default view is the 32-bit one, and HKCU is not redirected.
+    EXPECT_TRUE(RegistryKey::Open(RegistryHive::LocalMachine, "software\\vendor\\x"));
+    EXPECT_TRUE(RegistryKey::Create(RegistryHive::CurrentUser, "Software\\Y", RegistryView::Bits32));
+    EXPECT_TRUE(RegistryKey::Open(RegistryHive::CurrentUser, "Software\\Y", RegistryView::Bits64));
+}
+
+TEST(Registry, NamesIgnoreCaseAndValuesKeepTheirType) {
+    IsolatedMachine machine;
+    auto key = RegistryKey::Create(RegistryHive::LocalMachine, "SOFTWARE\\A\\B");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->Set("Release", RegistryValue::Dword(379893)));
+    EXPECT_TRUE(key->Set("RELEASE", RegistryValue::Dword(379894)));  // same value
+    EXPECT_TRUE(key->Set("Path", RegistryValue::String("/opt/日本 x\n\\y")));
+    EXPECT_TRUE(key->Set("/etc/passwd", RegistryValue::Dword(1)));  // names are data, not paths
+
+    auto again = RegistryKey::Open(RegistryHive::LocalMachine, "software\\a\\B");
+    ASSERT_TRUE(again);
+    RegistryValue value;
+    ASSERT_EQ(again->Query("release", value), RegistryStatus::Ok);
+    EXPECT_EQ(value.type, platform::kRegDword);
+    EXPECT_EQ(value.dword, 379894u);
+    ASSERT_EQ(again->Query("path", value), RegistryStatus::Ok);
+    EXPECT_EQ(value.type, platform::kRegSz);
+    EXPECT_EQ(value.text, "/opt/日本 x\n\\y");
+    EXPECT_EQ(again->Query("missing", value), RegistryStatus::ValueNotFound);
+    EXPECT_TRUE(again->Delete("PATH"));
+    EXPECT_FALSE(again->Delete("PATH"));
+    EXPECT_EQ(again->Query("Path", value), RegistryStatus::ValueNotFound);
+    EXPECT_FALSE(std::filesystem::exists("/etc/passwd.tmp"));
+}
+
+TEST(Registry, KeyNamesCannotClimbOutOfTheStore) {
+    IsolatedMachine machine;
+    auto key = RegistryKey::Create(RegistryHive::CurrentUser, "..\\..\\..\\escape\\.\\x/y");
+    ASSERT_TRUE(key);
+    const auto root = std::filesystem::weakly_canonical(machine.RegistryRoot());
+    const auto folder = std::filesystem::weakly_canonical(key->Folder());
+    EXPECT_EQ(folder.string().rfind(root.string(), 0), 0u) << folder;
+    EXPECT_FALSE(std::filesystem::exists(machine.Root() / "escape"));
+}
+
+TEST(RegistryValuesFile, ParsesOnlyWholeRecordsOfHostileFiles) {
+    using platform::ParseRegistryValues;
+    const std::string good = platform::SerializeRegistryValues(
+        {{"A", RegistryValue::Dword(7)}, {"B", RegistryValue::String("text")}});
+    EXPECT_EQ(ParseRegistryValues(good).size(), 2u);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t records;
+    } cases[] = {
+        {"empty", "", 0},
+        {"wrong magic", "VCXREG2\n1 1 1\nab", 0},
+        {"cut inside the second record", good.substr(0, good.size() - 2), 1},
+        {"length past the end", "VCXREG1\n1 1 999999999\nab", 0},
+        {"huge length", "VCXREG1\n1 18446744073709551615 1\nab", 0},
+        {"negative length", "VCXREG1\n1 -1 1\nab", 0},
+        {"no terminator", "VCXREG1\n1 1 1", 0},
+        {"dword that is not a number", "VCXREG1\n4 1 3\nAxyz", 0},
+        {"dword too large", "VCXREG1\n4 1 11\nA99999999999", 0},
+        {"binary garbage", std::string("VCXREG1\n\0\xff\x01 2 3\n", 17), 0},
+        {"number with too many digits", "VCXREG1\n1 000000000000000000000001 1\nab", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseRegistryValues(c.bytes).size(), c.records) << c.name;
+    }
+}
+
+TEST(Registry, AReaderNeverSeesAHalfWrittenValueWhileAnotherProcessRewritesIt) {
+    IsolatedMachine machine;
+    const char* keyPath = "SOFTWARE\\Race";
+    auto key = RegistryKey::Create(RegistryHive::LocalMachine, keyPath);
+    ASSERT_TRUE(key);
+    const std::string a(4000, 'a');
+    const std::string b(6000, 'b');
+    ASSERT_TRUE(key->Set("Value", RegistryValue::String(a)));
+
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // The child rewrites through the command-line tool's code path: a separate process.
+        const std::string tool = (testing_support::BinDir() / "vcx-reg").string();
+        for (int i = 0; i < 200; ++i) {
+            const std::string& text = (i % 2) ? a : b;
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::execl(tool.c_str(), "vcx-reg", "set", "HKLM", keyPath, "Value", "REG_SZ",
+                        text.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                ::_exit(1);
+            }
+        }
+        ::_exit(0);
+    }
+    int reads = 0;
+    int status = 0;
+    bool torn = false;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        RegistryValue value;
+        if (key->Query("Value", value) != RegistryStatus::Ok ||
+            (value.text != a && value.text != b)) {
+            torn = true;
+            break;
+        }
+        ++reads;
+    }
+    if (torn) {
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, &status, 0);
+    }
+    EXPECT_FALSE(torn);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(reads, 0);
+}
