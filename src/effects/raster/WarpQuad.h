@@ -1,0 +1,29 @@
+#pragma once
+
+#include "effects/raster/Geometry.h"
+#include "effects/raster/PixelView.h"
+
+#include <cstdint>
+
+namespace Raster {
+
+// Draws the source rectangle `srcRect` (inclusive: left..right, top..bottom pixel
+// centres, clipped to the source image) perspective-mapped onto `quad` in `dst`: the
+// rectangle's corners land on the quad's corners in order top-left, top-right,
+// bottom-right, bottom-left. Only pixels inside `dstBounds` (clipped to dst, right and
+// bottom exclusive) and inside the quad's bounding box are visited; each samples the
+// nearest source pixel (halves to even) and is left unchanged when that falls outside
+// the source rectangle. With `fill`, `dstBounds` is first set to `background`.
+// Returns 0 and draws nothing, not even the fill, when the quad is not convex, crosses
+// itself or has no area; 1 when drawn.
+int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const RectI& dstBounds,
+             PixelView dst, std::uint32_t background, bool fill);
+
+// The whole source image (0, 0)–(W − 1, H − 1) onto the quad.
+int WarpQuad(ConstPixelView src, const Quad& quad, const RectI& dstBounds, PixelView dst,
+             std::uint32_t background, bool fill);
+
+// The quad of an axis-aligned float rectangle (left, top)–(right, bottom).
+Quad QuadOf(const RectF& rect);
+
+} // namespace Raster
