@@ -1,0 +1,21 @@
+#pragma once
+
+// The whole toolkit in one include.
+#include "toolkit/controls/ButtonUI.h"
+#include "toolkit/controls/ComboUI.h"
+#include "toolkit/controls/EditUI.h"
+#include "toolkit/controls/LabelUI.h"
+#include "toolkit/controls/ListUI.h"
+#include "toolkit/controls/OptionUI.h"
+#include "toolkit/controls/ProgressUI.h"
+#include "toolkit/core/ContainerUI.h"
+#include "toolkit/core/ControlUI.h"
+#include "toolkit/core/DialogBuilder.h"
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/UIDefs.h"
+#include "toolkit/layout/HorizontalLayoutUI.h"
+#include "toolkit/layout/VerticalLayoutUI.h"
+#include "toolkit/render/RenderEngine.h"
+#include "toolkit/window/FolderBrowser.h"
+#include "toolkit/window/WindowImplBase.h"
+#include "toolkit/window/WindowWnd.h"

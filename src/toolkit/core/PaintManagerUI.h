@@ -1,0 +1,169 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/core/ControlUI.h"
+#include "toolkit/core/SkinDesc.h"
+#include "toolkit/core/UIDefs.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace DuiLib {
+
+class CWindowWnd;
+
+// A notification from a control: "windowinit", "click", "selectchanged", "itemselect",
+// "dropdown", "textchanged", "return", "setfocus", "killfocus", "timer".
+struct tagTNotifyUI {
+    std::wstring sType;
+    CControlUI* pSender = nullptr;
+    POINT ptMouse;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+using TNotifyUI = tagTNotifyUI;
+
+class INotifyUI {
+public:
+    virtual ~INotifyUI() = default;
+    virtual void Notify(TNotifyUI& msg) = 0;
+};
+
+// One per window: holds the control tree built from the layout, turns window messages into
+// control input and notifications, lays the tree out and paints it into the window's
+// ARGB32 surface. Everything here runs on the window's thread, except the static resource
+// settings, which start-up makes before any window exists.
+class CPaintManagerUI {
+public:
+    CPaintManagerUI();
+    ~CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+    // The process instance is kept for completeness; nothing reads it on this platform.
+    static void SetInstance(void* instance);
+    static void* GetInstance();
+    // The executable's folder, ending in "/".
+    static CDuiString GetInstancePath();
+    // Layouts and pictures are found relative to this folder; a missing final "/" is added.
+    static void SetResourcePath(std::wstring_view path);
+    static const CDuiString& GetResourcePath();
+    // Runs the messages of every window until the quit message (PostQuitMessage).
+    static void MessageLoop();
+    // Handles every message already waiting (and due timers), without waiting: for tests
+    // and for code that must let the window catch up. False once the quit message was seen.
+    static bool PumpMessages();
+
+    void Init(HWND hwnd);
+    HWND GetPaintWindow() const { return hwnd_; }
+    // The drawing context of the window's surface (text is measured on it).
+    cairo_t* GetPaintDC() const { return dc_; }
+    cairo_surface_t* GetPaintSurface() const { return surface_; }
+
+    // Takes the root control; it fills the client area. "windowinit" follows at the first
+    // paint.
+    bool AttachDialog(std::unique_ptr<CControlUI> root);
+    bool AttachDialog(CControlUI* root);
+    CControlUI* GetRoot() const { return root_.get(); }
+    bool AddNotifier(INotifyUI* notifier);
+    bool RemoveNotifier(INotifyUI* notifier);
+    void SendNotify(CControlUI* sender, std::wstring_view type, WPARAM wParam = 0,
+                    LPARAM lParam = 0);
+
+    // Null when absent.
+    CControlUI* FindControl(std::wstring_view name) const;
+    CControlUI* FindControl(POINT pt) const;
+
+    // The window's message pre-processing: true when the message was consumed, with its
+    // result in `result`.
+    bool MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // Window settings from the layout's <Window>.
+    RECT GetCaptionRect() const { return caption_; }
+    void SetCaptionRect(const RECT& caption) { caption_ = caption; }
+    SIZE GetRoundCorner() const { return roundCorner_; }
+    void SetRoundCorner(int cx, int cy) { roundCorner_ = {cx, cy}; }
+    SIZE GetInitSize() const { return initSize_; }
+    void SetInitSize(int cx, int cy);
+    SIZE GetMinInfo() const { return minInfo_; }
+    void SetMinInfo(int cx, int cy) { minInfo_ = {cx, cy}; }
+    SIZE GetMaxInfo() const { return maxInfo_; }
+    void SetMaxInfo(int cx, int cy) { maxInfo_ = {cx, cy}; }
+    void SetBackgroundColor(DWORDCOLOR color) { windowColor_ = color; }
+
+    // Fonts by the layout's index; an undefined index gives the default font.
+    const TFontInfo* GetFont(int index) const;
+    void AddFont(int index, const TFontInfo& font, bool isDefault);
+    const TFontInfo& GetDefaultFont() const;
+    void AddDefaultAttributeList(std::wstring_view tag, std::wstring_view list);
+    std::wstring GetDefaultAttributeList(std::wstring_view tag) const;
+
+    void Invalidate();
+    void Invalidate(const RECT& rc);
+    bool IsPaintPending() const { return paintPending_; }
+    void NeedUpdate() { needLayout_ = true; }
+    // Lays out and paints now, before returning, and shows the result.
+    void UpdateNow();
+    // Lays out and paints the window into a PNG file (works without a display).
+    bool RenderToPng(const std::string& path);
+    // Lays the tree out for the current client size when something asked for it.
+    void LayoutIfNeeded();
+
+    CControlUI* GetFocus() const { return focus_; }
+    void SetFocus(CControlUI* control);
+    // A control's own timers arrive as UIEVENT_TIMER; they do not go through the window's
+    // WM_TIMER.
+    bool SetTimer(CControlUI* control, UINT id, UINT elapseMs);
+    bool KillTimer(CControlUI* control, UINT id);
+
+    // The open drop-down of a combo: painted above the tree, gets the mouse first; a click
+    // outside it closes it by calling back its owner.
+    void SetPopup(CControlUI* owner, CControlUI* popup);
+    CControlUI* GetPopup() const { return popup_; }
+    void ClosePopup();
+
+    // Called by a control that goes away, so nothing keeps pointing at it.
+    void ReapObjects(CControlUI* control);
+
+private:
+    void ResizeSurface(int cx, int cy);
+    void Paint();
+    void Present();
+    void MouseMove(POINT pt);
+    bool MouseDown(POINT pt, LPARAM keys, bool doubleClick);
+    bool MouseUp(POINT pt);
+    void SetHot(CControlUI* control, POINT pt);
+    void SendEvent(CControlUI* control, UIEventType type, POINT pt = {}, WPARAM wParam = 0,
+                   wchar_t ch = 0, LPARAM keys = 0);
+
+    HWND hwnd_ = nullptr;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* dc_ = nullptr;
+    std::unique_ptr<CControlUI> root_;
+    std::vector<INotifyUI*> notifiers_;
+    std::map<int, TFontInfo> fonts_;
+    int defaultFont_ = -1;
+    std::map<std::wstring, std::wstring, std::less<>> defaultAttributes_;
+    RECT caption_;
+    SIZE roundCorner_;
+    SIZE initSize_;
+    SIZE minInfo_;
+    SIZE maxInfo_;
+    DWORDCOLOR windowColor_ = 0xFFFFFFFF;
+    bool needLayout_ = true;
+    bool paintPending_ = false;
+    bool firstLayout_ = true;
+    CControlUI* hot_ = nullptr;
+    CControlUI* captured_ = nullptr;
+    CControlUI* focus_ = nullptr;
+    CControlUI* popup_ = nullptr;
+    CControlUI* popupOwner_ = nullptr;
+    std::vector<std::pair<CControlUI*, UINT>> timers_;
+};
+
+}  // namespace DuiLib

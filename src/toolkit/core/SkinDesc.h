@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/core/UIDefs.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+// The skin's values resolved once from layout text into plain structs that painting reads.
+namespace DuiLib {
+
+// A decoded PNG, premultiplied ARGB32, shared by every control that shows it.
+class Picture {
+public:
+    explicit Picture(cairo_surface_t* surface);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    cairo_surface_t* Surface() const { return surface_; }
+    int Width() const;
+    int Height() const;
+
+private:
+    cairo_surface_t* surface_;
+};
+using PicturePtr = std::shared_ptr<const Picture>;
+
+// Loads a picture relative to the resource path (or an absolute path), once per path;
+// null, with one line on standard error, when it cannot be read.
+PicturePtr LoadPicture(const std::wstring& file);
+
+// A picture description: "file='x.png' source='..' dest='..' corner='..' fade='..'" or a
+// bare file name.
+struct ImageDesc {
+    std::wstring text;   // the description as given, for GetBkImage
+    std::wstring file;
+    std::optional<RECT> source;
+    std::optional<RECT> dest;
+    RECT corner;
+    int fade = 255;
+    PicturePtr picture;  // loaded when the description is set; null when none or unreadable
+
+    bool IsEmpty() const { return file.empty(); }
+};
+
+// Parses a description and loads its picture. An empty text gives an empty description.
+ImageDesc ParseImageDesc(std::wstring_view text);
+
+// A font of the layout, by index.
+struct TFontInfo {
+    std::string family = "Sans";
+    int size = 12;  // pixels
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+// Value parsers of the layout; nullopt when the text does not hold such a value.
+std::optional<DWORDCOLOR> ParseColor(std::wstring_view text);
+std::optional<RECT> ParseRect(std::wstring_view text);
+std::optional<SIZE> ParseSize(std::wstring_view text);
+std::optional<int> ParseInt(std::wstring_view text);
+std::optional<bool> ParseBool(std::wstring_view text);
+
+}  // namespace DuiLib

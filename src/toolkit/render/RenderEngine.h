@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "toolkit/core/ControlUI.h"
+#include "toolkit/core/UIDefs.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace DuiLib {
+
+class CPaintManagerUI;
+
+// A drawing context: a Cairo context on an ARGB32 surface.
+using HDC = cairo_t*;
+
+// A 32-bit top-down image: Cairo ARGB32, premultiplied, bytes blue, green, red, alpha in
+// memory, stride Width() * 4 rounded as Cairo wants (a multiple of 4: exactly Width() * 4).
+class CBitmap {
+public:
+    // Null for a zero or negative size, or when memory runs out. The pixels start cleared.
+    static std::unique_ptr<CBitmap> Create(int width, int height);
+    ~CBitmap();
+    CBitmap(const CBitmap&) = delete;
+    CBitmap& operator=(const CBitmap&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Stride() const { return stride_; }
+    std::uint8_t* Bits();
+    cairo_surface_t* Surface() const { return surface_; }
+    // Marks the pixels as changed through Bits(), before Cairo draws from them again.
+    void MarkDirty();
+    bool WritePng(const char* path) const;
+
+private:
+    CBitmap(cairo_surface_t* surface, int width, int height);
+    cairo_surface_t* surface_;
+    int width_;
+    int height_;
+    int stride_;
+};
+
+struct BLENDFUNCTION {
+    std::uint8_t BlendOp = 0;
+    std::uint8_t BlendFlags = 0;
+    std::uint8_t SourceConstantAlpha = 255;
+    std::uint8_t AlphaFormat = 0;
+};
+constexpr std::uint8_t AC_SRC_OVER = 0;
+constexpr std::uint8_t AC_SRC_ALPHA = 1;
+
+class CRenderEngine {
+public:
+    // Renders the control with its background and children, as the window would paint it,
+    // into a new bitmap of the rectangle's size (the rectangle in client coordinates, usually
+    // the control's own). Null when the rectangle is empty.
+    static std::unique_ptr<CBitmap> GenerateBitmap(CPaintManagerUI* manager, CControlUI* control,
+                                                   const RECT& rc);
+    // Blends a source rectangle onto a destination rectangle (scaled when the sizes differ).
+    // With AC_SRC_ALPHA the source's per-pixel (premultiplied) alpha is used, times the
+    // constant alpha; without it the source counts as opaque. False for empty rectangles
+    // or null contexts.
+    static bool AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst, HDC src, int xSrc,
+                           int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend);
+    static bool AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst,
+                           cairo_surface_t* src, int xSrc, int ySrc, int wSrc, int hSrc,
+                           BLENDFUNCTION blend);
+
+    // The extent of a text in a font of the window (one line; DT_WORDBREAK with a width
+    // wraps); (0, 0) without a paint manager.
+    static SIZE MeasureText(CPaintManagerUI* manager, std::wstring_view text, int font,
+                            int wrapWidth = -1);
+    static void DrawText(HDC dc, CPaintManagerUI* manager, const RECT& rc, std::wstring_view text,
+                         DWORDCOLOR color, int font, UINT format);
+    // Draws a picture description inside a control's rectangle.
+    static void DrawImage(HDC dc, const ImageDesc& image, const RECT& rc);
+    static void DrawColor(HDC dc, const RECT& rc, DWORDCOLOR color, SIZE round = {});
+    static void DrawBorder(HDC dc, const RECT& rc, int size, DWORDCOLOR color, SIZE round = {});
+};
+
+// A per-pixel alpha blend of a bitmap onto a drawing context, like msimg32's.
+inline bool AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst, HDC src, int xSrc,
+                       int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
+    return CRenderEngine::AlphaBlend(dst, xDst, yDst, wDst, hDst, src, xSrc, ySrc, wSrc, hSrc,
+                                     blend);
+}
+
+}  // namespace DuiLib
