@@ -66,13 +66,15 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 std::filesystem::path BinDir() {
+    // The build's own folders when the variables are missing: ctest passes only the first
+    // entry of a multi-valued ENVIRONMENT to discovered tests.
     const char* dir = std::getenv("VCX_BIN_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+    return dir ? std::filesystem::path(dir) : std::filesystem::path(VCX_TEST_BIN_DIR);
 }
 
 std::filesystem::path SourceDir() {
     const char* dir = std::getenv("VCX_SOURCE_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+    return dir ? std::filesystem::path(dir) : std::filesystem::path(VCX_TEST_SOURCE_DIR);
 }
 
 namespace {

@@ -35,6 +35,9 @@ struct ListCase {
     Map supported;
 };
 
+// Keeps failure messages readable: the case's name instead of its bytes.
+[[maybe_unused]] void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
 std::string Repeat(const std::string& text, std::size_t times) {
     std::string out;
     for (std::size_t i = 0; i < times; ++i) {
@@ -131,9 +134,6 @@ const ListCase kListCases[] = {
 };
 
 }  // namespace
-
-// Keeps failure messages readable: the case's name instead of its bytes.
-void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 
 class LanguageListCases : public testing::TestWithParam<ListCase> {};
 
