@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libcairo2-dev libpango1.0-dev libpugixml-dev libgtest-dev gettext
   fonts-dejavu-core fonts-ipafont-gothic
   xvfb openbox xdotool imagemagick nginx python3 openssl gdb curl aria2 procps
+  python3-cairo
 )
 
 missing=()
