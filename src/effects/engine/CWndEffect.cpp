@@ -1,28 +1,15 @@
 #include "effects/engine/CWndEffect.h"
 
-#include "effects/engine/CreateEffect.h"
 #include "effects/engine/IEffect.h"
 
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <thread>
 
 namespace {
 
 constexpr unsigned kFirstEffectId = 2;
 constexpr unsigned kLastEffectId = 85;
-
-CWndEffect::Clock SteadyClock() {
-    return {
-        [] {
-            auto now = std::chrono::steady_clock::now().time_since_epoch();
-            return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-        },
-        [](unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); },
-    };
-}
 
 // Frees everything a transition holds, in the order the effect expects.
 void Dispose(TransitionItem& item) {
@@ -34,8 +21,6 @@ void Dispose(TransitionItem& item) {
 }
 
 } // namespace
-
-CWndEffect::CWndEffect() : CWndEffect(SteadyClock(), [](unsigned id) { return CreateEffect(id); }) {}
 
 CWndEffect::CWndEffect(Clock clock, EffectFactory factory)
     : cursor_(items_.end()), clock_(std::move(clock)), factory_(std::move(factory)) {}

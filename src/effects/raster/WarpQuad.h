@@ -7,9 +7,9 @@
 
 namespace Raster {
 
-// Draws the source rectangle `srcRect` (inclusive: left..right, top..bottom pixel
-// centres, clipped to the source image) perspective-mapped onto `quad` in `dst`: the
-// rectangle's corners land on the quad's corners in order top-left, top-right,
+// Draws the pixels of `srcRect` (clipped to the source image) perspective-mapped onto
+// `quad` in `dst`: the centres of the rectangle's corner pixels (left, top) and
+// (right − 1, bottom − 1) land on the quad's corners in order top-left, top-right,
 // bottom-right, bottom-left. Only pixels inside `dstBounds` (clipped to dst, right and
 // bottom exclusive) and inside the quad's bounding box are visited; each samples the
 // nearest source pixel (halves to even) and is left unchanged when that falls outside
@@ -19,7 +19,8 @@ namespace Raster {
 int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const RectI& dstBounds,
              PixelView dst, std::uint32_t background, bool fill);
 
-// The whole source image (0, 0)–(W − 1, H − 1) onto the quad.
+// The whole source image onto the quad: pixel (0, 0) on its top-left corner, pixel
+// (W − 1, H − 1) on its bottom-right one.
 int WarpQuad(ConstPixelView src, const Quad& quad, const RectI& dstBounds, PixelView dst,
              std::uint32_t background, bool fill);
 

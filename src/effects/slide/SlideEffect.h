@@ -14,10 +14,14 @@ public:
 protected:
     // Step and frame count for motion along a length (W or H).
     void PrepareSlide(int length);
+    // Offset of frame k: (k − 1) × step, but the last frame covers the whole length even
+    // where eleven steps fall short of it (a remainder above the step, as in 57 = 10 × 5 + 7).
+    int Offset(int k) const;
     // Variant 0..3 (leftward, rightward, downward, upward) at offset o along the motion.
     static void DrawShow(TransitionItem& item, int variant, int offset);
     static void DrawHide(TransitionItem& item, int variant, int offset);
     static bool Horizontal(int variant) { return variant < 2; }
 
     int step = 0;
+    int length = 0;
 };

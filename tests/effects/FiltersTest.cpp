@@ -1,0 +1,222 @@
+#include "EffectTestImages.h"
+
+#include "effects/raster/Filters.h"
+#include "effects/raster/RippleField.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+using namespace Raster;
+using effects_test::Card;
+using effects_test::PixelAt;
+
+namespace {
+
+std::vector<std::uint8_t> Uniform(int w, int h, std::uint32_t value) {
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < image.size(); i += 4)
+        std::memcpy(&image[i], &value, 4);
+    return image;
+}
+
+TEST(SwirlWarp, StrengthZeroReproducesTheSourceExceptAnExactCentre) {
+    const std::pair<int, int> sizes[] = {{64, 48}, {37, 23}, {1, 1}, {2, 3}};
+    for (auto [w, h] : sizes) {
+        const auto src = Card(w, h);
+        std::vector<std::uint8_t> dst(src.size(), 0);
+        SwirlWarp(PackedView(src.data(), w, h), PackedView(dst.data(), w, h), 0.0f);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (PixelAt(dst, w, x, y) != PixelAt(src, w, x, y)) {
+                    ++differing;
+                    // Only the centre can stay empty: it has no direction to turn.
+                    EXPECT_EQ(x, w / 2);
+                    EXPECT_EQ(y, h / 2);
+                    EXPECT_EQ(PixelAt(dst, w, x, y), 0u);
+                }
+        EXPECT_LE(differing, 1) << w << "x" << h;
+    }
+}
+
+TEST(SwirlWarp, EveryPixelComesFromTheSourceOrStaysCleared) {
+    const int w = 50, h = 40;
+    const auto src = Card(w, h);
+    for (float s : {0.1f, 0.5f, 0.9f, -0.5f, 1.0f, 3.0f}) {
+        std::vector<std::uint8_t> dst(src.size(), 0);
+        SwirlWarp(PackedView(src.data(), w, h), PackedView(dst.data(), w, h), s);
+        int drawn = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t v = PixelAt(dst, w, x, y);
+                if (v == 0)
+                    continue;
+                ++drawn;
+                // The card codes each pixel's own position.
+                ASSERT_LT(v & 0xFF, static_cast<unsigned>(w));
+                ASSERT_LT((v >> 8) & 0xFF, static_cast<unsigned>(h));
+            }
+        if (s == 1.0f) {
+            EXPECT_EQ(drawn, 0) << "strength 1 has no finite swirl";
+        } else if (s == 0.1f) {
+            EXPECT_GT(drawn, w * h / 2);
+        }
+    }
+}
+
+TEST(GaussianKernel, IsSymmetricPeakedAndSumsToOne) {
+    for (int radius : {0, 1, 3, 9}) {
+        const auto kernel = MakeGaussianKernel(2.0f, radius);
+        ASSERT_EQ(kernel.size(), static_cast<std::size_t>(2 * radius + 1));
+        const int sum = std::accumulate(kernel.begin(), kernel.end(), 0);
+        EXPECT_NEAR(sum, 65536, radius + 1);
+        for (int i = 0; i < radius; ++i) {
+            EXPECT_EQ(kernel[static_cast<std::size_t>(i)], kernel[static_cast<std::size_t>(2 * radius - i)]);
+            EXPECT_LT(kernel[static_cast<std::size_t>(i)], kernel[static_cast<std::size_t>(i + 1)]);
+        }
+    }
+    // σ = 2, radius 1: weights e^(−1/8), 1, e^(−1/8) over their sum.
+    const auto kernel = MakeGaussianKernel(2.0f, 1);
+    const double side = std::exp(-0.125);
+    EXPECT_EQ(kernel[0], static_cast<int>(side / (1 + 2 * side) * 65536 + 0.5));
+    EXPECT_EQ(kernel[1], static_cast<int>(1 / (1 + 2 * side) * 65536 + 0.5));
+}
+
+TEST(GaussianBlur, KeepsAUniformInteriorAndSpreadsAPointEvenly) {
+    const int w = 31, h = 25, radius = 4;
+    auto image = Uniform(w, h, 0xFF508CC8u);
+    GaussianBlur(PackedView(image.data(), w, h), radius, MakeGaussianKernel(2.0f, radius));
+    for (int y = radius; y < h - radius; ++y)
+        for (int x = radius; x < w - radius; ++x)
+            for (int b = 0; b < 4; ++b) {
+                const int was = (0xFF508CC8u >> (8 * b)) & 0xFF;
+                ASSERT_NEAR(image[(static_cast<std::size_t>(y) * w + x) * 4 + b], was, 1) << x << "," << y;
+            }
+    // At the border the cut window loses weight: alpha falls, colour is divided back.
+    EXPECT_LT(image[3], 255);
+
+    auto point = Uniform(w, h, 0);
+    const std::uint32_t white = 0xFFFFFFFFu;
+    std::memcpy(&point[(static_cast<std::size_t>(12) * w + 15) * 4], &white, 4);
+    GaussianBlur(PackedView(point.data(), w, h), radius, MakeGaussianKernel(2.0f, radius));
+    auto alpha = [&](int x, int y) { return point[(static_cast<std::size_t>(y) * w + x) * 4 + 3]; };
+    EXPECT_GT(alpha(15, 12), alpha(16, 12));
+    EXPECT_EQ(alpha(14, 12), alpha(16, 12));
+    EXPECT_EQ(alpha(15, 11), alpha(15, 13));
+    EXPECT_EQ(alpha(14, 12), alpha(15, 11));
+    EXPECT_EQ(alpha(20, 12), 0); // beyond the radius
+}
+
+TEST(GaussianBlur, AKernelOfTheWrongSizeChangesNothing) {
+    auto image = Card(9, 9);
+    const auto original = image;
+    GaussianBlur(PackedView(image.data(), 9, 9), 3, MakeGaussianKernel(2.0f, 2));
+    GaussianBlur(PackedView(image.data(), 9, 9), -1, {});
+    EXPECT_EQ(image, original);
+    auto tiny = Card(1, 1);
+    GaussianBlur(PackedView(tiny.data(), 1, 1), 9, MakeGaussianKernel(2.0f, 9));
+}
+
+TEST(ZoomBlur, NoneOrOneSampleCopiesTheSource) {
+    const int w = 21, h = 17;
+    auto src = Card(w, h);
+    for (int x = 0; x < w; ++x) // a fully transparent row among opaque ones
+        std::memset(&src[(static_cast<std::size_t>(4) * w + x) * 4], 0, 4);
+    for (int samples : {-3, 0, 1}) {
+        auto dst = src; // callers start from the final image
+        ZoomBlur(PackedView(dst.data(), w, h), PackedView(src.data(), w, h), samples);
+        EXPECT_EQ(dst, src) << samples << " samples";
+    }
+}
+
+TEST(ZoomBlur, AveragesSamplesTowardsTheCentreAndKeepsUniformAreas) {
+    const int w = 40, h = 30;
+    const auto flat = Uniform(w, h, 0xFF204060u);
+    auto dst = flat;
+    ZoomBlur(PackedView(dst.data(), w, h), PackedView(flat.data(), w, h), 27);
+    EXPECT_EQ(dst, flat);
+
+    // A vertical stripe at the right edge is smeared inwards only along its row's rays.
+    auto stripes = Uniform(w, h, 0xFF000000u);
+    for (int y = 0; y < h; ++y)
+        std::memset(&stripes[(static_cast<std::size_t>(y) * w + 35) * 4], 0xFF, 4);
+    dst = stripes;
+    ZoomBlur(PackedView(dst.data(), w, h), PackedView(stripes.data(), w, h), 10);
+    auto blue = [&](int x, int y) { return dst[(static_cast<std::size_t>(y) * w + x) * 4]; };
+    EXPECT_GT(blue(34, 15), 0);   // pulls from the stripe further out
+    EXPECT_LT(blue(35, 15), 255); // and the stripe from the black beyond it
+    EXPECT_EQ(blue(10, 15), 0);
+}
+
+TEST(AdjustSaturation, GreyStaysAndColoursMoveByTheHslStep) {
+    struct Case {
+        int amount;
+        std::uint8_t b, g, r;
+        std::uint8_t eb, eg, er;
+    } const cases[] = {
+        {-200, 90, 90, 90, 90, 90, 90},      // grey never changes
+        {60, 0, 0, 0, 0, 0, 0},
+        {60, 255, 255, 255, 255, 255, 255},
+        {-200, 40, 120, 200, 102, 120, 137}, // most of the way to grey
+        {-5, 40, 120, 200, 41, 120, 198},
+        {60, 40, 120, 200, 15, 120, 224},
+        {255, 100, 110, 120, 0, 110, 220},   // clamped below 0
+        {-200, 10, 250, 251, 103, 156, 156},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pixel = {c.b, c.g, c.r, 77};
+        AdjustSaturation(PackedView(pixel.data(), 1, 1), c.amount);
+        EXPECT_EQ(pixel, (std::vector<std::uint8_t>{c.eb, c.eg, c.er, 77}))
+            << "amount " << c.amount << " pixel " << int(c.b) << "," << int(c.g) << "," << int(c.r);
+    }
+}
+
+TEST(RippleField, AStillSurfaceRendersTheSourceUnchanged) {
+    const int w = 16, h = 12;
+    const auto src = Card(w, h);
+    std::vector<std::uint8_t> dst(src.size(), 0);
+    RippleField field(w, h);
+    field.Step(PackedView(src.data(), w, h), PackedView(dst.data(), w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Pixel 0 and the last row are never rendered.
+            const bool rendered = (x > 0 || y > 0) && y < h - 1;
+            ASSERT_EQ(PixelAt(dst, w, x, y), rendered ? PixelAt(src, w, x, y) : 0u) << x << "," << y;
+        }
+}
+
+TEST(RippleField, ADropSpreadsAndDiesDownInsideTheField) {
+    const int w = 60, h = 40;
+    const auto src = Card(w, h);
+    std::vector<std::uint8_t> dst(src.size(), 0);
+    RippleField field(w, h);
+    field.Drop(30, 20, 15, 800);
+    EXPECT_EQ(field.Current()[20 * w + 30], 800);
+    EXPECT_EQ(field.Current()[20 * w + 45], 0); // the rim is outside the dent
+    EXPECT_EQ(field.Current()[0], 0);
+    auto peak = [&] {
+        int most = 0;
+        for (int i = 0; i < w * h; ++i)
+            most = std::max(most, std::abs(field.Current()[i]));
+        return most;
+    };
+    for (int i = 0; i < 10; ++i)
+        field.Step(PackedView(src.data(), w, h), PackedView(dst.data(), w, h));
+    EXPECT_NE(field.Current()[20 * w + 50], 0); // the wave has travelled out
+    EXPECT_NE(dst, src);                        // and bends the picture
+    for (int i = 0; i < 300; ++i)
+        field.Step(PackedView(src.data(), w, h), PackedView(dst.data(), w, h));
+    EXPECT_LT(peak(), 800 / 2);
+    // Drops too big for the field, at random places, or at its very edge.
+    field.Drop(-1, -1, 5, 500);
+    field.Drop(0, 0, 100, 500);
+    RippleField tiny(2, 2);
+    tiny.Drop(-1, -1, 3, 800);
+    std::vector<std::uint8_t> small(16, 0);
+    tiny.Step(PackedView(small.data(), 2, 2), PackedView(small.data(), 2, 2));
+}
+
+} // namespace
