@@ -268,10 +268,10 @@ def slide(name, draw):
 
 
 def slide_capture(cr, h):
-    sx, sy, sw, sh = monitor(cr, 392, 70, 210, 130)
+    sx, sy, sw, sh = monitor(cr, 410, 70, 210, 130)
     window_rows(cr, sx, sy, sw, sh)
     capture_corners(cr, sx + 20, sy + 20, sw - 40, sh - 34, 12, CORAL)
-    record_dot(cr, 412, 58, 11)
+    record_dot(cr, 430, 58, 11)
     pencil_stroke(cr, [(sx + 30, sy + sh - 14), (sx + 70, sy + sh - 40), (sx + 100, sy + sh - 18),
                        (sx + 130, sy + sh - 4), (sx + 170, sy + sh - 30)], AMBER, 4)
     # The pen that drew it.
@@ -291,7 +291,7 @@ def slide_capture(cr, h):
 
 
 def slide_webcam(cr, h):
-    sx, sy, sw, sh = monitor(cr, 380, 64, 220, 136)
+    sx, sy, sw, sh = monitor(cr, 400, 64, 220, 136)
     window_rows(cr, sx, sy, sw, sh)
     person(cr, sx + sw - 28, sy + sh - 26, 30, TEAL)
     # A voice line: the narration.
@@ -300,18 +300,18 @@ def slide_webcam(cr, h):
     cr.set_line_cap(cairo.LINE_CAP_ROUND)
     for i in range(11):
         amplitude = 5 + 14 * abs(math.sin(i * 0.9))
-        x = 400 + i * 12
+        x = 420 + i * 12
         cr.move_to(x, 250 - amplitude)
         cr.line_to(x, 250 + amplitude)
         cr.stroke()
-    cr.arc(382, 250, 9, 0, 2 * math.pi)
+    cr.arc(402, 250, 9, 0, 2 * math.pi)
     cr.set_source_rgb(*CORAL)
     cr.fill()
 
 
 def slide_modes(cr, h):
     """Three ways to record: full screen, a region, a single window."""
-    cards = ((378, 70), (472, 98), (566, 70))
+    cards = ((392, 70), (480, 98), (566, 70))
     for i, (x, y) in enumerate(cards):
         rounded(cr, x, y, 78, 108, 10)
         cr.set_source_rgba(1, 1, 1, 0.12)
@@ -339,9 +339,9 @@ def slide_modes(cr, h):
             cr.fill()
     record_dot(cr, 604, 228, 11)
     # A play triangle for the course being recorded.
-    cr.move_to(400, 214)
-    cr.line_to(400, 244)
-    cr.line_to(426, 229)
+    cr.move_to(414, 214)
+    cr.line_to(414, 244)
+    cr.line_to(440, 229)
     cr.close_path()
     cr.set_source_rgb(*WHITE)
     cr.fill()
@@ -349,7 +349,7 @@ def slide_modes(cr, h):
 
 def slide_export(cr, h):
     """A recording on a timeline, cut and ready to share."""
-    sx, sy, sw, sh = monitor(cr, 380, 58, 220, 128)
+    sx, sy, sw, sh = monitor(cr, 400, 58, 220, 128)
     cr.rectangle(sx, sy, sw, sh)
     cr.set_source(linear(sx, sy, sx, sy + sh, (0, (0.16, 0.14, 0.36, 1)), (1, (0.10, 0.10, 0.22, 1))))
     cr.fill()
@@ -372,13 +372,13 @@ def slide_export(cr, h):
     cr.set_line_width(3)
     cr.set_line_cap(cairo.LINE_CAP_ROUND)
     cr.set_line_join(cairo.LINE_JOIN_ROUND)
-    rounded(cr, 392, 226, 34, 26, 5)
+    rounded(cr, 412, 226, 34, 26, 5)
     cr.stroke()
-    cr.move_to(409, 238)
-    cr.line_to(409, 210)
-    cr.move_to(400, 219)
-    cr.line_to(409, 210)
-    cr.line_to(418, 219)
+    cr.move_to(429, 238)
+    cr.line_to(429, 210)
+    cr.move_to(420, 219)
+    cr.line_to(429, 210)
+    cr.line_to(438, 219)
     cr.stroke()
 
 
