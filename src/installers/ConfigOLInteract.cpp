@@ -1,0 +1,199 @@
+#include "installers/ConfigOLInteract.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+
+#include "app/FileHelpers.h"
+#include "app/InstallPublic.h"
+#include "app/TextConversion.h"
+#include "platform/Process.h"
+#include "platform/ShellOpen.h"
+#include "platform/SignatureVerifier.h"
+
+namespace {
+
+constexpr std::size_t kParameterBuffer = 1024;  // wide characters, the NUL included
+constexpr std::size_t kProgressHead = 128;
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+
+// A folder goes between double quotes on the command line.
+bool IsQuotableFolder(const std::wstring& folder) {
+    return folder.find(L'"') == std::wstring::npos && folder.find(L'\0') == std::wstring::npos;
+}
+
+std::optional<std::wstring> LanguageArgument(const std::wstring& language) {
+    if (language.empty()) {
+        return std::nullopt;
+    }
+    std::wstring lower;
+    for (const wchar_t c : language) {
+        if (c >= L'A' && c <= L'Z') {
+            lower += static_cast<wchar_t>(c - L'A' + L'a');
+        } else if ((c >= L'a' && c <= L'z') || c == L'-') {
+            lower += c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return lower;
+}
+
+// Up to the first `kProgressHead` bytes of a file; nullopt when it cannot be opened.
+std::optional<std::string> ReadHead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string head(kProgressHead, '\0');
+    std::size_t filled = 0;
+    while (filled < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + filled, head.size() - filled);
+        if (n <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    head.resize(filled);
+    return head;
+}
+
+}  // namespace
+
+std::optional<std::wstring> FormatInstallerParameters(const InstallerChoices& choices) {
+    const auto language = LanguageArgument(choices.language);
+    // A backslash right before the closing quote of /DIR="..." would escape that quote.
+    if (!language || !IsQuotableFolder(choices.tempFolder) ||
+        !IsQuotableFolder(choices.installPath) ||
+        (!choices.installPath.empty() && choices.installPath.back() == L'\\')) {
+        return std::nullopt;
+    }
+    std::wstring parameters = L"/progress=\"" + choices.tempFolder + L"progress.txt\" /VERYSILENT /LOG=\"" +
+                              choices.installPath + L"/Innosetuplog.txt\" /NORESTART /DIR=\"" +
+                              choices.installPath + L"\" /LANG=" + *language +
+                              L" agreeImprove=" + (choices.experienceOptIn ? L"1" : L"0");
+    if (!choices.frameworkModeOne) {
+        parameters += L" /installnet";
+    }
+    if (parameters.size() >= kParameterBuffer) {
+        return std::nullopt;
+    }
+    return parameters;
+}
+
+double ParseLeadingNumber(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    // from_chars would also take "inf", "nan" and a second sign: only digits or a decimal
+    // point followed by a digit may start the number.
+    const bool digitFirst = pos < text.size() && text[pos] >= '0' && text[pos] <= '9';
+    const bool pointFirst = pos + 1 < text.size() && text[pos] == '.' && text[pos + 1] >= '0' &&
+                            text[pos + 1] <= '9';
+    if (!digitFirst && !pointFirst) {
+        return 0.0;
+    }
+    double value = 0.0;
+    const auto [end, error] =
+        std::from_chars(text.data() + pos, text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+CConfigOLInteract::CConfigOLInteract(std::wstring packagePath, std::wstring progressFilePath,
+                                     std::wstring label, ProgressCallback progressCallback)
+    : IOLInteract(std::move(packagePath), std::move(progressFilePath), std::move(label),
+                  std::move(progressCallback)) {}
+
+CConfigOLInteract::~CConfigOLInteract() { StopPoller(); }
+
+void CConfigOLInteract::StopPoller() {
+    // The poller calls back into this object: it must be gone before the object is.
+    done.store(true);
+    JoinWorker();
+}
+
+bool CConfigOLInteract::Run() {
+    CInstallPublic* state = GetInstallPublic();
+    InstallerChoices choices;
+    choices.installPath = state->GetInstallPath();
+    choices.tempFolder = state->GetTempFolder();
+    choices.experienceOptIn = state->GetExperienceOptIn();
+    choices.language = state->GetLanguage();
+    choices.frameworkModeOne = FrameworkModeIsOne();
+    // Refused parameters stop everything before anything has changed on the machine.
+    const auto parameters = FormatInstallerParameters(choices);
+    if (!parameters) {
+        done.store(true);
+        return false;
+    }
+
+    for (const auto& entry : platform::SnapshotProcesses()) {
+        if (platform::ExecutableNamesEqual(entry.exeName, kProductExeName)) {
+            platform::TerminateProcessNamed(entry.pid, entry.exeName);
+            break;
+        }
+    }
+
+    // The installer is started even when the folder cannot be made; it reports that itself.
+    if (!PathExists(choices.installPath)) {
+        CreateDirectories(choices.installPath);
+    }
+
+    const std::string package = ToUtf8(packagePath);
+    if (!platform::VerifyPackageForRun(package)) {
+        done.store(true);
+        return false;
+    }
+    auto process = platform::ShellExecuteWithProcess(package, ToUtf8(*parameters), {}, /*hidden=*/true);
+    if (!process) {
+        done.store(true);
+        return false;
+    }
+
+    worker = std::thread([this] {
+        while (!done.load()) {
+            if (ReadProgress() >= 100.0) {
+                done.store(true);
+                break;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+    });
+    process->Wait();
+    done.store(true);
+    return true;
+}
+
+void CConfigOLInteract::Wait() { JoinWorker(); }
+
+double CConfigOLInteract::ReadProgress() {
+    if (progressFilePath.empty()) {
+        return 0.0;
+    }
+    // A fresh copy each time leaves the installer free to keep rewriting its own file.
+    const std::filesystem::path source = ToUtf8(progressFilePath);
+    const std::filesystem::path copy = ToUtf8(progressFilePath + L"1");
+    std::error_code ec;
+    std::filesystem::remove(copy, ec);
+    std::filesystem::copy_file(source, copy, std::filesystem::copy_options::none, ec);
+    const auto head = ReadHead(copy.string());
+    if (!head || head->empty()) {
+        return 0.0;
+    }
+    const double value = ParseLeadingNumber(*head);
+    Report(value);
+    return value;
+}

@@ -1,0 +1,93 @@
+#include "installers/InnosetupOLInteract.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/TextConversion.h"
+#include "installers/FrameworkCheck.h"
+#include "platform/SignatureVerifier.h"
+
+namespace {
+
+constexpr const wchar_t* kSectionName = L"TheSectionName";
+constexpr const wchar_t* kEventName = L"TheEventName";
+constexpr std::uint32_t kReportIntervalMs = 100;
+
+std::uint32_t TickCount() {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// The throttle is process-wide: one clock for every framework driver.
+std::atomic<bool> g_reportedOnce{false};
+std::atomic<std::uint32_t> g_lastReportTick{0};
+
+}  // namespace
+
+CCInnosetupOLInteract::CCInnosetupOLInteract(std::wstring packagePath,
+                                             std::wstring progressFilePath, std::wstring label,
+                                             ProgressCallback progressCallback)
+    : IOLInteract(std::move(packagePath), std::move(progressFilePath), std::move(label),
+                  std::move(progressCallback)),
+      MmioChainer(kSectionName, kEventName) {}
+
+std::wstring CCInnosetupOLInteract::CommandLine(const std::wstring& packagePath) {
+    return L"\"" + packagePath + L"\" /q /verysilent /norestart /pipe " + kSectionName;
+}
+
+bool CCInnosetupOLInteract::Run() {
+    if (IsFrameworkPresent(kRequiredFrameworkRelease) || FrameworkModeIsOne()) {
+        return false;
+    }
+    // A double quote would end the quoted path early and turn the rest into parameters.
+    if (packagePath.empty() || packagePath.find(L'"') != std::wstring::npos) {
+        return false;
+    }
+    if (!platform::VerifyPackageForRun(ToUtf8(packagePath))) {
+        return false;
+    }
+    auto process = platform::Process::SpawnCommandLine(ToUtf8(CommandLine(packagePath)));
+    if (!process) {
+        return false;
+    }
+    RunLoop(*process, *this);
+    return true;
+}
+
+void CCInnosetupOLInteract::Wait() { JoinWorker(); }
+
+double CCInnosetupOLInteract::ReadProgress() { return reportedPercent.load(); }
+
+void CCInnosetupOLInteract::NotifyProgress(std::uint8_t progress) {
+    const std::uint32_t now = TickCount();
+    if (!g_reportedOnce.exchange(true)) {
+        g_lastReportTick.store(now);
+        return;
+    }
+    if (now - g_lastReportTick.load() < kReportIntervalMs) {
+        return;
+    }
+    g_lastReportTick.store(now);
+    reportedPercent.store(progress / 255.0 * 100.0);
+    Report(reportedPercent.load());
+}
+
+void CCInnosetupOLInteract::NotifyFinished(ChainerSample::HRESULT) {
+    reportedPercent.store(100.0);
+    done.store(true);
+    Report(100.0);
+}
+
+std::uint32_t CCInnosetupOLInteract::AnswerMessage(std::uint32_t code, const void*,
+                                                   std::uint32_t) {
+    std::printf("recieved message: %d\n", static_cast<int>(code));
+    std::fflush(stdout);
+    if (code == ChainerSample::kMessageFilesInUse) {
+        // Files in use: go on without closing the applications that hold them. Closing
+        // them unasked could lose the user's work, and a question would wait for input this
+        // installer thread cannot get; the framework then finishes at the next restart.
+        return ChainerSample::kAnswerDoNotClose;
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Started programs. A program is always started directly from an argument vector
+// (posix_spawn), never through a shell, with the environment of this process.
+namespace platform {
+
+struct SpawnOptions {
+    // Standard input, output and error go to /dev/null: the program shows nothing.
+    bool hidden = false;
+    // The program's working folder; empty keeps ours.
+    std::string workingFolder;
+    // The program gets a session of its own, so it outlives us and our terminal.
+    bool newSession = false;
+    // Look argv[0] up in PATH when it has no "/".
+    bool searchPath = false;
+};
+
+// A started program we may wait for. Moving keeps the one owner; the destructor does not
+// end the program, and a program never waited for is reaped in the background.
+class Process {
+public:
+    static std::optional<Process> Spawn(const std::vector<std::string>& argv,
+                                        const SpawnOptions& options = {});
+    // The command line is split by the command-line rules (program name first).
+    static std::optional<Process> SpawnCommandLine(std::string_view commandLine,
+                                                   const SpawnOptions& options = {});
+
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    pid_t Pid() const { return pid_; }
+    // Waits up to `timeoutMs` (negative: without limit); true once the program has ended.
+    bool Wait(int timeoutMs = -1);
+    bool HasEnded() { return Wait(0); }
+    // The exit status once ended: the exit code, or 128 + the signal that ended it.
+    std::optional<int> ExitCode() const { return exitCode_; }
+    // Ends the program at once (SIGKILL); true when the signal was delivered.
+    bool Terminate();
+
+private:
+    Process(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+    void Release();
+
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    std::optional<int> exitCode_;
+};
+
+// Every running process, in the order of their ids, with the file name of its executable.
+struct ProcessEntry {
+    pid_t pid = 0;
+    std::string exeName;
+};
+std::vector<ProcessEntry> SnapshotProcesses();
+
+// Executable names compared as the other platform's snapshot does: without a trailing
+// ".exe" and without regard to (ASCII) case.
+bool ExecutableNamesEqual(std::string_view a, std::string_view b);
+
+// Ends the process `pid` (SIGKILL) if its executable is still named `exeName`: the process
+// is pinned before the name is checked, so a reused id cannot be hit.
+bool TerminateProcessNamed(pid_t pid, std::string_view exeName);
+
+// Gives the file's owner the right to execute it; true when that holds afterwards.
+bool GrantOwnerExecute(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+#include "platform/SharedSection.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Folders.h"
+#include "platform/NamedObject.h"
+
+namespace platform {
+
+bool RemoveNamedObject(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) {
+        return false;
+    }
+    const std::string folder = PrivateRuntimeFolder();
+    if (folder.empty()) {
+        return false;
+    }
+    return ::unlink((folder + name).c_str()) == 0 || errno == ENOENT;
+}
+
+SharedSection SharedSection::Create(const std::string& name, std::size_t size) {
+    errno = 0;
+    int fd = OpenNamedObjectFile(name, /*create=*/true, /*exclusive=*/true);
+    if (fd < 0 && errno == EEXIST && RemoveNamedObject(name)) {
+        fd = OpenNamedObjectFile(name, /*create=*/true, /*exclusive=*/true);
+    }
+    if (fd < 0) {
+        return {};
+    }
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        ::close(fd);
+        RemoveNamedObject(name);
+        return {};
+    }
+    return SharedSection(fd, name);
+}
+
+SharedSection SharedSection::Open(const std::string& name) {
+    const int fd = OpenNamedObjectFile(name, /*create=*/false, /*exclusive=*/false);
+    return fd < 0 ? SharedSection() : SharedSection(fd, {});
+}
+
+SharedSection::SharedSection(SharedSection&& other) noexcept
+    : fd_(other.fd_), ownedName_(std::move(other.ownedName_)) {
+    other.fd_ = -1;
+    other.ownedName_.clear();
+}
+
+SharedSection& SharedSection::operator=(SharedSection&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        ownedName_ = std::move(other.ownedName_);
+        other.fd_ = -1;
+        other.ownedName_.clear();
+    }
+    return *this;
+}
+
+SharedSection::~SharedSection() { Close(); }
+
+void SharedSection::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!ownedName_.empty()) {
+        RemoveNamedObject(ownedName_);
+        ownedName_.clear();
+    }
+}
+
+SectionView::SectionView(const SharedSection& section) {
+    if (!section.Valid()) {
+        return;
+    }
+    struct stat info {};
+    if (::fstat(section.Descriptor(), &info) != 0 || info.st_size <= 0) {
+        return;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, section.Descriptor(), 0);
+    if (data == MAP_FAILED) {
+        return;
+    }
+    data_ = data;
+    size_ = size;
+}
+
+SectionView::SectionView(SectionView&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+SectionView& SectionView::operator=(SectionView&& other) noexcept {
+    if (this != &other) {
+        Unmap();
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+SectionView::~SectionView() { Unmap(); }
+
+void SectionView::Unmap() {
+    if (data_) {
+        ::munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+}
+
+}  // namespace platform

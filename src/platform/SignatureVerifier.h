@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Code signatures of installer packages. A signed package is its content followed by a
+// trailer: a detached CMS (PKCS#7) signature over the content in DER, the signature's
+// length as 4 bytes little-endian, and the 8-byte tag below. A package is trusted only when
+// that signature verifies against a publisher certificate shipped in our own trust folder;
+// the system's certificate store plays no part.
+namespace platform {
+
+inline constexpr std::string_view kSignatureTag = "VCXSIG01";
+inline constexpr std::size_t kSignatureTrailerFixed = 4 + kSignatureTag.size();
+// Far above any real signature; a bigger length is a damaged trailer.
+inline constexpr std::uint32_t kMaxSignatureLength = 1u << 20;
+
+enum class SignatureStatus {
+    Valid,
+    Unreadable,  // the package cannot be opened or mapped
+    Unsigned,    // no trailer
+    Malformed,   // a trailer whose length or signature cannot be parsed
+    NoTrust,     // no publisher certificate could be loaded
+    Invalid,     // the signature does not verify: altered content, or an unknown signer
+};
+
+// Where the content of a signed file ends and its signature lies.
+struct SignatureTrailer {
+    std::size_t contentLength = 0;
+    std::size_t signatureOffset = 0;
+    std::size_t signatureLength = 0;
+};
+// Parses the trailer of a file of `size` bytes ending in `tail` (its last bytes, at least
+// kSignatureTrailerFixed of them when the file is that long). False when there is none or
+// its length does not fit inside the file.
+bool ParseSignatureTrailer(std::string_view tail, std::size_t size, SignatureTrailer& out);
+
+// skin_anima/trust/ beside the executable.
+std::string DefaultTrustFolder();
+
+// Verifies the package at `path` against every certificate (PEM, one or more a file,
+// *.pem or *.crt) in `trustFolder`.
+SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder);
+
+// The check before a package is run: verifies it against the default trust folder and,
+// only when it is valid, gives its owner the execute bit. True when it may be started.
+bool VerifyPackageForRun(const std::string& path);
+
+}  // namespace platform
