@@ -42,7 +42,10 @@ MmioChainerBase::~MmioChainerBase() {
 }
 
 MmioChainer::MmioChainer(const std::wstring& sectionName, const std::wstring& eventName)
-    : MmioChainerBase(platform::SharedSection::Create(ToUtf8(sectionName), kSectionSize)) {
+    : MmioChainer(platform::SharedSection::Create(ToUtf8(sectionName), kSectionSize), eventName) {}
+
+MmioChainer::MmioChainer(platform::SharedSection sectionHandle, const std::wstring& eventName)
+    : MmioChainerBase(std::move(sectionHandle)) {
     InitRecord(eventName);
 }
 

@@ -53,6 +53,8 @@ protected:
 class MmioChainer : public MmioChainerBase {
 public:
     MmioChainer(const std::wstring& sectionName, const std::wstring& eventName);
+    // Over a section made elsewhere (of any size: the record operations check it).
+    MmioChainer(platform::SharedSection sectionHandle, const std::wstring& eventName);
     ~MmioChainer() override;
 
     // Creates the events and the mutex named after `eventName` and fills the record with
