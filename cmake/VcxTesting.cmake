@@ -1,12 +1,13 @@
 include(GoogleTest)
 
-# vcx_add_test(NAME name SOURCES ... [LIBS ...] [SANITIZE address thread] [TIMEOUT s])
+# vcx_add_test(NAME name SOURCES ... [LIBS ...] [SANITIZE address thread] [TIMEOUT s]
+#              [RESOURCE_LOCK name])
 #
 # A normal build registers every test. A sanitizer build (VCX_SANITIZE) registers only the
 # tests that list that sanitizer, so parsers of outside input run under ASan and threaded
 # code under TSan without building and running the whole suite three times.
 function(vcx_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;SANITIZE;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;SANITIZE;LABELS" ${ARGN})
   if(VCX_SANITIZE AND NOT VCX_SANITIZE IN_LIST T_SANITIZE)
     return()
   endif()
@@ -18,7 +19,13 @@ function(vcx_add_test)
   # One label, the program's name, so ctest's summary groups by program. Folders and
   # sanitizer options reach the tests through the support library, not the environment:
   # gtest_discover_tests cannot carry a multi-valued ENVIRONMENT.
+  # RESOURCE_LOCK keeps the tests of every program naming the same resource from running at
+  # the same time (tests that end processes by their executable name, for example).
+  set(lock)
+  if(T_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_NAME})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_NAME} ${lock})
 endfunction()

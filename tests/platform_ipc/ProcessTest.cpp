@@ -61,16 +61,18 @@ TEST(Process, AMissingProgramIsNotStarted) {
 
 TEST(Process, HiddenStreamsGoToDevNullAndTheWorkingFolderIsSet) {
     TempDir dir;
-    const auto out = dir / "out.txt";
     SpawnOptions options;
     options.hidden = true;
     options.workingFolder = dir.Path().string();
-    auto process = Process::Spawn(
-        {"/bin/sh", "-c", "{ readlink /proc/self/fd/0; readlink /proc/self/fd/1; pwd; } > out.txt"},
-        options);
+    auto process = Process::Spawn({"/bin/sleep", "30"}, options);
     ASSERT_TRUE(process);
-    ASSERT_TRUE(process->Wait(5000));
-    EXPECT_EQ(ReadFile(out), "/dev/null\n/dev/null\n" + dir.Path().string() + "\n");
+    const std::filesystem::path proc = "/proc/" + std::to_string(process->Pid());
+    for (const char* fd : {"0", "1", "2"}) {
+        EXPECT_EQ(std::filesystem::read_symlink(proc / "fd" / fd), "/dev/null") << fd;
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(proc / "cwd"), dir.Path());
+    process->Terminate();
+    EXPECT_TRUE(process->Wait(5000));
 }
 
 TEST(Process, ArgumentsReachTheProgramWithoutAShell) {
@@ -99,7 +101,8 @@ TEST(ProcessSnapshot, NamesCompareWithoutExeAndCase) {
         {"Veltrano Corvexa2", "Veltrano Corvexa.exe", false},
         {"Veltrano", "Veltrano Corvexa", false},
         {".exe", "", true},
-        {"a.exe.exe", "a.exe", true},
+        {"a.exe.exe", "a.exe", false},  // one ".exe" comes off each name
+        {"a.exe.exe", "A.EXE", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExecutableNamesEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
@@ -139,7 +142,8 @@ TEST(ShellOpen, StartsAnExecutableDetachedInItsWorkingFolder) {
     TempDir dir;
     const auto out = dir / "session.txt";
     ASSERT_TRUE(ShellOpen("/bin/sh",
-                          "-c \"{ pwd; cut -d' ' -f6 /proc/$$/stat; echo $$; } > " + out.string() + "\"",
+                          "-c \"{ pwd; cut -d' ' -f6 /proc/$$/stat; echo $$; } > " + out.string() +
+                              ".tmp; mv " + out.string() + ".tmp " + out.string() + "\"",
                           dir.Path().string()));
     const std::string text = AwaitFile(out);
     // Working folder, then session id equal to its own pid: it leads a new session.

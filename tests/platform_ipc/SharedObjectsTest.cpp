@@ -69,6 +69,7 @@ TEST(SharedSection, RefusesBadNamesAndReplacesALeftoverOrAPlantedLink) {
 
     WriteFile(machine.Root() / "victim", "keep me");
     std::filesystem::create_directories(machine.RuntimeDir());
+    std::filesystem::permissions(machine.RuntimeDir(), std::filesystem::perms::owner_all);
     std::filesystem::create_symlink(machine.Root() / "victim", machine.RuntimeDir() / "Planted");
     SharedSection section = SharedSection::Create("Planted", 64);
     ASSERT_TRUE(section.Valid());
@@ -149,7 +150,8 @@ TEST(RobustMutex, AMutexAbandonedByADeadProcessCountsAsAcquired) {
         if (!opened.Valid() || opened.Lock() != RobustMutex::LockResult::Acquired) {
             return 1;
         }
-        return 0;  // ends without unlocking
+        ::_exit(0);  // dies holding it, the mutex still mapped
+        return 0;
     });
     ASSERT_EQ(status, 0);
     EXPECT_EQ(mutex.Lock(2000), RobustMutex::LockResult::Abandoned);
