@@ -5,16 +5,19 @@
 
 #include <filesystem>
 
+#include "platform/Folders.h"
 #include "support/TestSupport.h"
 
 using namespace platform;
-using testing_support::BinDir;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
+
+// Every program of the build lands in one folder, this test's own included.
+std::filesystem::path BinDir() { return platform::ExecutableFolder(); }
 
 // A publisher of the test's own: key pair and self-signed certificate.
 void MakePublisher(const std::filesystem::path& folder, const std::string& name) {
@@ -135,7 +138,7 @@ TEST_F(SignatureVerifierTest, TheBuildsPackagesVerifyAgainstTheShippedTrustAndBe
     std::filesystem::copy_file(BinDir() / "packages" / "framework-web-installer.exe", package);
     EXPECT_EQ(std::filesystem::status(package).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
-    EXPECT_EQ(DefaultTrustFolder(), (BinDir() / "skin_anima" / "trust").string() + "/");
+    EXPECT_EQ(DefaultTrustFolder(), (BinDir() / "skin_anima" / "trust" / "").string());
     ASSERT_TRUE(VerifyPackageForRun(package.string()));
     EXPECT_NE(std::filesystem::status(package).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
