@@ -1,0 +1,27 @@
+#include "effects/catalogue/BlurEffect.h"
+
+#include "effects/catalogue/CatalogueSupport.h"
+#include "effects/raster/Filters.h"
+#include "effects/raster/PixelOps.h"
+
+using namespace Catalogue;
+
+void CBlurEffect::Prepare(TransitionItem&)
+{
+    frameCount = 10;
+}
+
+void CBlurEffect::ComputeFrame(TransitionItem& item)
+{
+    FinishAt(item, frameCount);
+    const int k = static_cast<int>(item.frameIndex);
+    if (k >= frameCount) {
+        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+        return;
+    }
+    const int radius = item.Showing() ? 10 - k : k - 1;
+    const float alpha = (item.Showing() ? 5 * k + 200 : 260 - 5 * k) / 255.0f;
+    CopyFinal(item);
+    Raster::GaussianBlur(item.Buffer(), radius, Raster::MakeGaussianKernel(2.0f, radius));
+    Raster::ScaleAlpha(item.Buffer(), alpha);
+}

@@ -1,0 +1,52 @@
+#include "effects/catalogue/CatalogueSupport.h"
+
+#include "effects/raster/WarpQuad.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace Catalogue {
+
+void ClearBuffer(TransitionItem& item)
+{
+    if (item.pixels && item.width > 0 && item.height > 0)
+        std::memset(item.pixels, 0, static_cast<std::size_t>(item.width) * item.height * 4);
+}
+
+void CopyFinal(TransitionItem& item)
+{
+    if (item.pixels && item.finalImage && item.width > 0 && item.height > 0)
+        std::memcpy(item.pixels, item.finalImage.get(), static_cast<std::size_t>(item.width) * item.height * 4);
+}
+
+bool IsFrontFacing(const Raster::Quad& quad)
+{
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Raster::PointF& a = quad.p[i];
+        const Raster::PointF& b = quad.p[(i + 1) % 4];
+        area += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return area > 0;
+}
+
+std::uint32_t ReseedFromClock()
+{
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return static_cast<std::uint32_t>(std::rand());
+}
+
+} // namespace Catalogue
+
+namespace Catalogue {
+
+bool DrawSolidFace(TransitionItem& item, const Raster::Quad& quad, bool verticalAxis)
+{
+    const bool facing = verticalAxis ? quad.p[1].x > quad.p[0].x : quad.p[3].y > quad.p[0].y;
+    if (!facing)
+        return false;
+    return Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0, false) != 0;
+}
+
+} // namespace Catalogue

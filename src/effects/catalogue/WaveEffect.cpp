@@ -1,0 +1,38 @@
+#include "effects/catalogue/WaveEffect.h"
+
+#include "effects/catalogue/CatalogueSupport.h"
+#include "effects/raster/PixelOps.h"
+
+#include <algorithm>
+
+using namespace Catalogue;
+
+void CWaveEffect::Prepare(TransitionItem& item)
+{
+    frameCount = 51;
+    field = std::make_unique<Raster::RippleField>(item.width, item.height, 6);
+    field->Drop(item.width / 2, item.height / 2, std::min(item.width / 2, item.height / 2), 800);
+    // Five steps ahead, so the first frame already shows a ring.
+    for (int i = 0; i < 5; ++i)
+        field->Step(item.Final(), item.Buffer());
+}
+
+void CWaveEffect::ComputeFrame(TransitionItem& item)
+{
+    FinishAt(item, frameCount);
+    const int k = static_cast<int>(item.frameIndex);
+    if (k >= frameCount || !field) {
+        item.Showing() && k >= frameCount ? CopyFinal(item) : ClearBuffer(item);
+        return;
+    }
+    // The refraction leaves the bottom row and off-field samples alone: they show the still
+    // image instead of what earlier frames left (whose alpha would compound).
+    CopyFinal(item);
+    field->Step(item.Final(), item.Buffer());
+    Raster::ScaleAlpha(item.Buffer(), item.Showing() ? k / 58.0f : (255 - 5 * k) / 255.0f);
+}
+
+void CWaveEffect::Release()
+{
+    field.reset();
+}
