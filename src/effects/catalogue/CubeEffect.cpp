@@ -15,8 +15,8 @@ void CCubeEffect::ComputeFrame(TransitionItem& item)
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
-    if (item.Showing() && k >= frameCount) {
-        CopyFinal(item);
+    if (k >= frameCount) {
+        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
         return;
     }
     const bool vertical = id <= 32;

@@ -41,7 +41,7 @@ void CDoorEffect::ComputeFrame(TransitionItem& item)
         const Raster::RectF rect{float(leaf.x0), 0, float(leaf.x1 - 1), float(H - 1)};
         const Raster::Quad quad = Raster::ProjectRect(camera, rect, {leaf.hingeX, rect.bottom / 2});
         if (IsFrontFacing(quad))
-            Raster::WarpQuad(item.Final(), {leaf.x0, 0, leaf.x1 - 1, H - 1}, quad, {0, 0, W, H}, item.Buffer(), 0,
+            Raster::WarpQuad(item.Final(), {leaf.x0, 0, leaf.x1, H}, quad, {0, 0, W, H}, item.Buffer(), 0,
                              false);
     }
 }

@@ -58,8 +58,8 @@ void CFoldEffect::DrawFolded(TransitionItem& item, float angle) const
             quad = {{project(i, 0), project(i, lastAcross), project(i + 1, lastAcross), project(i + 1, 0)}};
         for (auto& p : quad.p)
             p = {std::round(p.x), std::round(p.y)};
-        const Raster::RectI source = columns ? Raster::RectI{stripEdges[i], 0, stripEdges[i + 1] - 1, item.height - 1}
-                                             : Raster::RectI{0, stripEdges[i], item.width - 1, stripEdges[i + 1] - 1};
+        const Raster::RectI source = columns ? Raster::RectI{stripEdges[i], 0, stripEdges[i + 1], item.height}
+                                             : Raster::RectI{0, stripEdges[i], item.width, stripEdges[i + 1]};
         Raster::WarpQuad(item.Final(), source, quad, {0, 0, item.width, item.height}, item.Buffer(), 0, false);
     }
 }

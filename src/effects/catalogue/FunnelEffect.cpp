@@ -32,7 +32,7 @@ void CFunnelEffect::DrawPhase(TransitionItem& item, int phase) const
         const float K = std::round(3.0f * h8 - spread);
         const float L = std::round(float(H - 1 - 3 * h8) + spread);
         Raster::Quad quad{{{0, float(3 * h8)}, {float(W - F), K}, {float(W - F), L}, {0, float(H - 1 - 3 * h8)}}};
-        Raster::WarpQuad(item.Final(), {F, 0, W - 1, H - 1}, quad, {0, 0, W - F, H}, item.Buffer(), 0, false);
+        Raster::WarpQuad(item.Final(), {F, 0, W, H}, quad, {0, 0, W - F, H}, item.Buffer(), 0, false);
         return;
     }
     const float inset = float((11 - phase) * h8);

@@ -45,7 +45,7 @@ void CPatchFlipEffect::ComputeFrame(TransitionItem& item)
         const Raster::Quad quad =
             Raster::ProjectRect(camera, rect, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
         if (IsFrontFacing(quad))
-            Raster::WarpQuad(item.Final(), {q.x0, q.y0, q.x1 - 1, q.y1 - 1}, quad, {0, 0, W, H}, item.Buffer(), 0,
+            Raster::WarpQuad(item.Final(), {q.x0, q.y0, q.x1, q.y1}, quad, {0, 0, W, H}, item.Buffer(), 0,
                              false);
     }
 }
