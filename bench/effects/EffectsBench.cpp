@@ -1,0 +1,179 @@
+// effects-bench: for every effect id from 2 to 85 at 650 x 400 (the slideshow's size) and
+// 1920 x 1080, the median time of Prepare and of ComputeFrame, and the slowest frame, as
+// ratios to the 50 ms frame period the slideshow runs at. The full-frame copy measured in
+// the same run is printed as a floor: no effect that writes every pixel can beat it.
+//
+//   effects-bench [--repeat N] [--id N]
+
+#include "TestCard.h"
+
+#include "effects/engine/CreateEffect.h"
+#include "effects/engine/IEffect.h"
+#include "effects/engine/TransitionItem.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+constexpr double kFramePeriodMs = 50.0;
+constexpr int kMaxFrames = 2000;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string ClassName(const IEffect& effect)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(effect).name(), nullptr, nullptr, &status);
+    std::string result = status == 0 && name ? name : typeid(effect).name();
+    std::free(name);
+    return result;
+}
+
+struct Result {
+    unsigned id = 0;
+    std::string name;
+    int frames = 0;
+    double prepare = 0; // median ms
+    double frame = 0;   // median ms over every frame of every run
+    double worst = 0;   // slowest frame: the largest of the per-frame medians
+};
+
+Result Measure(unsigned id, int width, int height, const std::vector<std::uint32_t>& picture, int repeat)
+{
+    Result result;
+    result.id = id;
+    std::vector<double> prepares;
+    std::vector<double> frames;
+    std::vector<std::vector<double>> perFrame;
+    const std::size_t bytes = picture.size() * 4;
+    std::vector<std::uint32_t> buffer(picture.size());
+    for (int r = 0; r < repeat; ++r) {
+        std::memcpy(buffer.data(), picture.data(), bytes);
+        TransitionItem item;
+        item.width = width;
+        item.height = height;
+        item.pixels = reinterpret_cast<std::uint8_t*>(buffer.data());
+        item.effectId = id;
+        item.framePeriod = 50;
+        item.showing = 1;
+        item.finalImage.reset(new std::uint8_t[bytes]);
+        std::memcpy(item.finalImage.get(), picture.data(), bytes);
+        item.effect.reset(CreateEffect(id));
+        if (result.name.empty())
+            result.name = ClassName(*item.effect);
+
+        auto start = Clock::now();
+        item.effect->Prepare(item);
+        prepares.push_back(Ms(Clock::now() - start));
+        int k = 0;
+        while (!item.finished && k < kMaxFrames) {
+            item.frameIndex = unsigned(++k);
+            start = Clock::now();
+            item.effect->ComputeFrame(item);
+            const double ms = Ms(Clock::now() - start);
+            frames.push_back(ms);
+            if (perFrame.size() < std::size_t(k))
+                perFrame.emplace_back();
+            perFrame[k - 1].push_back(ms);
+        }
+        item.effect->Release();
+        result.frames = k;
+    }
+    result.prepare = Median(prepares);
+    result.frame = Median(frames);
+    for (const auto& samples : perFrame)
+        result.worst = std::max(result.worst, Median(samples));
+    return result;
+}
+
+double FrameCopyMs(int width, int height)
+{
+    std::vector<std::uint32_t> a(std::size_t(width) * height, 0x12345678), b(a.size());
+    std::vector<double> samples;
+    for (int i = 0; i < 21; ++i) {
+        const auto start = Clock::now();
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        samples.push_back(Ms(Clock::now() - start));
+        a[i] = b[a.size() - 1 - i];
+    }
+    return Median(samples);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int repeat = 3;
+    unsigned only = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--repeat") == 0)
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--id") == 0)
+            only = unsigned(std::atoi(argv[i + 1]));
+    }
+    struct Size {
+        int width, height;
+        double goalMs;
+    };
+    const Size sizes[] = {{650, 400, 5.0}, {1920, 1080, 50.0}};
+    std::vector<Result> results[2];
+    for (int s = 0; s < 2; ++s) {
+        const auto picture = MakeTestCard(sizes[s].width, sizes[s].height);
+        for (unsigned id = 2; id <= 85; ++id) {
+            if (only && id != only)
+                continue;
+            results[s].push_back(Measure(id, sizes[s].width, sizes[s].height, picture, repeat));
+        }
+    }
+
+    std::printf("Baseline: the frame period, %.0f ms. Floor: one full-frame copy takes %.3f ms at 650x400, "
+                "%.3f ms at 1920x1080.\n",
+                kFramePeriodMs, FrameCopyMs(650, 400), FrameCopyMs(1920, 1080));
+    std::printf("Medians over %d runs of every frame (show direction); ratio = time / %.0f ms.\n\n", repeat,
+                kFramePeriodMs);
+    std::printf("%-3s %-23s | %-42s | %-42s\n", "id", "class", "650x400: frames prepare frame worst ratio",
+                "1920x1080: frames prepare frame worst ratio");
+    for (std::size_t i = 0; i < results[0].size(); ++i) {
+        const Result& a = results[0][i];
+        const Result& b = results[1][i];
+        std::printf("%-3u %-23s | %4d %8.3f %7.3f %7.3f %6.3f%s | %4d %8.3f %7.3f %7.3f %6.3f%s\n", a.id,
+                    a.name.c_str(), a.frames, a.prepare, a.frame, a.worst, a.worst / kFramePeriodMs,
+                    a.worst > sizes[0].goalMs ? "!" : " ", b.frames, b.prepare, b.frame, b.worst,
+                    b.worst / kFramePeriodMs, b.worst > sizes[1].goalMs ? "!" : " ");
+    }
+    for (int s = 0; s < 2; ++s) {
+        auto sorted = results[s];
+        std::sort(sorted.begin(), sorted.end(), [](const Result& x, const Result& y) { return x.worst > y.worst; });
+        std::printf("\nSlowest five at %dx%d (goal: every frame under %.0f ms; '!' marks a miss):\n", sizes[s].width,
+                    sizes[s].height, sizes[s].goalMs);
+        for (std::size_t i = 0; i < std::min<std::size_t>(5, sorted.size()); ++i)
+            std::printf("  id %-3u %-23s worst frame %7.3f ms (%.3f of the period), median %7.3f ms, prepare %7.3f ms\n",
+                        sorted[i].id, sorted[i].name.c_str(), sorted[i].worst, sorted[i].worst / kFramePeriodMs,
+                        sorted[i].frame, sorted[i].prepare);
+    }
+    return 0;
+}
