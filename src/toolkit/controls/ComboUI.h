@@ -9,7 +9,7 @@ namespace DuiLib {
 // A closed box showing the selected item and a drop-down list of its items (its children,
 // CListLabelElementUI). "itemselect" when the selection changes, by mouse, keys or the
 // program.
-class CComboUI : public CContainerUI {
+class CComboUI : public CContainerUI, public IListOwnerUI {
 public:
     CComboUI();
     ~CComboUI() override;
@@ -20,7 +20,7 @@ public:
 
     // The selected item's text ("" when none).
     std::wstring GetText() const override;
-    int GetCurSel() const { return curSel_; }
+    int GetCurSel() const { return selection_.Current(); }
     // Selects an item (-1: none); false when the index is out of range. The focus moves to
     // the combo only when `takeFocus` is set.
     bool SelectItem(int index, bool takeFocus = false);
@@ -29,18 +29,20 @@ public:
     void CloseDropDown();
 
     void DoEvent(TEventUI& event) override;
-    void DoPaint(cairo_t* dc, const RECT& paint) override;
-    // From the drop-down list.
-    void DropItemChosen(int index);
+    void OnPopupDismissed() override;
+    void ItemClicked(CControlUI* item, bool doubleClick) override;
+    const ListItemLook& GetItemLook() const override { return itemLook_; }
 
 protected:
     void PaintContent(cairo_t* dc) override;
     bool ShowsChildren() const override { return false; }
     void LayoutChildren(const RECT&) override {}
+    void ItemAdded(int index) override { selection_.Added(*this, index); }
+    void ItemRemoved(int index) override;
 
 private:
     class DropList;
-    int curSel_ = -1;
+    ItemSelection selection_;
     bool dropped_ = false;
     int dropHeight_ = 200;
     DWORDCOLOR dropBkColor_ = 0xFFFFFFFF;

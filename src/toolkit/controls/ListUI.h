@@ -33,31 +33,57 @@ struct ListItemLook {
     RECT textPadding{6, 0, 6, 0};
 };
 
+// What items ask of the list or combo that holds them.
+class IListOwnerUI {
+public:
+    virtual ~IListOwnerUI() = default;
+    virtual void ItemClicked(CControlUI* item, bool doubleClick) = 0;
+    virtual const ListItemLook& GetItemLook() const = 0;
+};
+
+// Keeps one selected index of a container's items in step with inserts and removals.
+class ItemSelection {
+public:
+    int Current() const { return current_; }
+    // Marks the item selected (and the old one not); false when out of range.
+    bool Select(CContainerUI& items, int index);
+    void Added(CContainerUI& items, int index);
+    void Removed(int index);
+
+private:
+    int current_ = -1;
+};
+
+// The layout attributes of the item look ("itemheight", "itemfont", ...); false when the
+// name is not one of them.
+bool SetItemLookAttribute(ListItemLook& look, std::wstring_view name, std::wstring_view value);
+
 // A vertical, scrolling list of CListLabelElementUI items with one selected item.
 // "itemselect" when the selection changes, "itemactivate" on a double click or Enter.
-class CListUI : public CContainerUI {
+class CListUI : public CContainerUI, public IListOwnerUI {
 public:
     std::wstring GetClass() const override;
     CControlUI* GetInterface(std::wstring_view name) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
     bool WantsFocus() const override { return true; }
 
-    int GetCurSel() const { return curSel_; }
+    int GetCurSel() const { return selection_.Current(); }
     // -1 clears the selection; false when the index is out of range.
     bool SelectItem(int index, bool takeFocus = false);
-    ListItemLook& ItemLook() { return itemLook_; }
     void EnsureVisible(int index);
     int GetScrollOffset() const { return scroll_; }
     // Items are laid out in their own rows; the list then owns the selection state.
     void DoEvent(TEventUI& event) override;
-    // Called by items on a click or double click.
-    virtual void ItemClicked(CControlUI* item, bool doubleClick);
+    void ItemClicked(CControlUI* item, bool doubleClick) override;
+    const ListItemLook& GetItemLook() const override { return itemLook_; }
 
 protected:
     void LayoutChildren(const RECT& inner) override;
+    void ItemAdded(int index) override { selection_.Added(*this, index); }
+    void ItemRemoved(int index) override { selection_.Removed(index); }
 
 private:
-    int curSel_ = -1;
+    ItemSelection selection_;
     int scroll_ = 0;
     ListItemLook itemLook_;
 };

@@ -57,6 +57,11 @@ protected:
     // Whether the children are shown inside this control (a combo keeps its items for its
     // drop-down list instead).
     virtual bool ShowsChildren() const { return true; }
+    // After a child was inserted at / removed from an index (lists keep their selection).
+    virtual void ItemAdded(int /*index*/) {}
+    virtual void ItemRemoved(int /*index*/) {}
+    // Children in the flow stacked along one axis (the two layouts).
+    void LayoutLine(const RECT& inner, bool vertical);
 
     std::vector<std::unique_ptr<CControlUI>> items_;
 

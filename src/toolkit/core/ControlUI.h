@@ -176,6 +176,9 @@ public:
 
     virtual void DoPaint(cairo_t* dc, const RECT& paint);
     virtual void DoEvent(TEventUI& event);
+    // The paint manager closed this control's drop-down (a click elsewhere, the window lost
+    // the focus).
+    virtual void OnPopupDismissed() {}
 
 protected:
     // The content between background and border: text, bar, caret...

@@ -106,6 +106,12 @@ public:
     void Invalidate();
     void Invalidate(const RECT& rc);
     bool IsPaintPending() const { return paintPending_; }
+    // For the message loop: whether a paint is due, clearing the request.
+    bool TakePaintPending();
+    // The client size the tree is laid out for; Init and WM_SIZE set it (tests without a
+    // window may set it themselves).
+    void SetClientSize(int cx, int cy);
+    SIZE GetClientSize() const { return clientSize_; }
     void NeedUpdate() { needLayout_ = true; }
     // Lays out and paints now, before returning, and shows the result.
     void UpdateNow();
@@ -129,9 +135,10 @@ public:
 
     // Called by a control that goes away, so nothing keeps pointing at it.
     void ReapObjects(CControlUI* control);
+    // Called by a control that was hidden: it loses the mouse, the focus and its drop-down.
+    void DropInput(CControlUI* control);
 
 private:
-    void ResizeSurface(int cx, int cy);
     void Paint();
     void Present();
     void MouseMove(POINT pt);
@@ -142,6 +149,8 @@ private:
                    wchar_t ch = 0, LPARAM keys = 0);
 
     HWND hwnd_ = nullptr;
+    SIZE clientSize_;
+    POINT lastMouse_;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* dc_ = nullptr;
     std::unique_ptr<CControlUI> root_;

@@ -80,6 +80,8 @@ public:
     static void DrawImage(HDC dc, const ImageDesc& image, const RECT& rc);
     static void DrawColor(HDC dc, const RECT& rc, DWORDCOLOR color, SIZE round = {});
     static void DrawBorder(HDC dc, const RECT& rc, int size, DWORDCOLOR color, SIZE round = {});
+    // Adds a rectangle with rounded corners (ellipse width and height) to the current path.
+    static void RoundRectPath(HDC dc, const RECT& rc, SIZE round);
 };
 
 // A per-pixel alpha blend of a bitmap onto a drawing context, like msimg32's.

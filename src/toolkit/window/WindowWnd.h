@@ -26,7 +26,8 @@ public:
     // Creates the window and sends WM_CREATE before returning; null when the window could not
     // be made (or WM_CREATE answered -1). Position in screen coordinates, size of the client
     // area. The caption and frame bits of the style are not drawn by anyone: every window
-    // is borderless and paints its own.
+    // is borderless and paints its own. The window appears at ShowWindow or ShowModal (also
+    // with WS_VISIBLE), so it is never seen at its creation place before being centred.
     HWND Create(HWND parent, std::wstring_view name, DWORD style, DWORD exStyle, int x = 0,
                 int y = 0, int cx = 0, int cy = 0);
     HWND Create(HWND parent, std::wstring_view name, DWORD style, DWORD exStyle, const RECT& rc);
@@ -88,20 +89,27 @@ public:
 
     // For the toolkit: shows a painted ARGB32 surface in the window.
     void PresentSurface(cairo_surface_t* surface);
+    // The paint manager drawing this window (set by CPaintManagerUI::Init), or null.
+    void SetPaintManager(class CPaintManagerUI* manager) { paintManager_ = manager; }
+    class CPaintManagerUI* GetAttachedPaintManager() const { return paintManager_; }
     SDL_Window* GetSDLWindow() const { return window_; }
     // For the message loop: deliver one message (and the final message after WM_NCDESTROY).
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    void Maximize();
+    void Restore();
+
     HWND hwnd_ = nullptr;
+    class CPaintManagerUI* paintManager_ = nullptr;
+    RECT restoreRect_;
+    bool zoomed_ = false;
     HWND owner_ = nullptr;
     SDL_Window* window_ = nullptr;
     DWORD style_ = 0;
     bool enabled_ = true;
     bool destroying_ = false;
     SIZE regionCorner_;
-    UINT modalResult_ = 0;
-    friend class WindowRegistry;
 };
 
 // Safe from any thread: false when the window does not exist (any more).

@@ -1,0 +1,259 @@
+#include "toolkit/controls/ComboUI.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/Utf.h"
+#include "toolkit/render/RenderEngine.h"
+#include "toolkit/render/TextLayout.h"
+
+namespace DuiLib {
+
+// The open drop-down: shows the combo's own items in rows and scrolls them. It owns nothing;
+// the items stay children of the combo.
+class CComboUI::DropList : public CControlUI {
+public:
+    explicit DropList(CComboUI& combo) : combo_(combo) {}
+
+    void Place(const RECT& rc) override {
+        CControlUI::Place(rc);
+        int row = combo_.itemLook_.itemHeight;
+        int y = rc.top + 1 - scroll_;
+        for (int i = 0; i < combo_.GetCount(); ++i) {
+            CControlUI* item = combo_.GetItemAt(i);
+            if (item->IsVisible()) {
+                item->Place({rc.left + 1, y, rc.right - 1, y + row});
+                y += row;
+            }
+        }
+    }
+
+    void ScrollTo(int index) {
+        int row = combo_.itemLook_.itemHeight;
+        int view = GetPos().Height() - 2;
+        scroll_ = std::clamp(index * row - (view - row) / 2, 0, MaxScroll());
+    }
+
+    CControlUI* FindControlAt(POINT pt) override {
+        if (!GetPos().Contains(pt)) {
+            return nullptr;
+        }
+        for (int i = 0; i < combo_.GetCount(); ++i) {
+            CControlUI* item = combo_.GetItemAt(i);
+            if (item->IsVisible() && item->GetPos().Contains(pt)) {
+                return item;
+            }
+        }
+        return this;
+    }
+
+    void DoPaint(cairo_t* dc, const RECT& paint) override {
+        const RECT& pos = GetPos();
+        if (pos.Intersect(paint).IsEmpty()) {
+            return;
+        }
+        CRenderEngine::DrawColor(dc, pos, combo_.dropBkColor_);
+        RECT inner{pos.left + 1, pos.top + 1, pos.right - 1, pos.bottom - 1};
+        for (int i = 0; i < combo_.GetCount(); ++i) {
+            CControlUI* item = combo_.GetItemAt(i);
+            if (item->IsVisible()) {
+                item->DoPaint(dc, inner.Intersect(paint));
+            }
+        }
+        CRenderEngine::DrawBorder(dc, pos, 1, combo_.dropBorderColor_);
+    }
+
+    void DoEvent(TEventUI& event) override {
+        if (event.Type == UIEVENT_SCROLLWHEEL) {
+            int delta = GET_Y_LPARAM(static_cast<LPARAM>(event.wParam)) / 120;
+            scroll_ = std::clamp(scroll_ - delta * 3 * combo_.itemLook_.itemHeight, 0, MaxScroll());
+            Place(GetPos());
+            Invalidate();
+        }
+    }
+
+private:
+    int MaxScroll() const {
+        int content = 0;
+        for (int i = 0; i < combo_.GetCount(); ++i) {
+            content += combo_.GetItemAt(i)->IsVisible() ? combo_.itemLook_.itemHeight : 0;
+        }
+        return std::max(content - (GetPos().Height() - 2), 0);
+    }
+
+    CComboUI& combo_;
+    int scroll_ = 0;
+};
+
+CComboUI::CComboUI() : dropList_(std::make_unique<DropList>(*this)) {
+    textStyle_.padding = {6, 0, 22, 0};
+}
+
+CComboUI::~CComboUI() { CloseDropDown(); }
+
+std::wstring CComboUI::GetClass() const { return L"ComboUI"; }
+
+CControlUI* CComboUI::GetInterface(std::wstring_view name) {
+    return name == L"Combo" ? this : CContainerUI::GetInterface(name);
+}
+
+void CComboUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    auto color = [&](DWORDCOLOR& target) {
+        if (auto c = ParseColor(value)) {
+            target = *c;
+        } else {
+            std::cerr << "toolkit: bad colour '" << Narrow(value) << "' for '" << Narrow(name)
+                      << "'" << std::endl;
+        }
+    };
+    if (name == L"dropheight") {
+        dropHeight_ = std::clamp(ParseInt(value).value_or(dropHeight_), 10, 4000);
+    } else if (name == L"dropbkcolor") {
+        color(dropBkColor_);
+    } else if (name == L"dropbordercolor") {
+        color(dropBorderColor_);
+    } else if (name == L"arrowcolor") {
+        color(arrowColor_);
+    } else if (!SetItemLookAttribute(itemLook_, name, value)) {
+        CContainerUI::SetAttribute(name, value);
+    }
+}
+
+std::wstring CComboUI::GetText() const {
+    if (CControlUI* item = GetItemAt(selection_.Current())) {
+        return item->GetText();
+    }
+    return CControlUI::GetText();
+}
+
+bool CComboUI::SelectItem(int index, bool takeFocus) {
+    int old = selection_.Current();
+    if (index == old) {
+        return index >= -1 && index < GetCount();
+    }
+    if (!selection_.Select(*this, index)) {
+        return false;
+    }
+    if (takeFocus) {
+        SetFocus();
+    }
+    if (dropped_) {
+        dropList_->ScrollTo(index);
+        dropList_->Place(dropList_->GetPos());
+    }
+    Invalidate();
+    Notify(L"itemselect", static_cast<WPARAM>(index), old);
+    return true;
+}
+
+void CComboUI::OpenDropDown() {
+    CPaintManagerUI* manager = GetManager();
+    if (dropped_ || !manager || !IsEnabled()) {
+        return;
+    }
+    int rows = 0;
+    for (auto& item : items_) {
+        rows += item->IsVisible() ? 1 : 0;
+    }
+    const RECT& pos = GetPos();
+    int height = std::min(dropHeight_, rows * itemLook_.itemHeight + 2);
+    int clientBottom = manager->GetRoot() ? manager->GetRoot()->GetPos().bottom : pos.bottom + height;
+    RECT drop{pos.left, pos.bottom, pos.right, pos.bottom + height};
+    // Opens upwards when there is no room below and more above.
+    if (drop.bottom > clientBottom && pos.top - height >= 0) {
+        drop = {pos.left, pos.top - height, pos.right, pos.top};
+    }
+    dropList_->SetManager(manager, this);
+    dropList_->Place(drop);
+    dropList_->ScrollTo(std::max(selection_.Current(), 0));
+    dropList_->Place(drop);
+    dropped_ = true;
+    manager->SetPopup(this, dropList_.get());
+    Notify(L"dropdown");
+}
+
+void CComboUI::CloseDropDown() {
+    if (!dropped_) {
+        return;
+    }
+    dropped_ = false;
+    if (CPaintManagerUI* manager = GetManager(); manager && manager->GetPopup() == dropList_.get()) {
+        manager->SetPopup(nullptr, nullptr);
+    }
+    Invalidate();
+}
+
+void CComboUI::OnPopupDismissed() {
+    dropped_ = false;
+    Invalidate();
+}
+
+void CComboUI::ItemClicked(CControlUI* item, bool) {
+    SelectItem(GetItemIndex(item), true);
+    CloseDropDown();
+}
+
+void CComboUI::ItemRemoved(int index) {
+    selection_.Removed(index);
+    if (dropped_) {
+        CloseDropDown();
+    }
+}
+
+void CComboUI::DoEvent(TEventUI& event) {
+    if (!IsEnabled()) {
+        CContainerUI::DoEvent(event);
+        return;
+    }
+    switch (event.Type) {
+        case UIEVENT_BUTTONDOWN:
+        case UIEVENT_DBLCLICK:
+            CContainerUI::DoEvent(event);
+            dropped_ ? CloseDropDown() : OpenDropDown();
+            return;
+        case UIEVENT_KEYDOWN: {
+            int cur = selection_.Current();
+            if (event.wParam == VK_DOWN && (event.wKeyState & KF_ALTDOWN)) {
+                OpenDropDown();
+            } else if (event.wParam == VK_DOWN && cur + 1 < GetCount()) {
+                SelectItem(cur + 1, true);
+            } else if (event.wParam == VK_UP && cur > 0) {
+                SelectItem(cur - 1, true);
+            } else if (event.wParam == VK_RETURN || event.wParam == VK_ESCAPE) {
+                CloseDropDown();
+            } else if (event.wParam == VK_SPACE || event.wParam == VK_F4) {
+                dropped_ ? CloseDropDown() : OpenDropDown();
+            }
+            return;
+        }
+        case UIEVENT_KILLFOCUS:
+            CloseDropDown();
+            break;
+        default:
+            break;
+    }
+    CContainerUI::DoEvent(event);
+}
+
+void CComboUI::PaintContent(cairo_t* dc) {
+    PaintText(dc, GetText());
+    if (arrowColor_ == 0 || !Look(LookState::Normal).image.IsEmpty()) {
+        return;
+    }
+    const RECT& pos = GetPos();
+    double cx = pos.right - 12;
+    double cy = pos.top + pos.Height() / 2.0;
+    cairo_save(dc);
+    SetSourceColor(dc, arrowColor_);
+    cairo_move_to(dc, cx - 4, cy - 2);
+    cairo_line_to(dc, cx + 4, cy - 2);
+    cairo_line_to(dc, cx, cy + 3);
+    cairo_close_path(dc);
+    cairo_fill(dc);
+    cairo_restore(dc);
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,295 @@
+#include "toolkit/controls/EditUI.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/Utf.h"
+#include "toolkit/render/RenderEngine.h"
+#include "toolkit/render/TextLayout.h"
+
+namespace DuiLib {
+
+namespace {
+
+constexpr UINT kCaretTimer = 1;
+constexpr UINT kCaretBlinkMs = 500;
+constexpr wchar_t kPasswordChar = L'\u25CF';
+
+// Without a display the clipboard stays inside the process.
+std::wstring& LocalClipboard() {
+    static std::wstring text;
+    return text;
+}
+
+void SetClipboard(const std::wstring& text) {
+    LocalClipboard() = text;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_SetClipboardText(Narrow(text).c_str());
+    }
+}
+
+std::wstring GetClipboard() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
+        char* text = SDL_GetClipboardText();
+        std::wstring wide = Widen(text ? text : "");
+        SDL_free(text);
+        return wide;
+    }
+    return LocalClipboard();
+}
+
+bool IsTypable(wchar_t ch) { return ch >= 0x20 && ch != 0x7F; }
+
+}  // namespace
+
+CEditUI::CEditUI() {
+    textStyle_.padding = {4, 0, 4, 0};
+    SetBkColor(0xFFFFFFFF);
+}
+
+std::wstring CEditUI::GetClass() const { return L"EditUI"; }
+
+CControlUI* CEditUI::GetInterface(std::wstring_view name) {
+    return name == L"Edit" ? this : CLabelUI::GetInterface(name);
+}
+
+void CEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (name == L"maxchar") {
+        maxChar_ = std::max(ParseInt(value).value_or(maxChar_), 0);
+    } else if (name == L"readonly") {
+        readOnly_ = ParseBool(value).value_or(false);
+    } else if (name == L"password") {
+        password_ = ParseBool(value).value_or(false);
+    } else if (name == L"selbkcolor") {
+        selBkColor_ = ParseColor(value).value_or(selBkColor_);
+    } else {
+        CLabelUI::SetAttribute(name, value);
+    }
+}
+
+void CEditUI::SetText(std::wstring text) {
+    CLabelUI::SetText(std::move(text));
+    caret_ = anchor_ = static_cast<int>(GetText().size());
+    scrollX_ = 0;
+}
+
+void CEditUI::SetSel(int start, int end) {
+    int length = static_cast<int>(GetText().size());
+    if (end < 0) {
+        end = length;
+    }
+    anchor_ = std::clamp(start, 0, length);
+    caret_ = std::clamp(end, 0, length);
+    Invalidate();
+}
+
+int CEditUI::GetSelStart() const { return std::min(anchor_, caret_); }
+
+int CEditUI::GetSelEnd() const { return std::max(anchor_, caret_); }
+
+void CEditUI::ReplaceSel(std::wstring_view text) {
+    std::wstring typed;
+    for (wchar_t ch : text) {
+        if (IsTypable(ch)) {
+            typed += ch;
+        }
+    }
+    std::wstring current = GetText();
+    int start = GetSelStart();
+    int end = GetSelEnd();
+    int room = std::max(maxChar_ - (static_cast<int>(current.size()) - (end - start)), 0);
+    if (static_cast<int>(typed.size()) > room) {
+        typed.resize(static_cast<std::size_t>(room));
+    }
+    if (typed.empty() && start == end) {
+        return;
+    }
+    current.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), typed);
+    CLabelUI::SetText(std::move(current));
+    caret_ = anchor_ = start + static_cast<int>(typed.size());
+    Changed();
+}
+
+void CEditUI::Changed() {
+    caretOn_ = true;
+    Invalidate();
+    Notify(L"textchanged");
+}
+
+void CEditUI::MoveCaret(int to, bool extend) {
+    caret_ = std::clamp(to, 0, static_cast<int>(GetText().size()));
+    if (!extend) {
+        anchor_ = caret_;
+    }
+    caretOn_ = true;
+    Invalidate();
+}
+
+std::wstring CEditUI::ShownText() const {
+    return password_ ? std::wstring(GetText().size(), kPasswordChar) : GetText();
+}
+
+int CEditUI::CharIndexAt(int x) const {
+    TextLayout layout(GetManager() ? GetManager()->GetPaintDC() : nullptr, GetManager(),
+                      ShownText(), textStyle_.font);
+    int inner = GetPos().left + textStyle_.padding.left;
+    return std::clamp(layout.IndexAtX(x - inner + scrollX_), 0, static_cast<int>(GetText().size()));
+}
+
+void CEditUI::KeyDown(const TEventUI& event) {
+    bool shift = (event.wKeyState & KF_SHIFTDOWN) != 0;
+    bool ctrl = (event.wKeyState & KF_CTRLDOWN) != 0;
+    int length = static_cast<int>(GetText().size());
+    bool hasSelection = anchor_ != caret_;
+    switch (event.wParam) {
+        case VK_LEFT:
+            MoveCaret(hasSelection && !shift ? GetSelStart() : caret_ - 1, shift);
+            return;
+        case VK_RIGHT:
+            MoveCaret(hasSelection && !shift ? GetSelEnd() : caret_ + 1, shift);
+            return;
+        case VK_HOME:
+            MoveCaret(0, shift);
+            return;
+        case VK_END:
+            MoveCaret(length, shift);
+            return;
+        case VK_BACK:
+        case VK_DELETE:
+            if (readOnly_) {
+                return;
+            }
+            if (!hasSelection) {
+                anchor_ = event.wParam == VK_BACK ? std::max(caret_ - 1, 0)
+                                                  : std::min(caret_ + 1, length);
+            }
+            ReplaceSel(L"");
+            return;
+        case VK_RETURN:
+            Notify(L"return");
+            return;
+        default:
+            break;
+    }
+    if (!ctrl) {
+        return;
+    }
+    std::wstring selected = GetText().substr(static_cast<std::size_t>(GetSelStart()),
+                                             static_cast<std::size_t>(GetSelEnd() - GetSelStart()));
+    switch (event.wParam) {
+        case 'A':
+            SetSel(0, length);
+            break;
+        case 'C':
+            if (!password_ && hasSelection) {
+                SetClipboard(selected);
+            }
+            break;
+        case 'X':
+            if (!password_ && hasSelection && !readOnly_) {
+                SetClipboard(selected);
+                ReplaceSel(L"");
+            }
+            break;
+        case 'V':
+            if (!readOnly_) {
+                ReplaceSel(GetClipboard());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CEditUI::DoEvent(TEventUI& event) {
+    if (!IsEnabled()) {
+        CLabelUI::DoEvent(event);
+        return;
+    }
+    switch (event.Type) {
+        case UIEVENT_BUTTONDOWN:
+            MoveCaret(CharIndexAt(event.ptMouse.x), (event.wKeyState & KF_SHIFTDOWN) != 0);
+            selecting_ = true;
+            break;
+        case UIEVENT_DBLCLICK:
+            SetSel(0, -1);
+            break;
+        case UIEVENT_MOUSEMOVE:
+            if (selecting_) {
+                MoveCaret(CharIndexAt(event.ptMouse.x), true);
+            }
+            break;
+        case UIEVENT_BUTTONUP:
+            selecting_ = false;
+            break;
+        case UIEVENT_KEYDOWN:
+            KeyDown(event);
+            return;
+        case UIEVENT_CHAR:
+            if (!readOnly_ && IsTypable(event.chKey)) {
+                ReplaceSel(std::wstring(1, event.chKey));
+            }
+            return;
+        case UIEVENT_SETFOCUS:
+            caretOn_ = true;
+            if (GetManager()) {
+                GetManager()->SetTimer(this, kCaretTimer, kCaretBlinkMs);
+            }
+            break;
+        case UIEVENT_KILLFOCUS:
+            selecting_ = false;
+            if (GetManager()) {
+                GetManager()->KillTimer(this, kCaretTimer);
+            }
+            break;
+        case UIEVENT_TIMER:
+            caretOn_ = !caretOn_;
+            Invalidate();
+            return;
+        default:
+            break;
+    }
+    CLabelUI::DoEvent(event);
+}
+
+void CEditUI::PaintContent(cairo_t* dc) {
+    const RECT& pos = GetPos();
+    const RECT& pad = textStyle_.padding;
+    RECT inner{pos.left + pad.left, pos.top + pad.top, pos.right - pad.right, pos.bottom - pad.bottom};
+    if (inner.IsEmpty()) {
+        return;
+    }
+    TextLayout layout(dc, GetManager(), ShownText(), textStyle_.font);
+    SIZE size = layout.Size();
+    // Keep the caret in view: scroll just enough, and not at all when the text fits.
+    int caretX = layout.XOfIndex(caret_);
+    if (size.cx < inner.Width()) {
+        scrollX_ = 0;
+    } else if (caretX - scrollX_ > inner.Width() - 1) {
+        scrollX_ = caretX - inner.Width() + 1;
+    } else if (caretX < scrollX_) {
+        scrollX_ = caretX;
+    }
+    int x = inner.left - scrollX_;
+    int y = inner.top + (inner.Height() - size.cy) / 2;
+    cairo_save(dc);
+    cairo_rectangle(dc, inner.left, inner.top, inner.Width(), inner.Height());
+    cairo_clip(dc);
+    if (IsFocused() && anchor_ != caret_) {
+        int x0 = layout.XOfIndex(GetSelStart());
+        int x1 = layout.XOfIndex(GetSelEnd());
+        CRenderEngine::DrawColor(dc, {x + x0, y, x + x1, y + size.cy}, selBkColor_);
+    }
+    layout.Draw(dc, x, y, CurrentTextColor());
+    if (IsFocused() && caretOn_ && !readOnly_) {
+        int cx = x + caretX;
+        CRenderEngine::DrawColor(dc, {cx, y, cx + 1, y + std::max(size.cy, 1)}, CurrentTextColor());
+    }
+    cairo_restore(dc);
+}
+
+}  // namespace DuiLib

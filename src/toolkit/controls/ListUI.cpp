@@ -1,0 +1,216 @@
+#include "toolkit/controls/ListUI.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "toolkit/core/Utf.h"
+#include "toolkit/render/RenderEngine.h"
+
+namespace DuiLib {
+
+std::wstring CListLabelElementUI::GetClass() const { return L"ListLabelElementUI"; }
+
+CControlUI* CListLabelElementUI::GetInterface(std::wstring_view name) {
+    if (name == L"ListLabelElement" || name == L"ListItem") {
+        return this;
+    }
+    return CControlUI::GetInterface(name);
+}
+
+void CListLabelElementUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (name == L"selected") {
+        initiallySelected_ = ParseBool(value).value_or(false);
+    } else {
+        CControlUI::SetAttribute(name, value);
+    }
+}
+
+void CListLabelElementUI::DoEvent(TEventUI& event) {
+    auto* owner = dynamic_cast<IListOwnerUI*>(GetParent());
+    if (owner && IsEnabled() &&
+        (event.Type == UIEVENT_BUTTONDOWN || event.Type == UIEVENT_DBLCLICK)) {
+        CControlUI::DoEvent(event);
+        owner->ItemClicked(this, event.Type == UIEVENT_DBLCLICK);
+        return;
+    }
+    CControlUI::DoEvent(event);
+}
+
+void CListLabelElementUI::PaintContent(cairo_t* dc) {
+    ListItemLook fallback;
+    auto* owner = dynamic_cast<IListOwnerUI*>(GetParent());
+    const ListItemLook& look = owner ? owner->GetItemLook() : fallback;
+    DWORDCOLOR text = look.textColor;
+    if (IsSelected()) {
+        CRenderEngine::DrawColor(dc, GetPos(), look.selectedBkColor);
+        text = look.selectedTextColor;
+    } else if (GetState() & UISTATE_HOT) {
+        CRenderEngine::DrawColor(dc, GetPos(), look.hotBkColor);
+    }
+    if (!IsEnabled()) {
+        text = textStyle_.disabledColor;
+    }
+    const RECT& pos = GetPos();
+    const RECT& pad = look.textPadding;
+    RECT rc{pos.left + pad.left, pos.top + pad.top, pos.right - pad.right, pos.bottom - pad.bottom};
+    CRenderEngine::DrawText(dc, GetManager(), rc, GetText(), text,
+                            textStyle_.font >= 0 ? textStyle_.font : look.font,
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+}
+
+bool ItemSelection::Select(CContainerUI& items, int index) {
+    if (index < -1 || index >= items.GetCount()) {
+        return false;
+    }
+    if (auto* old = dynamic_cast<CListLabelElementUI*>(items.GetItemAt(current_))) {
+        old->SetSelectedState(false);
+    }
+    current_ = index;
+    if (auto* item = dynamic_cast<CListLabelElementUI*>(items.GetItemAt(current_))) {
+        item->SetSelectedState(true);
+    }
+    return true;
+}
+
+void ItemSelection::Added(CContainerUI& items, int index) {
+    if (current_ >= index) {
+        ++current_;
+    }
+    auto* item = dynamic_cast<CListLabelElementUI*>(items.GetItemAt(index));
+    if (item && item->InitiallySelected() && current_ < 0) {
+        Select(items, index);
+    }
+}
+
+void ItemSelection::Removed(int index) {
+    if (current_ == index) {
+        current_ = -1;
+    } else if (current_ > index) {
+        --current_;
+    }
+}
+
+bool SetItemLookAttribute(ListItemLook& look, std::wstring_view name, std::wstring_view value) {
+    auto color = [&](DWORDCOLOR& target) {
+        if (auto c = ParseColor(value)) {
+            target = *c;
+        } else {
+            std::cerr << "toolkit: bad colour '" << Narrow(value) << "' for '" << Narrow(name)
+                      << "'" << std::endl;
+        }
+    };
+    if (name == L"itemheight") {
+        look.itemHeight = std::clamp(ParseInt(value).value_or(look.itemHeight), 1, 1000);
+    } else if (name == L"itemfont") {
+        look.font = ParseInt(value).value_or(-1);
+    } else if (name == L"itemtextcolor") {
+        color(look.textColor);
+    } else if (name == L"itemhotbkcolor") {
+        color(look.hotBkColor);
+    } else if (name == L"itemselectedbkcolor") {
+        color(look.selectedBkColor);
+    } else if (name == L"itemselectedtextcolor") {
+        color(look.selectedTextColor);
+    } else if (name == L"itemtextpadding") {
+        look.textPadding = ParseRect(value).value_or(look.textPadding);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::wstring CListUI::GetClass() const { return L"ListUI"; }
+
+CControlUI* CListUI::GetInterface(std::wstring_view name) {
+    return name == L"List" ? this : CContainerUI::GetInterface(name);
+}
+
+void CListUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (!SetItemLookAttribute(itemLook_, name, value)) {
+        CContainerUI::SetAttribute(name, value);
+    }
+}
+
+bool CListUI::SelectItem(int index, bool takeFocus) {
+    int old = selection_.Current();
+    if (index == old) {
+        return index >= -1 && index < GetCount();
+    }
+    if (!selection_.Select(*this, index)) {
+        return false;
+    }
+    if (takeFocus) {
+        SetFocus();
+    }
+    EnsureVisible(index);
+    Notify(L"itemselect", static_cast<WPARAM>(index), old);
+    return true;
+}
+
+void CListUI::EnsureVisible(int index) {
+    if (index < 0) {
+        return;
+    }
+    int rowTop = index * itemLook_.itemHeight;
+    int view = InnerRect().Height();
+    int next = scroll_;
+    if (rowTop < scroll_) {
+        next = rowTop;
+    } else if (rowTop + itemLook_.itemHeight > scroll_ + view) {
+        next = rowTop + itemLook_.itemHeight - view;
+    }
+    if (next != scroll_) {
+        scroll_ = std::max(next, 0);
+        NeedUpdate();
+    }
+}
+
+void CListUI::DoEvent(TEventUI& event) {
+    if (event.Type == UIEVENT_SCROLLWHEEL) {
+        int content = GetCount() * itemLook_.itemHeight;
+        int maxScroll = std::max(content - InnerRect().Height(), 0);
+        int delta = GET_Y_LPARAM(static_cast<LPARAM>(event.wParam)) / 120;
+        scroll_ = std::clamp(scroll_ - delta * 3 * itemLook_.itemHeight, 0, maxScroll);
+        NeedUpdate();
+        return;
+    }
+    if (event.Type == UIEVENT_KEYDOWN) {
+        int cur = selection_.Current();
+        if (event.wParam == VK_DOWN && cur + 1 < GetCount()) {
+            SelectItem(cur + 1, true);
+            return;
+        }
+        if (event.wParam == VK_UP && cur > 0) {
+            SelectItem(cur - 1, true);
+            return;
+        }
+        if (event.wParam == VK_RETURN && cur >= 0) {
+            Notify(L"itemactivate", static_cast<WPARAM>(cur));
+            return;
+        }
+    }
+    CContainerUI::DoEvent(event);
+}
+
+void CListUI::ItemClicked(CControlUI* item, bool doubleClick) {
+    int index = GetItemIndex(item);
+    SelectItem(index, true);
+    if (doubleClick && index >= 0) {
+        Notify(L"itemactivate", static_cast<WPARAM>(index));
+    }
+}
+
+void CListUI::LayoutChildren(const RECT& inner) {
+    int y = inner.top - scroll_;
+    for (auto& item : items_) {
+        if (!item->IsVisible() || item->IsFloat()) {
+            continue;
+        }
+        item->Place({inner.left, y, inner.right, y + itemLook_.itemHeight});
+        y += itemLook_.itemHeight;
+    }
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,544 @@
+#include "toolkit/core/ControlUI.h"
+
+#include <cairo.h>
+
+#include <iostream>
+
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/Utf.h"
+#include "toolkit/render/RenderEngine.h"
+
+namespace DuiLib {
+
+namespace {
+
+struct LookAttribute {
+    std::wstring_view name;
+    LookState state;
+    enum Part { Image, BkColor, TextColor } part;
+};
+
+constexpr LookAttribute kLookAttributes[] = {
+    {L"normalimage", LookState::Normal, LookAttribute::Image},
+    {L"hotimage", LookState::Hot, LookAttribute::Image},
+    {L"pushedimage", LookState::Pushed, LookAttribute::Image},
+    {L"focusedimage", LookState::Focused, LookAttribute::Image},
+    {L"disabledimage", LookState::Disabled, LookAttribute::Image},
+    {L"selectedimage", LookState::Selected, LookAttribute::Image},
+    {L"selectedhotimage", LookState::SelectedHot, LookAttribute::Image},
+    {L"hotbkcolor", LookState::Hot, LookAttribute::BkColor},
+    {L"pushedbkcolor", LookState::Pushed, LookAttribute::BkColor},
+    {L"disabledbkcolor", LookState::Disabled, LookAttribute::BkColor},
+    {L"selectedbkcolor", LookState::Selected, LookAttribute::BkColor},
+    {L"hottextcolor", LookState::Hot, LookAttribute::TextColor},
+    {L"pushedtextcolor", LookState::Pushed, LookAttribute::TextColor},
+    {L"focusedtextcolor", LookState::Focused, LookAttribute::TextColor},
+    {L"selectedtextcolor", LookState::Selected, LookAttribute::TextColor},
+};
+
+// The states a look falls back through, most specific first; Normal always ends the chain.
+std::array<LookState, 3> FallbackChain(LookState state) {
+    switch (state) {
+        case LookState::SelectedHot:
+            return {LookState::SelectedHot, LookState::Selected, LookState::Normal};
+        case LookState::Pushed:
+            return {LookState::Pushed, LookState::Hot, LookState::Normal};
+        default:
+            return {state, LookState::Normal, LookState::Normal};
+    }
+}
+
+UINT ParseAlign(std::wstring_view text, UINT format) {
+    format &= ~(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of(L" ,", at);
+        std::wstring_view word = text.substr(at, end == std::wstring_view::npos ? end : end - at);
+        if (word == L"center") {
+            format |= DT_CENTER;
+        } else if (word == L"right") {
+            format |= DT_RIGHT;
+        } else if (word == L"vcenter") {
+            format |= DT_VCENTER;
+        } else if (word == L"bottom") {
+            format |= DT_BOTTOM;
+        }
+        at = end == std::wstring_view::npos ? text.size() : end + 1;
+    }
+    if ((format & (DT_VCENTER | DT_BOTTOM)) == 0 && text.find(L"top") == std::wstring_view::npos) {
+        format |= DT_VCENTER;
+    }
+    return format;
+}
+
+}  // namespace
+
+CControlUI::CControlUI() = default;
+
+CControlUI::~CControlUI() {
+    if (manager_) {
+        manager_->ReapObjects(this);
+    }
+}
+
+std::wstring CControlUI::GetClass() const { return L"ControlUI"; }
+
+CControlUI* CControlUI::GetInterface(std::wstring_view name) {
+    return name == L"Control" ? this : nullptr;
+}
+
+void CControlUI::SetText(std::wstring text) {
+    if (text_ == text) {
+        return;
+    }
+    text_ = std::move(text);
+    Invalidate();
+}
+
+void CControlUI::SetPos(RECT rc, bool needInvalidate) {
+    rc.right = std::max(rc.right, rc.left);
+    rc.bottom = std::max(rc.bottom, rc.top);
+    if (float_) {
+        RECT origin = parent_ ? parent_->GetPos() : RECT{};
+        floatPos_ = rc.Offset(-origin.left, -origin.top);
+    } else if (fixed_.cx != rc.Width() || fixed_.cy != rc.Height()) {
+        fixed_ = {rc.Width(), rc.Height()};
+        NeedParentUpdate();
+    }
+    if (needInvalidate) {
+        Invalidate();
+    }
+    Place(rc);
+    if (needInvalidate) {
+        Invalidate();
+    }
+}
+
+void CControlUI::Place(const RECT& rc) { pos_ = rc; }
+
+void CControlUI::SetFixedWidth(int cx) {
+    fixed_.cx = std::max(cx, 0);
+    NeedParentUpdate();
+}
+
+void CControlUI::SetFixedHeight(int cy) {
+    fixed_.cy = std::max(cy, 0);
+    NeedParentUpdate();
+}
+
+void CControlUI::SetPadding(RECT padding) {
+    padding_ = padding;
+    NeedParentUpdate();
+}
+
+void CControlUI::SetFloat(bool isFloat) {
+    float_ = isFloat;
+    NeedParentUpdate();
+}
+
+void CControlUI::SetVisible(bool visible) {
+    if (visible_ == visible) {
+        return;
+    }
+    visible_ = visible;
+    SetInternVisible(internVisible_);
+    NeedParentUpdate();
+}
+
+void CControlUI::SetInternVisible(bool visible) {
+    internVisible_ = visible;
+    if (!IsVisible() && manager_) {
+        manager_->DropInput(this);
+    }
+    Invalidate();
+}
+
+void CControlUI::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    SetStateBit(UISTATE_DISABLED, !enabled);
+    if (!enabled) {
+        SetStateBit(UISTATE_HOT | UISTATE_PUSHED, false);
+    }
+}
+
+void CControlUI::SetFocus() {
+    if (manager_) {
+        manager_->SetFocus(this);
+    }
+}
+
+void CControlUI::SetBkImage(std::wstring_view description) {
+    bkImage_ = ParseImageDesc(description);
+    Invalidate();
+}
+
+void CControlUI::SetBkColor(DWORDCOLOR color) {
+    bkColor_ = color;
+    Invalidate();
+}
+
+void CControlUI::SetBorderColor(DWORDCOLOR color) {
+    borderColor_ = color;
+    Invalidate();
+}
+
+void CControlUI::SetBorderSize(int size) {
+    borderSize_ = std::max(size, 0);
+    Invalidate();
+}
+
+void CControlUI::SetFont(int index) {
+    textStyle_.font = index;
+    Invalidate();
+}
+
+void CControlUI::SetTextColor(DWORDCOLOR color) {
+    textStyle_.color = color;
+    Invalidate();
+}
+
+void CControlUI::SetTextPadding(RECT padding) {
+    textStyle_.padding = padding;
+    Invalidate();
+}
+
+bool CControlUI::SetLookAttribute(std::wstring_view name, std::wstring_view value) {
+    for (const auto& entry : kLookAttributes) {
+        if (entry.name != name) {
+            continue;
+        }
+        StateLook& look = looks_[static_cast<int>(entry.state)];
+        if (entry.part == LookAttribute::Image) {
+            look.image = ParseImageDesc(value);
+        } else if (auto color = ParseColor(value)) {
+            (entry.part == LookAttribute::BkColor ? look.bkColor : look.textColor) = *color;
+        } else {
+            std::cerr << "toolkit: bad colour '" << Narrow(value) << "' for " << Narrow(name)
+                      << std::endl;
+        }
+        Invalidate();
+        return true;
+    }
+    return false;
+}
+
+void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    auto bad = [&] {
+        std::cerr << "toolkit: <" << Narrow(GetClass()) << " name='" << Narrow(name_)
+                  << "'>: bad value '" << Narrow(value) << "' for '" << Narrow(name) << "'"
+                  << std::endl;
+    };
+    auto setRect = [&](RECT& target) {
+        if (auto rc = ParseRect(value)) {
+            target = *rc;
+        } else {
+            bad();
+        }
+    };
+    auto setBool = [&](auto apply) {
+        if (auto flag = ParseBool(value)) {
+            apply(*flag);
+        } else {
+            bad();
+        }
+    };
+    auto setInt = [&](auto apply) {
+        if (auto number = ParseInt(value)) {
+            apply(*number);
+        } else {
+            bad();
+        }
+    };
+    auto setColor = [&](DWORDCOLOR& target) {
+        if (auto color = ParseColor(value)) {
+            target = *color;
+        } else {
+            bad();
+        }
+    };
+
+    if (name == L"name") {
+        name_ = value;
+    } else if (name == L"text") {
+        SetText(std::wstring(value));
+    } else if (name == L"userdata") {
+        userData_ = value;
+    } else if (name == L"tooltip") {
+        toolTip_ = value;
+    } else if (name == L"visible") {
+        setBool([&](bool v) { SetVisible(v); });
+    } else if (name == L"enabled") {
+        setBool([&](bool v) { SetEnabled(v); });
+    } else if (name == L"mouse") {
+        setBool([&](bool v) { mouseEnabled_ = v; });
+    } else if (name == L"float") {
+        setBool([&](bool v) { float_ = v; });
+    } else if (name == L"pos") {
+        if (auto rc = ParseRect(value)) {
+            floatPos_ = *rc;
+            if (rc->Width() > 0) {
+                fixed_.cx = rc->Width();
+            }
+            if (rc->Height() > 0) {
+                fixed_.cy = rc->Height();
+            }
+        } else {
+            bad();
+        }
+    } else if (name == L"width") {
+        setInt([&](int v) { fixed_.cx = std::max(v, 0); });
+    } else if (name == L"height") {
+        setInt([&](int v) { fixed_.cy = std::max(v, 0); });
+    } else if (name == L"minwidth") {
+        setInt([&](int v) { minSize_.cx = std::max(v, 0); });
+    } else if (name == L"minheight") {
+        setInt([&](int v) { minSize_.cy = std::max(v, 0); });
+    } else if (name == L"maxwidth") {
+        setInt([&](int v) { maxSize_.cx = std::max(v, 0); });
+    } else if (name == L"maxheight") {
+        setInt([&](int v) { maxSize_.cy = std::max(v, 0); });
+    } else if (name == L"padding") {
+        setRect(padding_);
+    } else if (name == L"bkcolor") {
+        setColor(bkColor_);
+    } else if (name == L"bkimage") {
+        SetBkImage(value);
+    } else if (name == L"bordercolor") {
+        setColor(borderColor_);
+    } else if (name == L"focusbordercolor") {
+        setColor(focusBorderColor_);
+    } else if (name == L"bordersize") {
+        setInt([&](int v) { borderSize_ = std::max(v, 0); });
+    } else if (name == L"borderround") {
+        if (auto size = ParseSize(value)) {
+            borderRound_ = *size;
+        } else {
+            bad();
+        }
+    } else if (name == L"font") {
+        setInt([&](int v) { textStyle_.font = v; });
+    } else if (name == L"textcolor") {
+        setColor(textStyle_.color);
+    } else if (name == L"disabledtextcolor") {
+        setColor(textStyle_.disabledColor);
+    } else if (name == L"align") {
+        textStyle_.format = ParseAlign(value, textStyle_.format);
+    } else if (name == L"textpadding") {
+        setRect(textStyle_.padding);
+    } else if (name == L"wordbreak") {
+        setBool([&](bool v) {
+            textStyle_.format = v ? (textStyle_.format | DT_WORDBREAK) & ~DT_SINGLELINE
+                                  : (textStyle_.format & ~DT_WORDBREAK) | DT_SINGLELINE;
+        });
+    } else if (name == L"endellipsis") {
+        setBool([&](bool v) {
+            textStyle_.format = v ? textStyle_.format | DT_END_ELLIPSIS
+                                  : textStyle_.format & ~DT_END_ELLIPSIS;
+        });
+    } else if (!SetLookAttribute(name, value)) {
+        std::cerr << "toolkit: <" << Narrow(GetClass()) << " name='" << Narrow(name_)
+                  << "'>: unknown attribute '" << Narrow(name) << "'" << std::endl;
+    }
+}
+
+void CControlUI::ApplyAttributeList(std::wstring_view list) {
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t eq = list.find(L'=', at);
+        if (eq == std::wstring_view::npos) {
+            return;
+        }
+        std::size_t nameStart = list.find_first_not_of(L" \t\r\n", at);
+        std::wstring_view attrName = list.substr(nameStart, eq - nameStart);
+        while (!attrName.empty() && attrName.back() == L' ') {
+            attrName.remove_suffix(1);
+        }
+        std::size_t open = list.find_first_of(L"\"'", eq);
+        if (open == std::wstring_view::npos) {
+            return;
+        }
+        std::size_t close = list.find(list[open], open + 1);
+        if (close == std::wstring_view::npos) {
+            std::cerr << "toolkit: unterminated value in attribute list" << std::endl;
+            return;
+        }
+        SetAttribute(attrName, list.substr(open + 1, close - open - 1));
+        at = close + 1;
+    }
+}
+
+void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
+    manager_ = manager;
+    parent_ = parent;
+}
+
+void CControlUI::Invalidate() {
+    if (manager_ && IsVisible()) {
+        manager_->Invalidate(pos_);
+    }
+}
+
+void CControlUI::NeedUpdate() {
+    if (manager_) {
+        manager_->NeedUpdate();
+        manager_->Invalidate();
+    }
+}
+
+void CControlUI::NeedParentUpdate() { NeedUpdate(); }
+
+CControlUI* CControlUI::FindControlAt(POINT pt) {
+    if (!IsVisible() || !mouseEnabled_ || !pos_.Contains(pt)) {
+        return nullptr;
+    }
+    return this;
+}
+
+CControlUI* CControlUI::FindControlByName(std::wstring_view name) {
+    return name_ == name ? this : nullptr;
+}
+
+LookState CControlUI::CurrentLook() const {
+    if (!enabled_) {
+        return LookState::Disabled;
+    }
+    if (state_ & UISTATE_SELECTED) {
+        return (state_ & UISTATE_HOT) ? LookState::SelectedHot : LookState::Selected;
+    }
+    if (state_ & UISTATE_PUSHED) {
+        return LookState::Pushed;
+    }
+    if (state_ & UISTATE_HOT) {
+        return LookState::Hot;
+    }
+    if (state_ & UISTATE_FOCUSED) {
+        return LookState::Focused;
+    }
+    return LookState::Normal;
+}
+
+DWORDCOLOR CControlUI::CurrentTextColor() const {
+    if (!enabled_) {
+        return textStyle_.disabledColor;
+    }
+    for (LookState state : FallbackChain(CurrentLook())) {
+        if (const auto& color = Look(state).textColor) {
+            return *color;
+        }
+    }
+    return textStyle_.color;
+}
+
+void CControlUI::SetStateBit(UINT bit, bool on) {
+    UINT next = on ? (state_ | bit) : (state_ & ~bit);
+    if (next != state_) {
+        state_ = next;
+        Invalidate();
+    }
+}
+
+void CControlUI::Notify(std::wstring_view type, WPARAM wParam, LPARAM lParam) {
+    if (manager_) {
+        manager_->SendNotify(this, type, wParam, lParam);
+    }
+}
+
+void CControlUI::DoPaint(cairo_t* dc, const RECT& paint) {
+    RECT clip = pos_.Intersect(paint);
+    if (clip.IsEmpty()) {
+        return;
+    }
+    cairo_save(dc);
+    cairo_rectangle(dc, clip.left, clip.top, clip.Width(), clip.Height());
+    cairo_clip(dc);
+    PaintBackground(dc);
+    PaintContent(dc);
+    PaintBorder(dc);
+    cairo_restore(dc);
+}
+
+void CControlUI::PaintBackground(cairo_t* dc) {
+    auto chain = FallbackChain(CurrentLook());
+    DWORDCOLOR color = bkColor_;
+    for (LookState state : chain) {
+        if (state == LookState::Normal) {
+            break;
+        }
+        if (const auto& c = Look(state).bkColor) {
+            color = *c;
+            break;
+        }
+    }
+    if (color != 0) {
+        CRenderEngine::DrawColor(dc, pos_, color, borderRound_);
+    }
+    CRenderEngine::DrawImage(dc, bkImage_, pos_);
+    for (LookState state : chain) {
+        if (!Look(state).image.IsEmpty()) {
+            CRenderEngine::DrawImage(dc, Look(state).image, pos_);
+            break;
+        }
+    }
+}
+
+void CControlUI::PaintContent(cairo_t*) {}
+
+void CControlUI::PaintText(cairo_t* dc, const std::wstring& text) {
+    if (text.empty()) {
+        return;
+    }
+    const RECT& p = textStyle_.padding;
+    RECT rc{pos_.left + p.left, pos_.top + p.top, pos_.right - p.right, pos_.bottom - p.bottom};
+    CRenderEngine::DrawText(dc, manager_, rc, text, CurrentTextColor(), textStyle_.font,
+                            textStyle_.format);
+}
+
+void CControlUI::PaintBorder(cairo_t* dc) {
+    DWORDCOLOR color = (IsFocused() && focusBorderColor_ != 0) ? focusBorderColor_ : borderColor_;
+    if (borderSize_ > 0 && color != 0) {
+        CRenderEngine::DrawBorder(dc, pos_, borderSize_, color, borderRound_);
+    }
+}
+
+void CControlUI::DoEvent(TEventUI& event) {
+    switch (event.Type) {
+        case UIEVENT_MOUSEENTER:
+            SetStateBit(UISTATE_HOT, true);
+            break;
+        case UIEVENT_MOUSELEAVE:
+            SetStateBit(UISTATE_HOT, false);
+            break;
+        case UIEVENT_BUTTONDOWN:
+        case UIEVENT_DBLCLICK:
+            SetStateBit(UISTATE_PUSHED | UISTATE_CAPTURED, true);
+            break;
+        case UIEVENT_MOUSEMOVE:
+            if (state_ & UISTATE_CAPTURED) {
+                SetStateBit(UISTATE_PUSHED, pos_.Contains(event.ptMouse));
+            }
+            break;
+        case UIEVENT_BUTTONUP: {
+            bool click = (state_ & UISTATE_CAPTURED) && pos_.Contains(event.ptMouse);
+            SetStateBit(UISTATE_PUSHED | UISTATE_CAPTURED, false);
+            if (click && enabled_) {
+                OnClick();
+            }
+            break;
+        }
+        case UIEVENT_SETFOCUS:
+            SetStateBit(UISTATE_FOCUSED, true);
+            break;
+        case UIEVENT_KILLFOCUS:
+            SetStateBit(UISTATE_FOCUSED, false);
+            break;
+        case UIEVENT_SCROLLWHEEL:
+            if (parent_) {
+                parent_->DoEvent(event);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,99 @@
+#include "toolkit/render/TextLayout.h"
+
+#include <pango/pangocairo.h>
+
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/Utf.h"
+
+namespace DuiLib {
+
+namespace {
+
+int ByteToChar(const std::string& utf8, int byteIndex) {
+    return static_cast<int>(g_utf8_pointer_to_offset(utf8.c_str(), utf8.c_str() + byteIndex));
+}
+
+int CharToByte(const std::string& utf8, int charIndex) {
+    return static_cast<int>(g_utf8_offset_to_pointer(utf8.c_str(), charIndex) - utf8.c_str());
+}
+
+}  // namespace
+
+void SetSourceColor(cairo_t* dc, DWORDCOLOR color) {
+    cairo_set_source_rgba(dc, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                          (color & 0xFF) / 255.0, ((color >> 24) & 0xFF) / 255.0);
+}
+
+TextLayout::TextLayout(cairo_t* dc, CPaintManagerUI* manager, std::wstring_view text, int font)
+    : utf8_(Narrow(text)) {
+    if (!dc) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        scratch_ = cairo_create(surface);
+        cairo_surface_destroy(surface);
+        dc = scratch_;
+    }
+    layout_ = pango_cairo_create_layout(dc);
+    TFontInfo fallback;
+    const TFontInfo* info = manager ? manager->GetFont(font) : &fallback;
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, info->family.c_str());
+    pango_font_description_set_absolute_size(desc, info->size * PANGO_SCALE);
+    pango_font_description_set_weight(desc, info->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(desc, info->italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout_, desc);
+    pango_font_description_free(desc);
+    if (info->underline) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        pango_layout_set_attributes(layout_, attrs);
+        pango_attr_list_unref(attrs);
+    }
+    pango_layout_set_text(layout_, utf8_.c_str(), static_cast<int>(utf8_.size()));
+}
+
+TextLayout::~TextLayout() {
+    g_object_unref(layout_);
+    if (scratch_) {
+        cairo_destroy(scratch_);
+    }
+}
+
+void TextLayout::SetWidth(int width, bool wrap, bool ellipsis) {
+    pango_layout_set_width(layout_, width < 0 ? -1 : width * PANGO_SCALE);
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    if (!wrap) {
+        pango_layout_set_height(layout_, 0);  // one line
+    }
+    pango_layout_set_ellipsize(layout_, ellipsis ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+}
+
+SIZE TextLayout::Size() const {
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+    return {logical.width, logical.height};
+}
+
+int TextLayout::XOfIndex(int index) const {
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout_, CharToByte(utf8_, index), &strong, nullptr);
+    return PANGO_PIXELS(strong.x);
+}
+
+int TextLayout::IndexAtX(int x) const {
+    int byteIndex = 0;
+    int trailing = 0;
+    pango_layout_xy_to_index(layout_, x * PANGO_SCALE, 0, &byteIndex, &trailing);
+    int index = ByteToChar(utf8_, byteIndex) + trailing;
+    return index;
+}
+
+void TextLayout::Draw(cairo_t* dc, double x, double y, DWORDCOLOR color) const {
+    cairo_save(dc);
+    SetSourceColor(dc, color);
+    cairo_move_to(dc, x, y);
+    pango_cairo_update_layout(dc, layout_);
+    pango_cairo_show_layout(dc, layout_);
+    cairo_restore(dc);
+}
+
+}  // namespace DuiLib

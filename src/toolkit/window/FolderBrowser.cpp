@@ -1,0 +1,142 @@
+#include "toolkit/window/FolderBrowser.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "platform/Folders.h"
+#include "toolkit/controls/EditUI.h"
+#include "toolkit/controls/ListUI.h"
+#include "toolkit/core/Utf.h"
+#include "toolkit/window/WindowImplBase.h"
+
+namespace DuiLib {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const wchar_t* kLayout = LR"(<Window size="460,420" caption="0,0,0,40" bkcolor="#FFF7F8FA">
+  <Font id="0" name="Sans" size="13" default="true"/>
+  <Font id="1" name="Sans" size="15" bold="true"/>
+  <Default name="Button" value="bkcolor=&quot;#FFE4E8EE&quot; hotbkcolor=&quot;#FFD5DBE3&quot; pushedbkcolor=&quot;#FFC5CDD8&quot; borderround=&quot;4,4&quot; textcolor=&quot;#FF202020&quot;"/>
+  <VerticalLayout bordercolor="#FF9AA5B1" bordersize="1" inset="14,0,14,14">
+    <Label name="title" height="40" font="1" textcolor="#FF202020" endellipsis="true"/>
+    <HorizontalLayout height="28" childpadding="8">
+      <Button name="up" text="Up" width="64"/>
+      <Edit name="path" bordercolor="#FFB0B8C4" bordersize="1" maxchar="4096"/>
+    </HorizontalLayout>
+    <List name="folders" padding="0,10,0,10" bkcolor="#FFFFFFFF" bordercolor="#FFB0B8C4" bordersize="1" inset="1,1,1,1"/>
+    <HorizontalLayout height="30" childpadding="10">
+      <Control/>
+      <Button name="ok" text="OK" width="90" bkcolor="#FF2D7DF6" hotbkcolor="#FF4A90FF" pushedbkcolor="#FF1E5FC0" textcolor="#FFFFFFFF"/>
+      <Button name="cancel" text="Cancel" width="90"/>
+    </HorizontalLayout>
+  </VerticalLayout>
+</Window>)";
+
+class CFolderBrowserWnd : public WindowImplBase {
+public:
+    CFolderBrowserWnd(std::wstring title, std::string start)
+        : title_(std::move(title)), start_(std::move(start)) {}
+
+    const wchar_t* GetWindowClassName() const override { return L"FolderBrowser"; }
+    CDuiString GetSkinFile() override { return kLayout; }
+
+    std::optional<std::wstring> Result() const { return result_; }
+
+    void InitWindow() override {
+        if (CControlUI* title = m_PaintManager.FindControl(L"title")) {
+            title->SetText(title_);
+        }
+        std::error_code error;
+        Show(fs::is_directory(start_, error) ? start_ : platform::ProfileFolder());
+    }
+
+    void Notify(TNotifyUI& msg) override {
+        const std::wstring& name = msg.pSender->GetName();
+        if (msg.sType == L"itemactivate" && name == L"folders") {
+            if (CControlUI* item = List()->GetItemAt(static_cast<int>(msg.wParam))) {
+                Show(Narrow(item->GetUserData()));
+            }
+        } else if (msg.sType == L"return" && name == L"path") {
+            std::error_code error;
+            std::string typed = Narrow(msg.pSender->GetText());
+            if (fs::is_directory(typed, error)) {
+                Show(typed);
+            }
+        } else if (msg.sType == L"click" && name == L"up") {
+            Show(fs::path(current_).parent_path().string());
+        } else if (msg.sType == L"click" && name == L"ok") {
+            Choose();
+        } else if (msg.sType == L"click" && name == L"cancel") {
+            Close(IDCANCEL);
+        }
+    }
+
+private:
+    CListUI* List() { return static_cast<CListUI*>(m_PaintManager.FindControl(L"folders")); }
+
+    // Lists the sub-folders of a folder, by name; hidden ones and unreadable folders are left
+    // out rather than failing the dialog.
+    void Show(std::string folder) {
+        std::error_code error;
+        fs::path canonical = fs::weakly_canonical(folder, error);
+        current_ = error ? folder : canonical.string();
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(current_, fs::directory_options::skip_permission_denied, error), end;
+             !error && it != end; it.increment(error)) {
+            std::string name = it->path().filename().string();
+            std::error_code kind;
+            if (!name.empty() && name.front() != '.' && it->is_directory(kind)) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        CListUI* list = List();
+        list->RemoveAll();
+        for (const std::string& name : names) {
+            auto* item = new CListLabelElementUI;
+            item->SetText(Widen(name));
+            item->SetUserData(Widen((fs::path(current_) / name).string()));
+            list->Add(item);
+        }
+        if (CControlUI* path = m_PaintManager.FindControl(L"path")) {
+            path->SetText(Widen(current_));
+        }
+    }
+
+    void Choose() {
+        std::error_code error;
+        CListUI* list = List();
+        if (CControlUI* item = list->GetItemAt(list->GetCurSel())) {
+            result_ = item->GetUserData();
+        } else if (CControlUI* path = m_PaintManager.FindControl(L"path");
+                   path && fs::is_directory(Narrow(path->GetText()), error)) {
+            result_ = path->GetText();
+        } else {
+            result_ = Widen(current_);
+        }
+        Close(IDOK);
+    }
+
+    std::wstring title_;
+    std::string start_;
+    std::string current_;
+    std::optional<std::wstring> result_;
+};
+
+}  // namespace
+
+std::optional<std::wstring> BrowseForFolder(HWND owner, std::wstring_view title,
+                                            std::wstring_view start) {
+    CFolderBrowserWnd browser{std::wstring(title), Narrow(start)};
+    if (!browser.Create(owner, title, UI_WNDSTYLE_DIALOG, 0, 0, 0, 460, 420)) {
+        return std::nullopt;
+    }
+    browser.CenterWindow();
+    browser.ShowModal();
+    return browser.Result();
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,186 @@
+#include "toolkit/window/WindowImplBase.h"
+
+#include <array>
+#include <iostream>
+
+#include "toolkit/core/Utf.h"
+
+namespace DuiLib {
+
+namespace {
+
+// Controls that act on a click, so the caption zone is not draggable over them.
+bool IsActiveControl(const CControlUI* control) {
+    static constexpr std::array<std::wstring_view, 6> kActive = {
+        L"ButtonUI", L"OptionUI", L"TextUI", L"CheckBoxUI", L"ComboUI", L"EditUI"};
+    std::wstring cls = control->GetClass();
+    for (std::wstring_view active : kActive) {
+        if (cls == active) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CControlUI* WindowImplBase::CreateControl(std::wstring_view) { return nullptr; }
+
+LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    bool handled = true;
+    switch (message) {
+        case WM_CREATE:
+            result = OnCreate(message, wParam, lParam, handled);
+            break;
+        case WM_CLOSE:
+            result = OnClose(message, wParam, lParam, handled);
+            break;
+        case WM_DESTROY:
+            result = OnDestroy(message, wParam, lParam, handled);
+            break;
+        case WM_NCHITTEST:
+            result = OnNcHitTest(message, wParam, lParam, handled);
+            break;
+        case WM_SIZE:
+            result = OnSize(message, wParam, lParam, handled);
+            break;
+        case WM_GETMINMAXINFO:
+            result = OnGetMinMaxInfo(message, wParam, lParam, handled);
+            break;
+        case WM_SYSCOMMAND:
+            result = OnSysCommand(message, wParam, lParam, handled);
+            break;
+        case WM_KEYDOWN:
+            result = OnKeyDown(message, wParam, lParam, handled);
+            break;
+        default:
+            handled = false;
+            break;
+    }
+    if (handled) {
+        return result;
+    }
+    handled = false;
+    result = HandleCustomMessage(message, wParam, lParam, handled);
+    if (handled) {
+        return result;
+    }
+    if (m_PaintManager.MessageHandler(message, wParam, lParam, result)) {
+        return result;
+    }
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = true;
+    m_PaintManager.Init(GetHWND());
+    CDialogBuilder builder;
+    auto root = builder.Create(GetSkinFile(), this, &m_PaintManager);
+    if (!root) {
+        std::cerr << "toolkit: window '" << Narrow(GetWindowClassName())
+                  << "' has no layout; not created" << std::endl;
+        return -1;
+    }
+    m_PaintManager.AttachDialog(std::move(root));
+    m_PaintManager.AddNotifier(this);
+    SetIcon(129);
+    InitWindow();
+    return 0;
+}
+
+LRESULT WindowImplBase::OnClose(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool& handled) {
+    handled = true;
+    POINT pt = ScreenToClient({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    RECT client = GetClientRect();
+    RECT caption = m_PaintManager.GetCaptionRect();
+    if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
+        pt.y >= caption.top && pt.y < caption.bottom) {
+        CControlUI* control = m_PaintManager.FindControl(pt);
+        if (control && !IsActiveControl(control)) {
+            return HTCAPTION;
+        }
+    }
+    return HTCLIENT;
+}
+
+LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    SIZE corner = m_PaintManager.GetRoundCorner();
+    if (!IsIconic() && corner.cx != 0 && corner.cy != 0) {
+        RECT rc = GetWindowRect();
+        SetWindowRoundRgn(rc.Width() + 1, rc.Height() + 1, corner.cx, corner.cy);
+    }
+    return 0;
+}
+
+LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM, bool& handled) {
+    handled = false;
+    return 0;
+}
+
+LRESULT WindowImplBase::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    handled = true;
+    bool wasZoomed = IsZoomed();
+    LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
+    if (IsWindow(GetHWND()) && wasZoomed != IsZoomed()) {
+        CControlUI* maxButton = m_PaintManager.FindControl(L"maxbtn");
+        CControlUI* restoreButton = m_PaintManager.FindControl(L"restorebtn");
+        if (maxButton) {
+            maxButton->SetVisible(!IsZoomed());
+        }
+        if (restoreButton) {
+            restoreButton->SetVisible(IsZoomed());
+        }
+    }
+    return result;
+}
+
+LRESULT WindowImplBase::OnKeyDown(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    handled = ResponseDefaultKeyEvent(wParam) != 0;
+    return 0;
+}
+
+LRESULT WindowImplBase::ResponseDefaultKeyEvent(WPARAM wParam) {
+    if (wParam == VK_ESCAPE) {
+        Close(IDCANCEL);
+        return 1;
+    }
+    return 0;
+}
+
+void WindowImplBase::Notify(TNotifyUI& msg) {
+    if (msg.sType == L"click") {
+        OnClick(msg);
+    }
+}
+
+void WindowImplBase::OnClick(TNotifyUI& msg) {
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"closebtn") {
+        Close(IDCANCEL);
+    } else if (name == L"minbtn") {
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (name == L"maxbtn") {
+        SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    } else if (name == L"restorebtn") {
+        SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,423 @@
+#include "toolkit/window/WindowWnd.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/Utf.h"
+#include "toolkit/window/MessageQueue.h"
+#include "toolkit/window/WindowShape.h"
+
+namespace DuiLib {
+
+namespace {
+
+SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data) {
+    auto* window = static_cast<CWindowWnd*>(data);
+    if (!window->GetHWND() || !window->IsWindowEnabled()) {
+        return SDL_HITTEST_NORMAL;
+    }
+    POINT screen = window->ClientToScreen({area->x, area->y});
+    LRESULT hit = window->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    return hit == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+RECT FromSdl(const SDL_Rect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+
+RECT DisplayWorkArea(int display) {
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_GetDisplayUsableBounds(std::max(display, 0), &usable);
+    }
+    return FromSdl(usable);
+}
+
+}  // namespace
+
+CWindowWnd::CWindowWnd() = default;
+
+CWindowWnd::~CWindowWnd() {
+    if (hwnd_) {
+        detail::UnregisterWindow(hwnd_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD exStyle,
+                        const RECT& rc) {
+    return Create(parent, name, style, exStyle, rc.left, rc.top, rc.Width(), rc.Height());
+}
+
+HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD exStyle, int x,
+                        int y, int cx, int cy) {
+    if (hwnd_) {
+        return hwnd_;
+    }
+    if (!detail::EnsureVideo()) {
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(Narrow(name).c_str(), x, y, std::max(cx, 1), std::max(cy, 1), flags);
+    if (!window_) {
+        std::cerr << "toolkit: cannot create a window: " << SDL_GetError() << std::endl;
+        return nullptr;
+    }
+    (void)exStyle;
+    SDL_SetWindowData(window_, "dui", this);
+    style_ = style;
+    owner_ = parent;
+    enabled_ = (style & WS_DISABLED) == 0;
+    hwnd_ = detail::RegisterWindow(this);
+    if (CWindowWnd* owner = FromHandle(parent)) {
+        SDL_SetWindowModalFor(window_, owner->window_);
+    }
+    // Fails on the headless drivers, where nothing is dragged anyway.
+    SDL_SetWindowHitTest(window_, HitTest, this);
+    HWND self = hwnd_;
+    if (Dispatch(WM_CREATE, 0, 0) == -1) {
+        DestroyWindow();
+        return nullptr;
+    }
+    return IsWindow(self) ? self : nullptr;
+}
+
+void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
+    if (!window_) {
+        return;
+    }
+    if (!show) {
+        SDL_HideWindow(window_);
+        return;
+    }
+    SDL_ShowWindow(window_);
+    if (takeFocus) {
+        SDL_RaiseWindow(window_);
+    }
+    if (paintManager_) {
+        paintManager_->Invalidate();
+    }
+}
+
+UINT CWindowWnd::ShowModal() {
+    HWND self = hwnd_;
+    if (!self) {
+        return 0;
+    }
+    HWND ownerHandle = owner_;
+    if (CWindowWnd* owner = FromHandle(ownerHandle)) {
+        owner->EnableWindow(false);
+    }
+    ShowWindow(true, true);
+    detail::Message message;
+    while (IsWindow(self)) {
+        if (detail::Next(message, true) == detail::Fetch::Quit) {
+            // The quit message belongs to the outer loop: hand it back and leave.
+            detail::PostQuit(static_cast<int>(message.wParam));
+            break;
+        }
+        detail::DispatchMessage(message);
+    }
+    if (CWindowWnd* owner = FromHandle(ownerHandle)) {
+        owner->EnableWindow(true);
+        owner->SetForegroundWindow();
+    }
+    return detail::TakeCloseCode(self);
+}
+
+void CWindowWnd::Close(UINT code) { PostMessage(WM_CLOSE, code, 0); }
+
+void CWindowWnd::CenterWindow() {
+    if (!window_) {
+        return;
+    }
+    RECT self = GetWindowRect();
+    RECT work = GetMonitorWorkArea();
+    RECT around = work;
+    if (CWindowWnd* owner = FromHandle(owner_); owner && !owner->IsIconic()) {
+        around = owner->GetWindowRect();
+    }
+    int x = around.left + (around.Width() - self.Width()) / 2;
+    int y = around.top + (around.Height() - self.Height()) / 2;
+    // Keep it on the screen.
+    x = std::max(work.left, std::min(x, work.right - self.Width()));
+    y = std::max(work.top, std::min(y, work.bottom - self.Height()));
+    SDL_SetWindowPosition(window_, x, y);
+}
+
+void CWindowWnd::SetIcon(UINT resourceId) {
+    if (!window_) {
+        return;
+    }
+    std::wstring folder = CPaintManagerUI::GetResourcePath();
+    for (std::wstring name : {L"icon" + std::to_wstring(resourceId) + L".png", std::wstring(L"icon.png")}) {
+        std::error_code error;
+        if (!std::filesystem::exists(Narrow(folder + name), error)) {
+            continue;
+        }
+        PicturePtr picture = LoadPicture(name);
+        if (!picture) {
+            return;
+        }
+        cairo_surface_t* surface = picture->Surface();
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(surface), picture->Width(), picture->Height(), 32,
+            cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_ARGB8888);
+        if (icon) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+        return;
+    }
+}
+
+void CWindowWnd::SetWindowText(std::wstring_view title) {
+    if (window_) {
+        SDL_SetWindowTitle(window_, Narrow(title).c_str());
+    }
+}
+
+LRESULT CWindowWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return hwnd_ ? Dispatch(message, wParam, lParam) : 0;
+}
+
+bool CWindowWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return detail::Post(hwnd_, message, wParam, lParam);
+}
+
+bool CWindowWnd::SetTimer(UINT id, UINT elapseMs) {
+    if (!hwnd_) {
+        return false;
+    }
+    detail::SetTimer(hwnd_, 0, id, elapseMs, {});
+    return true;
+}
+
+bool CWindowWnd::KillTimer(UINT id) { return hwnd_ && detail::KillTimer(hwnd_, 0, id); }
+
+RECT CWindowWnd::GetWindowRect() const {
+    if (!window_) {
+        return {};
+    }
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    return {x, y, x + w, y + h};
+}
+
+RECT CWindowWnd::GetClientRect() const {
+    if (!window_) {
+        return {};
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {0, 0, w, h};
+}
+
+POINT CWindowWnd::ScreenToClient(POINT pt) const {
+    RECT rc = GetWindowRect();
+    return {pt.x - rc.left, pt.y - rc.top};
+}
+
+POINT CWindowWnd::ClientToScreen(POINT pt) const {
+    RECT rc = GetWindowRect();
+    return {pt.x + rc.left, pt.y + rc.top};
+}
+
+void CWindowWnd::MoveWindow(int x, int y, int cx, int cy) { SetWindowPos(x, y, cx, cy, 0); }
+
+void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
+    if (!window_) {
+        return;
+    }
+    if (!(flags & SWP_NOMOVE)) {
+        SDL_SetWindowPosition(window_, x, y);
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        SDL_SetWindowSize(window_, std::max(cx, 1), std::max(cy, 1));
+        // Offscreen and dummy drivers report no size event: tell the window ourselves.
+        PostMessage(WM_SIZE, zoomed_ ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                    MAKELPARAM(std::max(cx, 1), std::max(cy, 1)));
+    }
+}
+
+void CWindowWnd::ResizeClient(int cx, int cy) {
+    RECT rc = GetClientRect();
+    SetWindowPos(0, 0, cx < 0 ? rc.right : cx, cy < 0 ? rc.bottom : cy, SWP_NOMOVE);
+}
+
+bool CWindowWnd::IsIconic() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool CWindowWnd::IsZoomed() const { return zoomed_; }
+
+bool CWindowWnd::IsWindowVisible() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void CWindowWnd::EnableWindow(bool enable) { enabled_ = enable; }
+
+void CWindowWnd::SetForegroundWindow() {
+    if (window_) {
+        SDL_RaiseWindow(window_);
+    }
+}
+
+void CWindowWnd::SetWindowRoundRgn(int right, int bottom, int cornerWidth, int cornerHeight) {
+    regionCorner_ = {std::max(cornerWidth, 0), std::max(cornerHeight, 0)};
+    if (window_) {
+        detail::ApplyRoundShape(window_, right, bottom, regionCorner_.cx, regionCorner_.cy);
+    }
+    if (paintManager_) {
+        paintManager_->Invalidate();
+    }
+}
+
+RECT CWindowWnd::GetMonitorWorkArea() const {
+    return DisplayWorkArea(window_ ? SDL_GetWindowDisplayIndex(window_) : 0);
+}
+
+void CWindowWnd::Maximize() {
+    if (zoomed_ || !window_) {
+        return;
+    }
+    int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect monitorSdl{};
+    SDL_GetDisplayBounds(display, &monitorSdl);
+    RECT monitor = FromSdl(monitorSdl);
+    RECT work = DisplayWorkArea(display);
+    MINMAXINFO info{};
+    info.ptMaxPosition = {work.left - monitor.left, work.top - monitor.top};
+    info.ptMaxSize = {work.Width(), work.Height()};
+    SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    restoreRect_ = GetWindowRect();
+    zoomed_ = true;
+    SetWindowPos(monitor.left + info.ptMaxPosition.x, monitor.top + info.ptMaxPosition.y,
+                 info.ptMaxSize.x, info.ptMaxSize.y, 0);
+}
+
+void CWindowWnd::Restore() {
+    if (IsIconic()) {
+        SDL_RestoreWindow(window_);
+        return;
+    }
+    if (zoomed_) {
+        zoomed_ = false;
+        SetWindowPos(restoreRect_.left, restoreRect_.top, restoreRect_.Width(),
+                     restoreRect_.Height(), 0);
+    }
+}
+
+LRESULT CWindowWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(message, wParam, lParam);
+}
+
+void CWindowWnd::OnFinalMessage(HWND) {}
+
+LRESULT CWindowWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CLOSE:
+            detail::SetCloseCode(hwnd_, static_cast<UINT>(wParam));
+            DestroyWindow();
+            return 0;
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE:
+                    SendMessage(WM_CLOSE, 0, 0);
+                    break;
+                case SC_MINIMIZE:
+                    if (window_) {
+                        SDL_MinimizeWindow(window_);
+                    }
+                    break;
+                case SC_MAXIMIZE:
+                    Maximize();
+                    break;
+                case SC_RESTORE:
+                    Restore();
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_F4 && (lParam & KF_ALTDOWN)) {
+                SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+            return 0;
+        case WM_NCHITTEST:
+            return HTCLIENT;
+        default:
+            return 0;
+    }
+}
+
+void CWindowWnd::DestroyWindow() {
+    if (!hwnd_ || destroying_) {
+        return;
+    }
+    destroying_ = true;
+    HWND self = hwnd_;
+    Dispatch(WM_DESTROY, 0, 0);
+    detail::UnregisterWindow(self);
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    Dispatch(WM_NCDESTROY, 0, 0);
+    hwnd_ = nullptr;
+    destroying_ = false;
+    // Last: the window may delete itself here.
+    OnFinalMessage(self);
+}
+
+void CWindowWnd::PresentSurface(cairo_surface_t* surface) {
+    if (!window_ || !surface) {
+        return;
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface),
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!source) {
+        return;
+    }
+    // The window surface has no alpha: copy, never blend.
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(window_);
+}
+
+LRESULT CWindowWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    return HandleMessage(message, wParam, lParam);
+}
+
+bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return detail::Post(hwnd, message, wParam, lParam);
+}
+
+void PostQuitMessage(int code) { detail::PostQuit(code); }
+
+CWindowWnd* FromHandle(HWND hwnd) { return hwnd ? detail::Lookup(hwnd) : nullptr; }
+
+bool IsWindow(HWND hwnd) { return FromHandle(hwnd) != nullptr; }
+
+RECT GetPrimaryWorkArea() { return DisplayWorkArea(0); }
+
+}  // namespace DuiLib
