@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <filesystem>
+#include <pugixml.hpp>
+#include <regex>
+
+#include "SkinFixture.h"
+#include "app/TextConversion.h"
+#include "support/TestSupport.h"
+
+using DuiLib::CControlUI;
+using skin_test::BuildLayout;
+using skin_test::StandInClasses;
+
+namespace {
+
+// Kinds as the window code tests or uses them: a class name, or an interface that a whole
+// family answers (every label-like control answers "Label", every container "Container").
+struct Kind {
+    const wchar_t* className;  // exact GetClass, or null
+    const wchar_t* interface;  // GetInterface that must answer, or null
+};
+constexpr Kind kButton{L"ButtonUI", nullptr};
+constexpr Kind kLabel{nullptr, L"Label"};
+constexpr Kind kClickableLabel{L"TextUI", nullptr};
+constexpr Kind kCheckBox{L"CheckBoxUI", nullptr};
+constexpr Kind kCombo{L"ComboUI", nullptr};
+constexpr Kind kEdit{L"EditUI", nullptr};
+constexpr Kind kHorizontal{L"HorizontalLayoutUI", nullptr};
+constexpr Kind kVertical{L"VerticalLayoutUI", nullptr};
+constexpr Kind kContainer{nullptr, L"Container"};
+constexpr Kind kControl{nullptr, L"Control"};
+
+struct Expected {
+    const wchar_t* name;
+    Kind kind;
+};
+
+const std::vector<Expected> kMainControls = {
+    {L"closebtn", kButton},         {L"minbtn", kButton},
+    {L"maxbtn", kButton},           {L"restorebtn", kButton},
+    {L"InstallNow", kButton},       {L"LicenseTps", kLabel},
+    {L"LicenseAnd", kLabel},        {L"LicenseClick", kClickableLabel},
+    {L"PrivacyClick", kClickableLabel}, {L"CustomInstall", kButton},
+    {L"customHorizeontalLayout", kHorizontal}, {L"Language", kLabel},
+    {L"InstallationPath", kLabel},  {L"Experience", kLabel},
+    {L"Languagecombo", kCombo},     {L"filepathedit", kEdit},
+    {L"filepathbtn", kButton},      {L"chkOption", kCheckBox},
+    {L"chkExperience", kCheckBox},  {L"VerticalLayout_background", kVertical},
+};
+
+const std::vector<Expected> kDownloadControls = {
+    {L"DownloadCtrl", kContainer},  {L"AnimLayout", kVertical},
+    {L"Download_PageAnima_Title", kLabel}, {L"Download_PageAnima_TextOne", kLabel},
+    {L"Download_PageAnima_TextTow", kLabel}, {L"minbtn", kButton},
+    {L"closebtn", kButton},         {L"maxbtn", kButton},
+    {L"restorebtn", kButton},       {L"StartNow", kButton},
+    {L"Restartdownload", kButton},  {L"Offlinedownload", kButton},
+    {L"RestartInstall", kButton},   {L"OfflinedownloadInstall", kButton},
+    {L"Title", kLabel},             {L"HorzontalLayout_Download_Nomal", kHorizontal},
+    {L"HorzontalLayout_Download_Offline", kHorizontal},
+    {L"HorzontalLayout_Install_Error", kHorizontal},
+    {L"Download_Page_Nomal", kContainer}, {L"Download_Page_Offline", kContainer},
+    {L"Download_Page_Over", kContainer}, {L"Download_Page_Error", kContainer},
+    {L"VerticalLayout_background", kVertical},
+    {L"DownloadLable", kLabel},     {L"DownloadNow", kLabel},
+    {L"Download_PageNomal_Title", kLabel}, {L"Download_PageNomal_Text", kLabel},
+    {L"Download_PageOffline_Title", kLabel}, {L"Download_PageOffline_Text", kLabel},
+    {L"Download_PageOver_Title", kLabel}, {L"Download_PageOver_Text", kLabel},
+    {L"Download_PageError_Title", kLabel}, {L"Download_PageError_Text", kLabel},
+};
+
+const std::vector<Expected> kDialogControls = {
+    {L"TipTitle", kLabel},   {L"TipstextTitle", kLabel}, {L"Tipstext", kLabel},
+    {L"Quitbtn", kButton},   {L"Cancelbtn", kButton},    {L"closebtn", kButton},
+    {L"msg_img", kControl},
+};
+
+struct LayoutCase {
+    const wchar_t* file;
+    const std::vector<Expected>* controls;
+    const std::vector<std::wstring>* textControls;
+    int width;
+    int height;
+};
+
+const LayoutCase kLayouts[] = {
+    {L"MainUI.xml", &kMainControls, &skin_test::kMainTextControls, 650, 520},
+    {L"DownloadUI.xml", &kDownloadControls, &skin_test::kDownloadTextControls, 650, 520},
+    {L"QuitUI.xml", &kDialogControls, &skin_test::kDialogTextControls, 454, 242},
+    {L"CloseUI.xml", &kDialogControls, &skin_test::kDialogTextControls, 454, 242},
+    {L"InstallCheckUI.xml", &kDialogControls, &skin_test::kDialogTextControls, 454, 242},
+};
+
+std::string KindText(const Kind& kind) {
+    return ToUtf8(kind.className ? kind.className : kind.interface);
+}
+
+bool IsOfKind(CControlUI* control, const Kind& kind) {
+    if (kind.className && control->GetClass() != kind.className) {
+        return false;
+    }
+    return !kind.interface || control->GetInterface(kind.interface) != nullptr;
+}
+
+}  // namespace
+
+class SkinLayouts : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SkinLayouts, HoldEveryControlTheWindowLooksUpWithItsKind) {
+    const LayoutCase& c = GetParam();
+    StandInClasses classes;
+    const auto root = BuildLayout(c.file, &classes);
+    ASSERT_TRUE(root) << ToUtf8(c.file);
+    for (const Expected& expected : *c.controls) {
+        CControlUI* control = root->FindControlByName(expected.name);
+        ASSERT_NE(control, nullptr) << ToUtf8(expected.name);
+        EXPECT_TRUE(IsOfKind(control, expected.kind))
+            << ToUtf8(expected.name) << " is " << ToUtf8(control->GetClass()) << ", not "
+            << KindText(expected.kind);
+    }
+}
+
+TEST_P(SkinLayouts, GiveEveryTranslatedControlItsMessageId) {
+    const LayoutCase& c = GetParam();
+    const auto root = BuildLayout(c.file, nullptr);
+    ASSERT_TRUE(root);
+    for (const std::wstring& name : *c.textControls) {
+        CControlUI* control = root->FindControlByName(name);
+        ASSERT_NE(control, nullptr) << ToUtf8(name);
+        EXPECT_FALSE(control->GetUserData().empty()) << ToUtf8(name);
+        // Until the window translates it, the control shows its English text.
+        EXPECT_EQ(control->GetText(), control->GetUserData()) << ToUtf8(name);
+    }
+}
+
+TEST_P(SkinLayouts, HaveTheWindowSize) {
+    const LayoutCase& c = GetParam();
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file((skin_test::SkinFolder() + ToUtf8(c.file)).c_str()));
+    EXPECT_EQ(std::string(document.child("Window").attribute("size").value()),
+              std::to_string(c.width) + "," + std::to_string(c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Skin, SkinLayouts, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<LayoutCase>& info) {
+                             std::string name = ToUtf8(info.param.file);
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(SkinLayout, TheDownloadWindowAsksForBothCustomClassesByTheirNames) {
+    StandInClasses classes;
+    ASSERT_TRUE(BuildLayout(L"DownloadUI.xml", &classes));
+    EXPECT_EQ(classes.asked, (std::vector<std::wstring>{L"AnimLayout", L"DownloadCtrl"}));
+}
+
+TEST(SkinLayout, TheDownloadingPageIsWhatTheLayoutShowsFirst) {
+    StandInClasses classes;
+    const auto root = BuildLayout(L"DownloadUI.xml", &classes);
+    ASSERT_TRUE(root);
+    const auto visible = [&](const wchar_t* name) {
+        CControlUI* control = root->FindControlByName(name);
+        return control && control->IsVisible();
+    };
+    for (const wchar_t* name : {L"minbtn", L"AnimLayout", L"DownloadCtrl",
+                                L"HorzontalLayout_Download_Nomal", L"Download_Page_Nomal"}) {
+        EXPECT_TRUE(visible(name)) << ToUtf8(name);
+    }
+    for (const wchar_t* name :
+         {L"closebtn", L"maxbtn", L"restorebtn", L"StartNow", L"Title",
+          L"HorzontalLayout_Download_Offline", L"HorzontalLayout_Install_Error",
+          L"Download_Page_Offline", L"Download_Page_Over", L"Download_Page_Error"}) {
+        EXPECT_FALSE(visible(name)) << ToUtf8(name);
+    }
+}
+
+TEST(SkinLayout, TheMainWindowStartsWithoutItsCustomPanel) {
+    const auto root = BuildLayout(L"MainUI.xml");
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root->FindControlByName(L"customHorizeontalLayout")->IsVisible());
+    EXPECT_TRUE(root->FindControlByName(L"InstallNow")->IsVisible());
+}
+
+// The progress panel addresses the row's parts by index: status, bar, detail, speed, percent.
+TEST(SkinLayout, TheProgressRowHasItsFivePartsInOrder) {
+    const auto row = BuildLayout(L"Download_SubUI.xml");
+    ASSERT_TRUE(row);
+    auto* container = static_cast<DuiLib::CContainerUI*>(row->GetInterface(L"Container"));
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->GetCount(), 5);
+    EXPECT_NE(container->GetItemAt(1)->GetInterface(L"Progress"), nullptr);
+    for (int index : {0, 2, 3, 4}) {
+        EXPECT_NE(container->GetItemAt(index)->GetInterface(L"Label"), nullptr) << index;
+        EXPECT_EQ(container->GetItemAt(index)->GetInterface(L"Progress"), nullptr) << index;
+    }
+}
+
+// Every picture a layout names, and every picture the windows set by name, is in the skin
+// folder with the size the windows are drawn at.
+TEST(SkinPictures, AreAllPresentAtTheirSizes) {
+    const std::regex file(R"re(file='([^']+)')re");
+    std::set<std::string> named;
+    for (const auto& entry : std::filesystem::directory_iterator(skin_test::SkinFolder())) {
+        if (entry.path().extension() != ".xml") {
+            continue;
+        }
+        const std::string text = testing_support::ReadFile(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), file), end; it != end; ++it) {
+            named.insert((*it)[1]);
+        }
+    }
+    const std::map<std::string, std::pair<int, int>> setByCode = {
+        {"Main.png", {650, 520}},         {"Main_Big.png", {650, 640}},
+        {"NetFaild.png", {650, 520}},     {"Download.png", {650, 520}},
+        {"InstallFaild.png", {650, 520}}, {"Download_Pic1.png", {650, 328}},
+        {"Download_Pic2.png", {650, 328}}, {"Download_Pic3.png", {650, 328}},
+        {"Download_Pic4.png", {650, 328}}, {"inquiry.png", {56, 56}},
+        {"Sigh.png", {56, 56}},
+    };
+    for (const auto& [name, size] : setByCode) {
+        named.insert(name);
+    }
+    for (const std::string& name : named) {
+        const std::string path = skin_test::SkinFolder() + name;
+        cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+        EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << name;
+        if (const auto size = setByCode.find(name); size != setByCode.end()) {
+            EXPECT_EQ(cairo_image_surface_get_width(picture), size->second.first) << name;
+            EXPECT_EQ(cairo_image_surface_get_height(picture), size->second.second) << name;
+        }
+        cairo_surface_destroy(picture);
+    }
+}
