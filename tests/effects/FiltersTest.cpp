@@ -110,6 +110,70 @@ TEST(GaussianBlur, KeepsAUniformInteriorAndSpreadsAPointEvenly) {
     EXPECT_EQ(alpha(20, 12), 0); // beyond the radius
 }
 
+// The blur as the fixed-point formula states it, one pixel and one channel at a time.
+std::vector<std::uint8_t> ReferenceBlur(std::vector<std::uint8_t> image, int w, int h, int radius, const std::vector<int>& k) {
+    auto at = [&](std::vector<std::uint32_t>& v, int x, int y, int b) -> std::uint32_t& { return v[(static_cast<std::size_t>(y) * w + x) * 4 + b]; };
+    std::vector<std::uint32_t> pre(image.size()), col(image.size());
+    for (std::size_t i = 0; i < image.size(); i += 4)
+        for (int b = 0; b < 4; ++b)
+            pre[i + b] = b == 3 ? image[i + 3] : image[i + b] * image[i + 3] / 255u;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int b = 0; b < 4; ++b) {
+                std::uint64_t sum = 0;
+                for (int j = -radius; j <= radius; ++j)
+                    if (y + j >= 0 && y + j < h)
+                        sum += static_cast<std::uint64_t>(k[static_cast<std::size_t>(j + radius)]) * at(pre, x, y + j, b);
+                at(col, x, y, b) = std::min<std::uint32_t>(static_cast<std::uint32_t>(sum >> 16), 255);
+            }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t c[4];
+            for (int b = 0; b < 4; ++b) {
+                std::uint64_t sum = 0;
+                for (int j = -radius; j <= radius; ++j)
+                    if (x + j >= 0 && x + j < w)
+                        sum += static_cast<std::uint64_t>(k[static_cast<std::size_t>(j + radius)]) * at(col, x + j, y, b);
+                c[b] = std::min<std::uint32_t>(static_cast<std::uint32_t>(sum >> 16), 255);
+            }
+            if (c[3] > 0 && c[3] < 255)
+                for (int b = 0; b < 3; ++b)
+                    c[b] = std::min<std::uint32_t>(c[b] * 255 / c[3], 255);
+            for (int b = 0; b < 4; ++b)
+                image[(static_cast<std::size_t>(y) * w + x) * 4 + b] = static_cast<std::uint8_t>(c[b]);
+        }
+    return image;
+}
+
+std::vector<std::uint8_t> Noise(int w, int h, unsigned seed, int alphaKind) {
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(w) * h * 4);
+    unsigned state = seed;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image[i] = static_cast<std::uint8_t>(state >> 24);
+        if (i % 4 == 3 && alphaKind == 0)
+            image[i] = 255;
+        else if (i % 4 == 3 && alphaKind == 1)
+            image[i] = (state >> 31) ? 255 : 0;
+    }
+    return image;
+}
+
+TEST(GaussianBlur, MatchesTheFixedPointFormulaBitForBit) {
+    struct Case {
+        int w, h, radius;
+        float sigma;
+    } const cases[] = {{23, 17, 9, 2.0f}, {40, 3, 4, 2.0f}, {5, 31, 6, 2.0f}, {12, 12, 1, 0.6f}, {9, 7, 0, 2.0f}, {2, 2, 9, 2.0f}};
+    for (const Case& c : cases)
+        for (int alphaKind : {0, 1, 2}) {
+            auto image = Noise(c.w, c.h, static_cast<unsigned>(c.w * 31 + c.radius + alphaKind), alphaKind);
+            const auto kernel = MakeGaussianKernel(c.sigma, c.radius);
+            const auto expected = ReferenceBlur(image, c.w, c.h, c.radius, kernel);
+            GaussianBlur(PackedView(image.data(), c.w, c.h), c.radius, kernel);
+            EXPECT_EQ(image, expected) << c.w << "x" << c.h << " radius " << c.radius << " alpha kind " << alphaKind;
+        }
+}
+
 TEST(GaussianBlur, AKernelOfTheWrongSizeChangesNothing) {
     auto image = Card(9, 9);
     const auto original = image;
@@ -130,6 +194,40 @@ TEST(ZoomBlur, NoneOrOneSampleCopiesTheSource) {
         ZoomBlur(PackedView(dst.data(), w, h), PackedView(src.data(), w, h), samples);
         EXPECT_EQ(dst, src) << samples << " samples";
     }
+}
+
+TEST(ZoomBlur, MatchesTheSampleByPixelFormula) {
+    const std::pair<int, int> sizes[] = {{31, 20}, {8, 45}, {3, 3}};
+    for (auto [w, h] : sizes)
+        for (int samples : {2, 9, 27})
+            for (int alphaKind : {0, 1, 2}) {
+                const auto src = Noise(w, h, static_cast<unsigned>(w + samples * 7 + alphaKind), alphaKind);
+                auto dst = Noise(w, h, 99, 2);
+                auto expected = dst;
+                for (int i = 0; i < h; ++i)
+                    for (int j = 0; j < w; ++j) {
+                        std::uint32_t sum[4] = {0, 0, 0, 0};
+                        std::uint32_t k = 0;
+                        for (int s = 0; s < samples; ++s) {
+                            const float scale = 1.0f + 0.02f * static_cast<float>(s);
+                            const int x = w / 2 + static_cast<int>(std::round(scale * static_cast<float>(j - w / 2)));
+                            const int y = h / 2 + static_cast<int>(std::round(scale * static_cast<float>(i - h / 2)));
+                            if (x < 0 || x >= w || y < 0 || y >= h)
+                                break;
+                            for (int b = 0; b < 4; ++b)
+                                sum[b] += src[(static_cast<std::size_t>(y) * w + x) * 4 + b];
+                            ++k;
+                        }
+                        std::uint8_t* px = &expected[(static_cast<std::size_t>(i) * w + j) * 4];
+                        const std::uint32_t alpha = sum[3] / k;
+                        px[3] = static_cast<std::uint8_t>(alpha);
+                        if (alpha != 0)
+                            for (int b = 0; b < 3; ++b)
+                                px[b] = static_cast<std::uint8_t>(std::min<std::uint32_t>(sum[b] * 255 / (k * alpha), 255));
+                    }
+                ZoomBlur(PackedView(dst.data(), w, h), PackedView(src.data(), w, h), samples);
+                EXPECT_EQ(dst, expected) << w << "x" << h << ", " << samples << " samples, alpha kind " << alphaKind;
+            }
 }
 
 TEST(ZoomBlur, AveragesSamplesTowardsTheCentreAndKeepsUniformAreas) {

@@ -1,11 +1,56 @@
 #include "effects/raster/Filters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace Raster {
+
+namespace {
+
+// One pixel's four channels as floats. Every product of a 16.16 weight and a byte, and
+// every sum of them over a kernel (at most about 65545 × 255 < 2^24), is an integer that
+// a float holds exactly, so float arithmetic gives the fixed-point result bit for bit
+// while the compiler keeps the four channels in one vector register.
+typedef float Pixel4 __attribute__((vector_size(16)));
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+typedef std::uint8_t Byte4 __attribute__((vector_size(4)));
+
+constexpr float kFixedToUnit = 1.0f / 65536.0f;
+
+// Colour × alpha / 255 (integer division), alpha kept. (x + 0.5) / 255 in floats stays
+// strictly between the integer quotient and the next one for every x ≤ 255 × 255.
+Pixel4 Premultiplied(const std::uint8_t* p) {
+    Byte4 bytes;
+    std::memcpy(&bytes, p, 4);
+    Pixel4 v = __builtin_convertvector(bytes, Pixel4);
+    const float alpha = v[3];
+    v[3] = 255.0f;
+    const Pixel4 scaled = (v * alpha + 0.5f) * (1.0f / 255.0f);
+    return __builtin_convertvector(__builtin_convertvector(scaled, Int4), Pixel4);
+}
+
+// (sum >> 16) per channel, at most 255; sums are never negative, so truncation floors.
+Pixel4 Shifted(Pixel4 sum) {
+    const Int4 whole = __builtin_convertvector(sum * kFixedToUnit, Int4);
+    const Int4 top = {255, 255, 255, 255};
+    return __builtin_convertvector(whole > top ? top : whole, Pixel4);
+}
+
+// ceil(2^32 / a): x × table[a] >> 32 is x / a exactly for every x ≤ 255 × 255.
+const std::array<std::uint64_t, 256>& Reciprocals() {
+    static const auto table = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (std::uint64_t a = 1; a < 256; ++a)
+            t[a] = ((std::uint64_t{1} << 32) + a - 1) / a;
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
 
 std::vector<int> MakeGaussianKernel(float sigma, int radius) {
     if (radius < 0)
@@ -27,70 +72,88 @@ std::vector<int> MakeGaussianKernel(float sigma, int radius) {
 void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) {
     if (buffer.Empty() || radius < 0 || kernel.size() != static_cast<std::size_t>(2 * radius + 1))
         return;
+    for (int k : kernel)
+        if (k < 0 || k > 65536)
+            return;
     const int w = buffer.width;
     const int h = buffer.height;
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    const int taps = 2 * radius + 1;
+    const std::size_t width = static_cast<std::size_t>(w);
+    std::vector<float> weight(kernel.begin(), kernel.end());
 
-    // Premultiplied copy: colour × alpha / 255, alpha kept.
-    std::vector<std::uint8_t> premultiplied(rowBytes * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
+    // Premultiplied rows y − radius .. y + radius in a ring: row y of the buffer is
+    // overwritten only after every window that reads it has been filled.
+    std::vector<Pixel4> ring(width * static_cast<std::size_t>(taps));
+    auto ringRow = [&](int y) { return ring.data() + width * static_cast<std::size_t>(y % taps); };
+    auto load = [&](int y) {
         const std::uint8_t* in = buffer.Row(y);
-        std::uint8_t* out = premultiplied.data() + rowBytes * static_cast<std::size_t>(y);
-        for (int x = 0; x < w; ++x) {
-            const unsigned a = in[x * 4 + 3];
-            out[x * 4 + 0] = static_cast<std::uint8_t>(in[x * 4 + 0] * a / 255);
-            out[x * 4 + 1] = static_cast<std::uint8_t>(in[x * 4 + 1] * a / 255);
-            out[x * 4 + 2] = static_cast<std::uint8_t>(in[x * 4 + 2] * a / 255);
-            out[x * 4 + 3] = static_cast<std::uint8_t>(a);
-        }
-    }
+        Pixel4* out = ringRow(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = Premultiplied(in + x * 4);
+    };
+    for (int y = 0; y < std::min(radius, h); ++y)
+        load(y);
 
-    // Column pass, one output row at a time so every inner loop runs along a row.
-    std::vector<std::uint32_t> acc(rowBytes);
+    // The column result of one row with `radius` empty pixels either side, so the row
+    // pass's cut window needs no bounds checks.
+    std::vector<Pixel4> column(width + 2 * static_cast<std::size_t>(radius), Pixel4{0, 0, 0, 0});
+    Pixel4* const columnRow = column.data() + radius;
+    const auto& reciprocal = Reciprocals();
+
     for (int y = 0; y < h; ++y) {
-        std::fill(acc.begin(), acc.end(), 0u);
+        if (y + radius < h)
+            load(y + radius);
         const int j0 = std::max(0, radius - y);
-        const int j1 = std::min(2 * radius, radius + (h - 1 - y));
-        for (int j = j0; j <= j1; ++j) {
-            const std::uint32_t weight = static_cast<std::uint32_t>(kernel[static_cast<std::size_t>(j)]);
-            const std::uint8_t* in = premultiplied.data() + rowBytes * static_cast<std::size_t>(y + j - radius);
-            for (std::size_t b = 0; b < rowBytes; ++b)
-                acc[b] += weight * in[b];
+        const int j1 = std::min(taps - 1, radius + (h - 1 - y));
+        if (j0 == 0 && j1 == taps - 1) {
+            // The whole window inside the image: mirrored rows share their weight (side
+            // weights are below a third of 65536, so the sums stay exact).
+            const Pixel4* __restrict centre = ringRow(y);
+            const float kc = weight[static_cast<std::size_t>(radius)];
+            Pixel4* __restrict acc = columnRow;
+            for (int x = 0; x < w; ++x)
+                acc[x] = kc * centre[x];
+            for (int j = 0; j < radius; ++j) {
+                const float k = weight[static_cast<std::size_t>(j)];
+                const Pixel4* __restrict above = ringRow(y + j - radius);
+                const Pixel4* __restrict below = ringRow(y + radius - j);
+                for (int x = 0; x < w; ++x)
+                    acc[x] += k * (above[x] + below[x]);
+            }
+        } else {
+            std::fill(columnRow, columnRow + w, Pixel4{0, 0, 0, 0});
+            for (int j = j0; j <= j1; ++j) {
+                const float k = weight[static_cast<std::size_t>(j)];
+                const Pixel4* __restrict in = ringRow(y + j - radius);
+                Pixel4* __restrict acc = columnRow;
+                for (int x = 0; x < w; ++x)
+                    acc[x] += k * in[x];
+            }
         }
-        std::uint8_t* out = buffer.Row(y);
-        for (std::size_t b = 0; b < rowBytes; ++b)
-            out[b] = static_cast<std::uint8_t>(std::min<std::uint32_t>(acc[b] >> 16, 255));
-    }
+        for (int x = 0; x < w; ++x)
+            columnRow[x] = Shifted(columnRow[x]);
 
-    // Row pass, then colour back from premultiplied.
-    std::vector<std::uint8_t> line(rowBytes);
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = buffer.Row(y);
-        std::memcpy(line.data(), row, rowBytes);
-        std::fill(acc.begin(), acc.end(), 0u);
-        for (int j = 0; j <= 2 * radius; ++j) {
-            const int shift = j - radius; // output x reads x + shift
-            const int xs = std::max(0, -shift);
-            const int xe = std::min(w, w - shift);
-            if (xs >= xe)
-                continue;
-            const std::uint32_t weight = static_cast<std::uint32_t>(kernel[static_cast<std::size_t>(j)]);
-            std::uint32_t* target = acc.data() + static_cast<std::size_t>(xs) * 4;
-            const std::uint8_t* in = line.data() + static_cast<std::size_t>(xs + shift) * 4;
-            const std::size_t count = static_cast<std::size_t>(xe - xs) * 4;
-            for (std::size_t b = 0; b < count; ++b)
-                target[b] += weight * in[b];
-        }
+        std::uint8_t* out = buffer.Row(y);
         for (int x = 0; x < w; ++x) {
-            std::uint32_t c[4];
-            for (int b = 0; b < 4; ++b)
-                c[b] = std::min<std::uint32_t>(acc[static_cast<std::size_t>(x) * 4 + b] >> 16, 255);
+            const Pixel4* window = columnRow + x - radius;
+            Pixel4 sum = weight[static_cast<std::size_t>(radius)] * window[radius];
+            for (int j = 0; j < radius; ++j)
+                sum += weight[static_cast<std::size_t>(j)] * (window[j] + window[taps - 1 - j]);
+            const Int4 value = __builtin_convertvector(Shifted(sum), Int4);
+            std::uint32_t c[4] = {static_cast<std::uint32_t>(value[0]), static_cast<std::uint32_t>(value[1]),
+                                  static_cast<std::uint32_t>(value[2]), static_cast<std::uint32_t>(value[3])};
             const std::uint32_t a = c[3];
-            if (a > 0 && a < 255)
+            if (a > 0 && a < 255) {
+                // c × 255 / a, back from premultiplied.
                 for (int b = 0; b < 3; ++b)
-                    c[b] = std::min<std::uint32_t>(c[b] * 255 / a, 255);
-            for (int b = 0; b < 4; ++b)
-                row[x * 4 + b] = static_cast<std::uint8_t>(c[b]);
+                    c[b] = std::min<std::uint32_t>(
+                        static_cast<std::uint32_t>((static_cast<std::uint64_t>(c[b] * 255) * reciprocal[a]) >> 32), 255);
+            }
+            std::uint8_t* px = out + x * 4;
+            px[0] = static_cast<std::uint8_t>(c[0]);
+            px[1] = static_cast<std::uint8_t>(c[1]);
+            px[2] = static_cast<std::uint8_t>(c[2]);
+            px[3] = static_cast<std::uint8_t>(c[3]);
         }
     }
 }

@@ -44,4 +44,11 @@ inline float RoundHalfAway(float v) { return std::round(v); }
 // Nearest integer with halves to even (the rounding of sampled source positions).
 inline float RoundHalfEven(float v) { return std::nearbyint(v); }
 
+// The same for |v| < 2^22, inline in pixel loops: adding and taking away 1.5 × 2^23
+// leaves the float addition's own round-to-nearest-even to drop the fraction.
+inline int NearestEvenInt(float v) {
+    constexpr float kShift = 12582912.0f;
+    return static_cast<int>((v + kShift) - kShift);
+}
+
 } // namespace Raster

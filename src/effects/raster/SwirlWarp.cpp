@@ -1,4 +1,5 @@
 #include "effects/raster/Filters.h"
+#include "effects/raster/Geometry.h"
 
 #include <cmath>
 
@@ -38,11 +39,11 @@ void SwirlWarp(ConstPixelView src, PixelView dst, float s) {
             const float py = (scale * (x * sn + y * cs) + 1.0f) * halfH;
             if (!(px > -1.0f && px < static_cast<float>(w) && py > -1.0f && py < static_cast<float>(h)))
                 continue;
-            const long sx = std::lrint(px);
-            const long sy = std::lrint(py);
+            const int sx = NearestEvenInt(px);
+            const int sy = NearestEvenInt(py);
             if (sx < 0 || sx >= w || sy < 0 || sy >= h)
                 continue;
-            out[j] = src.PixelRow(static_cast<int>(sy))[sx];
+            out[j] = src.PixelRow(sy)[sx];
         }
     }
 }

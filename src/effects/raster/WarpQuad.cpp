@@ -164,11 +164,11 @@ int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const R
             const float v = (a10 * fx + rowV) / w;
             if (!(u >= loU && u <= hiU && v >= loV && v <= hiV))
                 continue;
-            const long iu = std::lrint(u);
-            const long iv = std::lrint(v);
+            const int iu = NearestEvenInt(u);
+            const int iv = NearestEvenInt(v);
             if (iu < sl || iu > sr || iv < st || iv > sb)
                 continue;
-            out[x] = src.PixelRow(static_cast<int>(iv))[iu];
+            out[x] = src.PixelRow(iv)[iu];
         }
     }
     return 1;

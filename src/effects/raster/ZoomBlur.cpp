@@ -2,33 +2,58 @@
 
 #include "effects/raster/PixelOps.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace Raster {
 
 namespace {
 
+constexpr int kMaxSamples = 255;
+
+// One pixel's channel sums; 255 samples of 255 still fit 16 bits.
+typedef std::uint16_t Sum4 __attribute__((vector_size(8)));
+typedef std::uint8_t Byte4 __attribute__((vector_size(4)));
+
 // Source positions of every sample along one axis, and how many leading samples stay
-// inside the image (scales grow, so once outside a pixel's samples stay outside).
+// inside the image: the scales grow, so a sample once outside stays outside.
 struct AxisSamples {
     std::vector<int> position; // [sample × length + index]
     std::vector<int> inside;   // [index]
+    // Per sample, the index range [first, last) whose sample lies inside.
+    std::vector<int> first, last;
 };
 
 AxisSamples SampleAxis(int length, int samples) {
     AxisSamples axis;
-    axis.position.resize(static_cast<std::size_t>(samples) * static_cast<std::size_t>(length));
-    axis.inside.assign(static_cast<std::size_t>(length), samples);
+    const std::size_t n = static_cast<std::size_t>(length);
+    axis.position.resize(static_cast<std::size_t>(samples) * n);
+    axis.inside.assign(n, samples);
+    axis.first.assign(static_cast<std::size_t>(samples), 0);
+    axis.last.assign(static_cast<std::size_t>(samples), 0);
     const int centre = length / 2;
     for (int s = 0; s < samples; ++s) {
         const float scale = 1.0f + 0.02f * static_cast<float>(s);
+        int* row = axis.position.data() + static_cast<std::size_t>(s) * n;
         for (int i = 0; i < length; ++i) {
-            const int p = centre + static_cast<int>(std::round(scale * static_cast<float>(i - centre)));
-            axis.position[static_cast<std::size_t>(s) * static_cast<std::size_t>(length) + static_cast<std::size_t>(i)] = p;
-            if ((p < 0 || p >= length) && axis.inside[static_cast<std::size_t>(i)] > s)
+            row[i] = centre + static_cast<int>(std::round(scale * static_cast<float>(i - centre)));
+            if ((row[i] < 0 || row[i] >= length) && axis.inside[static_cast<std::size_t>(i)] > s)
                 axis.inside[static_cast<std::size_t>(i)] = s;
         }
+    }
+    // A pixel's samples stop at its first one outside, so sample s counts where all of
+    // samples 0..s were inside: an interval around the centre.
+    for (int s = 0; s < samples; ++s) {
+        int lo = 0, hi = length;
+        while (lo < hi && axis.inside[static_cast<std::size_t>(lo)] <= s)
+            ++lo;
+        while (hi > lo && axis.inside[static_cast<std::size_t>(hi - 1)] <= s)
+            --hi;
+        axis.first[static_cast<std::size_t>(s)] = lo;
+        axis.last[static_cast<std::size_t>(s)] = hi;
     }
     return axis;
 }
@@ -44,34 +69,53 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
         CopyPixels(dst, 0, 0, w, h, src, 0, 0);
         return;
     }
+    samples = std::min(samples, kMaxSamples);
     const AxisSamples cols = SampleAxis(w, samples);
     const AxisSamples rows = SampleAxis(h, samples);
+    const std::size_t width = static_cast<std::size_t>(w);
+
+    // ceil(2^32 / k) turns the division of an alpha sum by the sample count into a
+    // multiplication, exact for sums up to 255 × kMaxSamples.
+    std::array<std::uint64_t, kMaxSamples + 1> perCount{};
+    for (std::uint64_t k = 1; k <= kMaxSamples; ++k)
+        perCount[k] = ((std::uint64_t{1} << 32) + k - 1) / k;
+
+    std::vector<Sum4> sum(width);
     for (int i = 0; i < h; ++i) {
+        std::fill(sum.begin(), sum.end(), Sum4{0, 0, 0, 0});
+        const int rowSamples = rows.inside[static_cast<std::size_t>(i)];
+        // Sample by sample along the row: sequential reads instead of one gather per pixel.
+        for (int s = 0; s < rowSamples; ++s) {
+            const std::uint8_t* in = src.Row(rows.position[static_cast<std::size_t>(s) * static_cast<std::size_t>(h) + static_cast<std::size_t>(i)]);
+            const int* column = cols.position.data() + static_cast<std::size_t>(s) * width;
+            const int j1 = cols.last[static_cast<std::size_t>(s)];
+            Sum4* acc = sum.data();
+            for (int j = cols.first[static_cast<std::size_t>(s)]; j < j1; ++j) {
+                Byte4 p;
+                std::memcpy(&p, in + column[j] * 4, 4);
+                acc[j] += __builtin_convertvector(p, Sum4);
+            }
+        }
         std::uint8_t* out = dst.Row(i);
-        const int rowInside = rows.inside[static_cast<std::size_t>(i)];
         for (int j = 0; j < w; ++j) {
-            const int k = std::min(rowInside, cols.inside[static_cast<std::size_t>(j)]);
+            const int k = std::min(rowSamples, cols.inside[static_cast<std::size_t>(j)]);
             if (k <= 0)
                 continue;
-            std::uint32_t sum[4] = {0, 0, 0, 0};
-            for (int s = 0; s < k; ++s) {
-                const std::size_t base = static_cast<std::size_t>(s);
-                const int sy = rows.position[base * static_cast<std::size_t>(h) + static_cast<std::size_t>(i)];
-                const int sx = cols.position[base * static_cast<std::size_t>(w) + static_cast<std::size_t>(j)];
-                const std::uint8_t* p = src.Row(sy) + sx * 4;
-                sum[0] += p[0];
-                sum[1] += p[1];
-                sum[2] += p[2];
-                sum[3] += p[3];
-            }
-            const std::uint32_t alpha = sum[3] / static_cast<std::uint32_t>(k);
+            const Sum4 total = sum[static_cast<std::size_t>(j)];
+            const std::uint32_t alpha = static_cast<std::uint32_t>((std::uint64_t{total[3]} * perCount[static_cast<std::size_t>(k)]) >> 32);
             std::uint8_t* px = out + j * 4;
             px[3] = static_cast<std::uint8_t>(alpha);
             if (alpha == 0)
                 continue;
+            // Colour = sum × 255 / (k × alpha).
             const std::uint32_t divisor = static_cast<std::uint32_t>(k) * alpha;
-            for (int b = 0; b < 3; ++b)
-                px[b] = static_cast<std::uint8_t>(std::min<std::uint32_t>(sum[b] * 255 / divisor, 255));
+            if (alpha == 255) {
+                for (int b = 0; b < 3; ++b)
+                    px[b] = static_cast<std::uint8_t>(std::min<std::uint64_t>((std::uint64_t{total[b]} * perCount[static_cast<std::size_t>(k)]) >> 32, 255));
+            } else {
+                for (int b = 0; b < 3; ++b)
+                    px[b] = static_cast<std::uint8_t>(std::min<std::uint32_t>(std::uint32_t{total[b]} * 255 / divisor, 255));
+            }
         }
     }
 }
