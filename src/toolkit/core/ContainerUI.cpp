@@ -191,8 +191,9 @@ void CContainerUI::LayoutLine(const RECT& inner, bool vertical) {
     if (flow.empty()) {
         return;
     }
-    int total = vertical ? inner.Height() : inner.Width();
-    int used = childPadding_ * static_cast<int>(flow.size() - 1);
+    // 64-bit sums: a hostile layout may give many children huge fixed sizes.
+    long long total = vertical ? inner.Height() : inner.Width();
+    long long used = static_cast<long long>(childPadding_) * static_cast<long long>(flow.size() - 1);
     int shared = 0;
     for (CControlUI* c : flow) {
         const RECT& pad = c->GetPadding();
@@ -203,30 +204,55 @@ void CContainerUI::LayoutLine(const RECT& inner, bool vertical) {
             ++shared;
         }
     }
-    int remaining = std::max(total - used, 0);
-    int cursor = vertical ? inner.top : inner.left;
-    for (CControlUI* c : flow) {
+    // Shared sizes: a child whose limit cuts its equal share keeps its limit, and the room it
+    // leaves (or takes) is shared again among the others, until every share fits its limits.
+    std::vector<int> sizes(flow.size(), -1);
+    int remaining = static_cast<int>(std::max(total - used, 0LL));
+    bool settled = false;
+    while (!settled && shared > 0) {
+        settled = true;
+        int share = remaining / shared;
+        for (std::size_t i = 0; i < flow.size(); ++i) {
+            if (along(flow[i]) > 0 || sizes[i] >= 0) {
+                continue;
+            }
+            int lo = vertical ? flow[i]->GetMinHeight() : flow[i]->GetMinWidth();
+            int hi = std::max(lo, vertical ? flow[i]->GetMaxHeight() : flow[i]->GetMaxWidth());
+            if (share < lo || share > hi) {
+                sizes[i] = std::clamp(share, lo, hi);
+                remaining = std::max(remaining - sizes[i], 0);
+                --shared;
+                settled = false;
+                break;
+            }
+        }
+    }
+    long long cursor = vertical ? inner.top : inner.left;
+    auto at = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -(1 << 28), 1 << 28)); };
+    for (std::size_t i = 0; i < flow.size(); ++i) {
+        CControlUI* c = flow[i];
         const RECT& pad = c->GetPadding();
         int size = along(c);
         if (size <= 0) {
-            size = shared > 0 ? remaining / shared : 0;
-            int lo = vertical ? c->GetMinHeight() : c->GetMinWidth();
-            int hi = vertical ? c->GetMaxHeight() : c->GetMaxWidth();
-            size = std::clamp(size, lo, std::max(lo, hi));
-            remaining = std::max(remaining - size, 0);
-            --shared;
+            size = sizes[i];
+            if (size < 0) {
+                // The last shared child takes the rounding remainder.
+                size = shared > 1 ? remaining / shared : remaining;
+                remaining -= size;
+                --shared;
+            }
         }
         RECT rc;
         if (vertical) {
             cursor += pad.top;
-            rc = {inner.left + pad.left, cursor, inner.right - pad.right, cursor + size};
+            rc = {inner.left + pad.left, at(cursor), inner.right - pad.right, at(cursor + size)};
             if (c->GetFixedWidth() > 0) {
                 rc.right = rc.left + c->GetFixedWidth();
             }
             cursor += size + pad.bottom + childPadding_;
         } else {
             cursor += pad.left;
-            rc = {cursor, inner.top + pad.top, cursor + size, inner.bottom - pad.bottom};
+            rc = {at(cursor), inner.top + pad.top, at(cursor + size), inner.bottom - pad.bottom};
             if (c->GetFixedHeight() > 0) {
                 rc.bottom = rc.top + c->GetFixedHeight();
             }

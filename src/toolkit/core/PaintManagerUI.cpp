@@ -110,9 +110,12 @@ void CPaintManagerUI::Init(HWND hwnd) {
     }
 }
 
+// No screen is larger; a layout cannot make the toolkit allocate more.
+constexpr int kMaxClientSide = 8192;
+
 void CPaintManagerUI::SetClientSize(int cx, int cy) {
-    cx = std::max(cx, 1);
-    cy = std::max(cy, 1);
+    cx = std::clamp(cx, 1, kMaxClientSide);
+    cy = std::clamp(cy, 1, kMaxClientSide);
     if (surface_ && clientSize_.cx == cx && clientSize_.cy == cy) {
         return;
     }
@@ -130,6 +133,8 @@ void CPaintManagerUI::SetClientSize(int cx, int cy) {
 }
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
+    cx = std::clamp(cx, 0, kMaxClientSide);
+    cy = std::clamp(cy, 0, kMaxClientSide);
     initSize_ = {cx, cy};
     if (CWindowWnd* window = FromHandle(hwnd_); window && cx > 0 && cy > 0) {
         window->ResizeClient(cx, cy);

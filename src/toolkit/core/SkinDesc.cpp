@@ -150,7 +150,9 @@ std::optional<int> ParseInt(std::wstring_view text) {
     if (negative) {
         text.remove_prefix(1);
     }
-    if (text.empty() || text.size() > 9) {
+    // Nothing in a window needs more than a million; larger numbers are refused so that sums
+    // of sizes never overflow.
+    if (text.empty() || text.size() > 7) {
         return std::nullopt;
     }
     int value = 0;
@@ -159,6 +161,9 @@ std::optional<int> ParseInt(std::wstring_view text) {
             return std::nullopt;
         }
         value = value * 10 + (c - L'0');
+    }
+    if (value > 1'000'000) {
+        return std::nullopt;
     }
     return negative ? -value : value;
 }

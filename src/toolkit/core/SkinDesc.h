@@ -59,7 +59,8 @@ struct TFontInfo {
     bool underline = false;
 };
 
-// Value parsers of the layout; nullopt when the text does not hold such a value.
+// Value parsers of the layout; nullopt when the text does not hold such a value. Integers
+// lie between -1000000 and 1000000.
 std::optional<DWORDCOLOR> ParseColor(std::wstring_view text);
 std::optional<RECT> ParseRect(std::wstring_view text);
 std::optional<SIZE> ParseSize(std::wstring_view text);

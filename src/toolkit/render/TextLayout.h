@@ -31,6 +31,8 @@ public:
     // The nearest character boundary to x.
     int IndexAtX(int x) const;
     void Draw(cairo_t* dc, double x, double y, DWORDCOLOR color) const;
+    // Characters no installed font could show (drawn as boxes).
+    int UnknownGlyphs() const;
 
 private:
     cairo_t* scratch_ = nullptr;

@@ -1,0 +1,167 @@
+// What the toolkit draws: control captures against the window's own render, text through
+// fontconfig fallback, the per-pixel blend, and the window region.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstring>
+
+#include "Headless.h"
+#include "support/TestSupport.h"
+#include "toolkit/render/TextLayout.h"
+
+using namespace DuiLib;
+using headless::Pump;
+using headless::TestWindow;
+namespace ts = testing_support;
+
+namespace {
+
+// A picture with a different colour in every pixel, so a shifted or scaled copy shows.
+void WritePattern(const std::filesystem::path& path, int w, int h) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    auto* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            row[x] = 0xFF000000u | static_cast<std::uint32_t>((x * 3) << 16 | (y * 5) << 8 | ((x + y) & 0xFF));
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+std::uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
+    cairo_surface_flush(surface);
+    auto* data = cairo_image_surface_get_data(surface);
+    return reinterpret_cast<std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface))[x];
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WritePattern(dir_ / "pattern.png", 80, 50);
+        CPaintManagerUI::SetResourcePath(Widen(dir_.Path().string()));
+    }
+    void TearDown() override { CPaintManagerUI::SetResourcePath(L""); }
+
+    ts::TempDir dir_;
+};
+
+constexpr const wchar_t* kPanelLayout = LR"(<Window size="200,150">
+  <VerticalLayout bkcolor="#FF204060">
+    <VerticalLayout name="panel" float="true" pos="30,20,170,120" bkimage="file='pattern.png'" inset="10,10,10,10">
+      <Label name="caption" text="Ab 日本" height="20" textcolor="#FFFFFFFF" bkcolor="#80000000"/>
+      <Progress name="bar" height="8" value="60" forecolor="#FFFFC000" bkcolor="#FF303030"/>
+      <Control name="box" bkcolor="#FF00FF00" bordercolor="#FFFF0000" bordersize="2" borderround="6,6"/>
+    </VerticalLayout>
+  </VerticalLayout>
+</Window>)";
+
+}  // namespace
+
+TEST_F(RenderTest, GenerateBitmapMatchesTheWindowsOwnRenderPixelForPixel) {
+    TestWindow window(kPanelLayout);
+    ASSERT_TRUE(window.Open(200, 150));
+    CPaintManagerUI& pm = window.GetPaintManager();
+    ASSERT_TRUE(pm.RenderToPng((dir_ / "window.png").string()));
+    CControlUI* panel = window.Find(L"panel");
+    RECT rc = panel->GetPos();
+    ASSERT_EQ(rc, (RECT{30, 20, 170, 120}));
+    auto bitmap = CRenderEngine::GenerateBitmap(&pm, panel, rc);
+    ASSERT_TRUE(bitmap);
+    ASSERT_EQ(bitmap->Width(), 140);
+    ASSERT_EQ(bitmap->Height(), 100);
+    EXPECT_EQ(bitmap->Stride(), 140 * 4);
+    cairo_surface_t* screen = pm.GetPaintSurface();
+    int differing = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 140; ++x) {
+            std::uint32_t captured;
+            std::memcpy(&captured, bitmap->Bits() + y * bitmap->Stride() + x * 4, 4);
+            differing += captured != PixelAt(screen, rc.left + x, rc.top + y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Bytes in memory are blue, green, red, alpha: the middle of the green box.
+    RECT box = window.Find(L"box")->GetPos();
+    const std::uint8_t* green = bitmap->Bits() + ((box.top + box.bottom) / 2 - rc.top) * bitmap->Stride() +
+                                ((box.left + box.right) / 2 - rc.left) * 4;
+    EXPECT_EQ((std::vector<int>{green[0], green[1], green[2], green[3]}),
+              (std::vector<int>{0x00, 0xFF, 0x00, 0xFF}));
+    window.DestroyWindow();
+}
+
+TEST_F(RenderTest, GenerateBitmapRefusesAnEmptyRectangle) {
+    CLabelUI label;
+    EXPECT_EQ(CRenderEngine::GenerateBitmap(nullptr, &label, {10, 10, 10, 40}), nullptr);
+    EXPECT_EQ(CRenderEngine::GenerateBitmap(nullptr, nullptr, {0, 0, 10, 10}), nullptr);
+}
+
+TEST_F(RenderTest, AlphaBlendUsesPerPixelAlphaAndTheConstantAlpha) {
+    auto source = CBitmap::Create(4, 1);
+    auto* px = reinterpret_cast<std::uint32_t*>(source->Bits());
+    px[0] = 0xFFFF0000;  // opaque red
+    px[1] = 0x80800000;  // half-covered red (premultiplied)
+    px[2] = 0x00000000;  // transparent
+    px[3] = 0xFF0000FF;  // opaque blue
+    source->MarkDirty();
+    auto target = CBitmap::Create(4, 1);
+    cairo_t* dst = cairo_create(target->Surface());
+    cairo_set_source_rgb(dst, 0, 1, 0);
+    cairo_paint(dst);
+    cairo_t* src = cairo_create(source->Surface());
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(dst, 0, 0, 4, 1, src, 0, 0, 4, 1, blend));
+    auto* out = reinterpret_cast<std::uint32_t*>(target->Bits());
+    EXPECT_EQ(out[0], 0xFFFF0000u);
+    EXPECT_EQ(out[1], 0xFF807F00u);
+    EXPECT_EQ(out[2], 0xFF00FF00u);
+    EXPECT_EQ(out[3], 0xFF0000FFu);
+    EXPECT_FALSE(AlphaBlend(dst, 0, 0, 0, 1, src, 0, 0, 4, 1, blend));
+    cairo_destroy(src);
+    cairo_destroy(dst);
+}
+
+TEST_F(RenderTest, JapaneseTextFindsItsGlyphsThroughFontconfig) {
+    CPaintManagerUI pm;
+    pm.AddFont(0, TFontInfo{"DejaVu Sans", 14}, true);
+    SIZE ascii = CRenderEngine::MeasureText(&pm, L"Install", 0);
+    SIZE japanese = CRenderEngine::MeasureText(&pm, L"インストール", 0);
+    EXPECT_GT(ascii.cx, 20);
+    EXPECT_GT(japanese.cx, 6 * 10) << "six wide glyphs, not empty boxes";
+    TextLayout layout(nullptr, &pm, L"利用規約とプライバシー", 0);
+    EXPECT_EQ(layout.UnknownGlyphs(), 0);
+    pm.AddFont(1, TFontInfo{"DejaVu Sans", 28}, false);
+    EXPECT_GT(CRenderEngine::MeasureText(&pm, L"Install", 1).cx, ascii.cx * 3 / 2);
+    EXPECT_EQ(CRenderEngine::MeasureText(nullptr, L"Install", 0), (SIZE{0, 0}));
+}
+
+TEST_F(RenderTest, TheRoundRegionLeavesTheCornersUnpainted) {
+    TestWindow window(kPanelLayout);
+    ASSERT_TRUE(window.Open(200, 150));
+    window.SetWindowRoundRgn(201, 151, 20, 20);
+    CPaintManagerUI& pm = window.GetPaintManager();
+    ASSERT_TRUE(pm.RenderToPng((dir_ / "round.png").string()));
+    EXPECT_EQ(PixelAt(pm.GetPaintSurface(), 0, 0) >> 24, 0u);
+    EXPECT_EQ(PixelAt(pm.GetPaintSurface(), 199, 149) >> 24, 0u);
+    EXPECT_EQ(PixelAt(pm.GetPaintSurface(), 100, 75) >> 24, 0xFFu);
+    EXPECT_EQ(PixelAt(pm.GetPaintSurface(), 10, 1) >> 24, 0xFFu) << "only the corner is cut";
+    window.DestroyWindow();
+}
+
+TEST_F(RenderTest, TheWindowRendersToAPngWithoutADisplay) {
+    TestWindow window(kPanelLayout);
+    ASSERT_TRUE(window.Open(200, 150));
+    auto png = dir_ / "headless.png";
+    ASSERT_TRUE(window.GetPaintManager().RenderToPng(png.string()));
+    cairo_surface_t* read = cairo_image_surface_create_from_png(png.c_str());
+    EXPECT_EQ(cairo_image_surface_get_width(read), 200);
+    EXPECT_EQ(cairo_image_surface_get_height(read), 150);
+    EXPECT_EQ(PixelAt(read, 5, 5) & 0xFFFFFF, 0x204060u);
+    cairo_surface_destroy(read);
+    window.DestroyWindow();
+}
