@@ -1,10 +1,12 @@
 #include "effects/engine/CWndEffect.h"
+#include "effects/engine/EffectManager.h"
 #include "effects/engine/IEffect.h"
 #include "effects/engine/TransitionItem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -274,6 +276,55 @@ TEST_F(EngineFixture, ReleasingTheEngineDropsItsTransitions) {
     }
     EXPECT_EQ(log.released, 1);
     EXPECT_EQ(log.destroyed, 1);
+}
+
+} // namespace
+
+namespace {
+
+class CountingCallback : public IUIEffectCallBack {
+public:
+    void EffectStarted(void*, unsigned id) override { started.push_back(id); }
+    void EffectFinished(void*, unsigned id) override { finished.push_back(id); }
+    void FrameReady() override { ++ready; }
+    std::vector<unsigned> started, finished;
+    int ready = 0;
+};
+
+TEST(EffectManager, HandsOutEnginesThatRunRealEffectsOnTheSteadyClock) {
+    IUiEffectManagerImpl* manager = GetEffectManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager, GetEffectManager());
+    IUIEffect* engine = manager->CreateEffectEngine();
+    ASSERT_NE(engine, nullptr);
+
+    std::vector<std::uint8_t> pixels(40 * 20 * 4, 0xAB);
+    const auto finished = pixels;
+    TransitionParams params;
+    params.key = &pixels;
+    params.width = 40;
+    params.height = 20;
+    params.pixels = pixels.data();
+    params.effectId = 7;  // the plain slide: 11 frames at 40 pixels wide
+    params.framePeriod = 2;
+    params.showing = 1;
+    ASSERT_EQ(engine->AddTransition(params), 1);
+    params.effectId = 86;
+    EXPECT_EQ(engine->AddTransition(params), 0);
+
+    CountingCallback callback;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine->RunTransitions(&callback, 0), 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(callback.started, std::vector<unsigned>{7});
+    EXPECT_EQ(callback.finished, std::vector<unsigned>{7});
+    EXPECT_GE(callback.ready, 11);
+    EXPECT_GE(took, std::chrono::milliseconds(20)); // ten periods of 2 ms at the least
+    EXPECT_EQ(pixels, finished);                     // the slide ends on the whole image
+
+    EXPECT_EQ(engine->ClearTransitions(), 1);
+    manager->ReleaseEffectEngine(engine);
+    EXPECT_EQ(engine, nullptr);
 }
 
 } // namespace
