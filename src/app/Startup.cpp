@@ -7,6 +7,7 @@
 #include "platform/CrashDump.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "toolkit/core/PaintManagerUI.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ bool g_curlInitialised = false;
 
 }  // namespace
 
-std::wstring SkinFolder() { return FromUtf8(platform::ExecutableFolder()) + L"skin_anima/"; }
+std::wstring SkinFolder() {
+    return std::wstring(DuiLib::CPaintManagerUI::GetInstancePath()) + L"skin_anima/";
+}
 
 bool WriteCompatibilityMark() {
     auto key = platform::RegistryKey::Open(platform::RegistryHive::CurrentUser, kCompatibilityKey);
@@ -36,11 +39,14 @@ bool WriteCompatibilityMark() {
 
 void InitProcessServices() {
     g_curlInitialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-    GetInstallPublic()->LoadConfig(FromUtf8(platform::ExecutableFolder()));
+    GetInstallPublic()->LoadConfig(std::wstring(DuiLib::CPaintManagerUI::GetInstancePath()));
     // Display scaling is left to the desktop: there is no process-wide awareness switch here.
 }
 
 bool RunStartup() {
+    // The process has no module handle to give; the toolkit finds its folder itself.
+    DuiLib::CPaintManagerUI::SetInstance(nullptr);
+    DuiLib::CPaintManagerUI::SetResourcePath(SkinFolder());
     platform::InstallCrashHandler(platform::DefaultCrashDumpPath());
     WriteCompatibilityMark();
     InitProcessServices();
