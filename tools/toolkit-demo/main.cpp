@@ -27,6 +27,18 @@ constexpr UINT kTickTimer = 1;
 
 void Print(const std::string& line) { std::cout << line << std::endl; }
 
+void PrintRects(CPaintManagerUI& manager, const std::string& prefix,
+                std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* name : names) {
+        if (CControlUI* control = manager.FindControl(name)) {
+            const RECT& rc = control->GetPos();
+            Print(prefix + " " + Narrow(name) + " " + std::to_string(rc.left) + " " +
+                  std::to_string(rc.top) + " " + std::to_string(rc.right) + " " +
+                  std::to_string(rc.bottom));
+        }
+    }
+}
+
 // A custom control class, made through IDialogBuilderCallback: a coloured disc.
 class CSwatchUI : public CControlUI {
 public:
@@ -49,6 +61,9 @@ public:
 
     void Notify(TNotifyUI& msg) override {
         Print("dialog " + Narrow(msg.sType) + " " + Narrow(msg.pSender->GetName()));
+        if (msg.sType == L"windowinit") {
+            PrintRects(m_PaintManager, "dialog rect", {L"dlgok", L"dlgcancel"});
+        }
         if (msg.sType == L"click" && msg.pSender->GetName() == L"dlgok") {
             Close(7);
         } else if (msg.sType == L"click" && msg.pSender->GetName() == L"dlgcancel") {
@@ -124,16 +139,9 @@ private:
     CControlUI* Find(std::wstring_view name) { return m_PaintManager.FindControl(name); }
 
     void PrintRects() {
-        for (const wchar_t* name : {L"title", L"closebtn", L"edit", L"combo", L"opt1", L"opt2",
-                                    L"check", L"link", L"browsebtn", L"modalbtn", L"okbtn",
-                                    L"badge", L"progress"}) {
-            if (CControlUI* control = Find(name)) {
-                const RECT& rc = control->GetPos();
-                Print("rect " + Narrow(name) + " " + std::to_string(rc.left) + " " +
-                      std::to_string(rc.top) + " " + std::to_string(rc.right) + " " +
-                      std::to_string(rc.bottom));
-            }
-        }
+        ::PrintRects(m_PaintManager, "rect",
+                     {L"title", L"closebtn", L"edit", L"combo", L"opt1", L"opt2", L"check",
+                      L"link", L"browsebtn", L"modalbtn", L"okbtn", L"badge", L"progress"});
         RECT window = GetWindowRect();
         Print("window " + std::to_string(window.left) + " " + std::to_string(window.top));
     }

@@ -102,6 +102,23 @@ void AppendCodePoints(CWindowWnd* window, const char* utf8) {
     }
 }
 
+// A disabled window is the owner of a modal one: touching it brings that one forward, as the
+// window manager may have raised the owner over it.
+void RaiseOwnedWindows(CWindowWnd* owner) {
+    std::vector<CWindowWnd*> owned;
+    {
+        std::lock_guard guard(State().lock);
+        for (auto& [handle, window] : State().windows) {
+            if (window->GetOwner() == owner->GetHWND() && window->IsWindowVisible()) {
+                owned.push_back(window);
+            }
+        }
+    }
+    for (CWindowWnd* window : owned) {
+        window->SetForegroundWindow();
+    }
+}
+
 void TranslateWindowEvent(CWindowWnd* window, const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -133,6 +150,9 @@ void TranslateWindowEvent(CWindowWnd* window, const SDL_WindowEvent& event) {
             PostFromEvent(window, WM_MOVE, 0, MAKELPARAM(event.data1, event.data2));
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!window->IsWindowEnabled()) {
+                RaiseOwnedWindows(window);
+            }
             PostFromEvent(window, WM_SETFOCUS, 0, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -186,6 +206,9 @@ void Translate(const SDL_Event& event) {
     }
     // A disabled window (the owner of a modal one) takes no input.
     if (!window->IsWindowEnabled()) {
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            RaiseOwnedWindows(window);
+        }
         return;
     }
     switch (event.type) {

@@ -95,7 +95,14 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
         SDL_HideWindow(window_);
         return;
     }
+    bool wasHidden = !IsWindowVisible();
+    RECT placed = GetWindowRect();
     SDL_ShowWindow(window_);
+    if (wasHidden) {
+        // A window manager places a window as it maps it, whatever was asked before; ask again
+        // now that the window is mapped, so centring done while hidden holds.
+        SDL_SetWindowPosition(window_, placed.left, placed.top);
+    }
     if (takeFocus) {
         SDL_RaiseWindow(window_);
     }
