@@ -1,0 +1,326 @@
+#include "download/DownloadFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+#include "app/FileHelpers.h"
+#include "app/TextConversion.h"
+#include "download/RemoteProbe.h"
+
+CDownloadFile::CDownloadFile(std::string url, std::wstring targetPath)
+    : targetPath(std::move(targetPath)), url(std::move(url)), options(GetTransferOptions()) {}
+
+CDownloadFile::~CDownloadFile() {
+    if (!worker.joinable()) {
+        return;
+    }
+    if (worker.get_id() == std::this_thread::get_id()) {
+        // The last owner let go inside a callback of this very worker: the thread is about
+        // to end on its own and cannot join itself.
+        worker.detach();
+        return;
+    }
+    Stop();
+}
+
+void CDownloadFile::SetSegment(std::uint32_t start, std::uint32_t length,
+                               std::uint32_t nominalSize) {
+    segmentStart = start;
+    segmentIndex = nominalSize ? static_cast<std::int32_t>(start / nominalSize) : 0;
+    segmentPath = targetPath + L"_" + std::to_wstring(segmentIndex);
+    segmentFileName = ToUtf8(segmentPath);
+    RemoveFile(segmentPath);
+    segmentLength = length;
+    segmentSize = nominalSize;
+}
+
+void CDownloadFile::SetCallbacks(ProgressCallback progress, FinishedCallback finished,
+                                 FailedCallback failed) {
+    onProgress = std::move(progress);
+    onFinished = std::move(finished);
+    onFailed = std::move(failed);
+}
+
+void CDownloadFile::SetTransferOptions(const TransferOptions& value) { options = value; }
+
+bool CDownloadFile::Start() {
+    if (state == DownloadState::Complete) {
+        return false;
+    }
+    if (worker.joinable()) {
+        worker.join();
+    }
+    state = DownloadState::Running;
+    stopRequested = false;
+    failures = 0;
+    cancel.Rearm();
+    worker = std::thread(&CDownloadFile::Run, this);
+    return true;
+}
+
+bool CDownloadFile::Stop() {
+    if (!worker.joinable()) {
+        return false;
+    }
+    DownloadState running = DownloadState::Running;
+    state.compare_exchange_strong(running, DownloadState::Stopped);
+    RequestStop();
+    worker.join();
+    std::lock_guard guard(resetLock);
+    ReleaseTransfer();
+    stopRequested = true;
+    CloseSegmentFile();
+    return true;
+}
+
+void CDownloadFile::RequestStop() {
+    {
+        std::lock_guard guard(pauseLock);
+        stopRequested = true;
+    }
+    pauseWake.notify_all();
+    cancel.Cancel();
+}
+
+void CDownloadFile::Pause(std::chrono::milliseconds pause) {
+    std::unique_lock guard(pauseLock);
+    pauseWake.wait_for(guard, pause, [this] { return stopRequested.load(); });
+}
+
+void CDownloadFile::GetProgress(double& percent, double& speedOut, std::uint32_t& bytes) {
+    const std::uint32_t remote = remoteSize;
+    if (state == DownloadState::Complete) {
+        if (remote > 0) {
+            percent = static_cast<double>(segmentLength) / remote * 100.0;
+            lastPercent = percent;
+        } else {
+            percent = lastPercent;
+        }
+        speedOut = 0.0;
+        bytes = segmentLength;
+        return;
+    }
+    const std::uint32_t stored = bytesStored;
+    if (stored != 0 && segmentLength != 0 && remote != 0) {
+        percent = static_cast<double>(stored) * 100.0 / remote;
+        lastPercent = percent;
+        speedOut = speed;
+        bytes = stored;
+    } else {
+        percent = lastPercent;
+    }
+}
+
+void CDownloadFile::Run() {
+    while (!stopRequested) {
+        if (state == DownloadState::Running) {
+            MakeAttempt();
+        }
+        if (!stopRequested) {
+            Pause(options.loopPause);
+        }
+    }
+}
+
+std::uint32_t CDownloadFile::SegmentFileSize() const {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(segmentFileName, error);
+    if (error) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(
+        std::min<std::uintmax_t>(size, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void CDownloadFile::MakeAttempt() {
+    storedAtStart = SegmentFileSize();
+    if (remoteSize == 0) {
+        remoteSize = ProbeRemoteFile(url, options, &cancel);
+    }
+    {
+        std::lock_guard guard(fileLock);
+        if (!segmentFile) {
+            segmentFile = std::fopen(segmentFileName.c_str(), "ab");
+        }
+    }
+    speed = 0.0;
+    bytesStored = storedAtStart;
+    if (storedAtStart >= segmentLength) {
+        CompleteSegment();
+        return;
+    }
+
+    CURLcode code = CURLE_FAILED_INIT;
+    if (remoteSize != 0) {
+        storedAtStart = SegmentFileSize();
+        bytesStored = storedAtStart;
+        const std::uint64_t base = static_cast<std::uint64_t>(segmentIndex) * segmentSize;
+        if (PrepareTransfer(base + storedAtStart, base + segmentLength - 1)) {
+            code = curl_easy_perform(transfer);
+        }
+    }
+    Evaluate(code);
+    std::lock_guard guard(resetLock);
+    ReleaseTransfer();
+}
+
+bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
+    {
+        std::lock_guard guard(resetLock);
+        transfer = curl_easy_init();
+    }
+    if (!transfer) {
+        return false;
+    }
+    char range[48];
+    std::snprintf(range, sizeof(range), "%lld-%lld", static_cast<long long>(first),
+                  static_cast<long long>(last));
+    reply.Expect(first);
+    bodyAccepted = false;
+
+    CURL* handle = transfer;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.transferTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.connectTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, options.dnsCacheSeconds);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CDownloadFile::WriteStep);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_RANGE, range);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CDownloadFile::ProgressStep);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CDownloadFile::HeaderStep);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    cancel.Attach(handle);
+    return ApplyPeerVerification(handle, options);
+}
+
+void CDownloadFile::Evaluate(CURLcode code) {
+    // The usual end of a segment is the write step refusing data past its last byte, so
+    // a full segment is complete whatever the code says.
+    if (bytesStored >= segmentLength) {
+        CompleteSegment();
+        return;
+    }
+    // A transfer ended by Stop is not a failure of the server: no pause, no count.
+    if (stopRequested) {
+        CloseSegmentFile();
+        return;
+    }
+    if (code == CURLE_OK) {
+        CloseSegmentFile();
+        return;
+    }
+    // A time-out ends one slice of a long segment; the next attempt resumes from the file.
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        return;
+    }
+    ++failures;
+    Pause(options.retryPause);
+    if (stopRequested) {
+        CloseSegmentFile();
+        return;
+    }
+    if (failures >= kMaxFailures) {
+        CloseSegmentFile();
+        onFailed(static_cast<std::int32_t>(code));
+        stopRequested = true;
+    }
+}
+
+void CDownloadFile::CompleteSegment() {
+    bytesStored = segmentLength;
+    state = DownloadState::Complete;
+    stopRequested = true;
+    {
+        std::lock_guard guard(resetLock);
+        ReleaseTransfer();
+    }
+    CloseSegmentFile();
+    onFinished(targetPath);
+}
+
+void CDownloadFile::ReleaseTransfer() {
+    if (transfer) {
+        curl_easy_cleanup(transfer);
+        transfer = nullptr;
+    }
+}
+
+void CDownloadFile::CloseSegmentFile() {
+    std::lock_guard guard(fileLock);
+    if (segmentFile) {
+        std::fclose(segmentFile);
+        segmentFile = nullptr;
+    }
+}
+
+std::size_t CDownloadFile::HeaderStep(char* data, std::size_t size, std::size_t count,
+                                      void* context) {
+    auto* self = static_cast<CDownloadFile*>(context);
+    self->reply.OnHeaderLine(std::string_view(data, size * count));
+    return size * count;
+}
+
+// Returning fewer bytes than offered ends the transfer with CURLE_WRITE_ERROR; that is how
+// a full segment, a stop and an unwanted answer end it. Only bytes that reached the file
+// count as stored, so a refused or short write can never make a segment look complete.
+std::size_t CDownloadFile::WriteStep(char* data, std::size_t size, std::size_t count,
+                                     void* context) {
+    auto* self = static_cast<CDownloadFile*>(context);
+    std::lock_guard guard(self->fileLock);
+    const std::uint32_t stored = self->bytesStored;
+    if (self->stopRequested || stored >= self->segmentLength) {
+        return 0;
+    }
+    if (!self->bodyAccepted) {
+        if (!self->reply.BodyIsRequestedBytes()) {
+            return 0;
+        }
+        self->bodyAccepted = true;
+    }
+    const std::size_t wanted = std::min<std::size_t>(size * count, self->segmentLength - stored);
+    if (!self->segmentFile) {
+        return 0;
+    }
+    // Flushed at once: the next attempt measures the file to know where to resume.
+    std::size_t written = std::fwrite(data, 1, wanted, self->segmentFile);
+    if (std::fflush(self->segmentFile) != 0) {
+        written = 0;
+    }
+    self->bytesStored = stored + static_cast<std::uint32_t>(written);
+    if (written == 0 || self->bytesStored == self->segmentLength) {
+        return 0;
+    }
+    return written;
+}
+
+int CDownloadFile::ProgressStep(void* context, curl_off_t expected, curl_off_t received,
+                                curl_off_t, curl_off_t) {
+    auto* self = static_cast<CDownloadFile*>(context);
+    if (self->stopRequested) {
+        return 1;
+    }
+    curl_off_t average = 0;
+    curl_easy_getinfo(self->transfer, CURLINFO_SPEED_DOWNLOAD_T, &average);
+    if (received <= 0) {
+        return 0;
+    }
+    self->speed = static_cast<double>(average);
+    const double remote = self->remoteSize;
+    _tagDownloadInfo info;
+    info.source = self->url;
+    info.percent = static_cast<double>(static_cast<std::int64_t>(
+        100.0 * (remote - static_cast<double>(expected - received)) / remote));
+    info.segmentIndex = self->segmentIndex;
+    self->onProgress(info);
+    return 0;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <curl/curl.h>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "download/RangeReply.h"
+#include "download/TransferCancel.h"
+#include "download/TransferOptions.h"
+#include "workflow/WorkflowEvents.h"
+
+enum class DownloadState : std::int32_t {
+    Idle = 0,      // constructed
+    Running = 1,   // Start was called (also after giving up: the thread has ended)
+    Complete = 2,  // every byte of the segment is in the segment file; final
+    Stopped = 3,   // Stop was called
+};
+
+// One segment of one package: fetches the bytes [segmentStart, segmentStart + segmentLength)
+// of the remote file on its own thread into its own segment file, "<targetPath>_<index>",
+// in ranged requests of at most one transfer time-out each, resuming after the bytes the
+// file already holds. Reports through three callbacks on its thread.
+class CDownloadFile {
+public:
+    using ProgressCallback = std::function<void(const _tagDownloadInfo&)>;
+    using FinishedCallback = std::function<void(const std::wstring&)>;
+    using FailedCallback = std::function<void(const std::int32_t&)>;
+
+    // Failed attempts after which the worker gives up (time-outs are not counted).
+    static constexpr int kMaxFailures = 3;
+    static constexpr const char* kUserAgent = "VELTRANO-CX-1.5-DOWNLOADER-USING-RANGE4";
+
+    CDownloadFile(std::string url, std::wstring targetPath);
+    // Stops a worker whose thread was started; owners normally stop it first.
+    ~CDownloadFile();
+    CDownloadFile(const CDownloadFile&) = delete;
+    CDownloadFile& operator=(const CDownloadFile&) = delete;
+
+    // Before Start, once. Deletes a segment file left by an earlier run: segments resume
+    // within a run, never across runs.
+    void SetSegment(std::uint32_t start, std::uint32_t length, std::uint32_t segmentSize);
+    // Before Start; all three must be set (calling an empty one throws).
+    void SetCallbacks(ProgressCallback progress, FinishedCallback finished, FailedCallback failed);
+    // Before Start; the worker starts from GetTransferOptions().
+    void SetTransferOptions(const TransferOptions& options);
+
+    // False for a complete worker. Otherwise joins an ended thread and starts a new one,
+    // with a fresh failure count; the next attempt continues after the stored bytes.
+    // Call only when the worker's thread is not running (never started, stopped, gave up).
+    bool Start();
+    // False when no thread was started since the last join. Otherwise ends the running
+    // transfer at once, joins the thread and closes the segment file. A worker that
+    // completed meanwhile stays Complete.
+    bool Stop();
+
+    // percent: the stored bytes as a share of the whole remote file (0-100); speed in
+    // bytes per second; bytes stored. With nothing stored yet, percent is the previous
+    // one and speed and bytes keep the caller's values. Any thread; one caller at a time.
+    void GetProgress(double& percent, double& speed, std::uint32_t& bytes);
+    bool IsComplete() const { return state == DownloadState::Complete; }
+    DownloadState GetState() const { return state; }
+    const std::wstring& GetSegmentPath() const { return segmentPath; }
+    const std::wstring& GetTargetPath() const { return targetPath; }
+    std::uint32_t GetRemoteSize() const { return remoteSize; }
+
+private:
+    void Run();
+    void MakeAttempt();
+    void Evaluate(CURLcode code);
+    void CompleteSegment();
+    bool PrepareTransfer(std::uint64_t first, std::uint64_t last);
+    void ReleaseTransfer();
+    void CloseSegmentFile();
+    std::uint32_t SegmentFileSize() const;
+    void RequestStop();
+    // Sleeps up to `pause`; a stop request ends it early.
+    void Pause(std::chrono::milliseconds pause);
+
+    static std::size_t WriteStep(char* data, std::size_t size, std::size_t count, void* self);
+    static int ProgressStep(void* self, curl_off_t expected, curl_off_t received, curl_off_t,
+                            curl_off_t);
+    static std::size_t HeaderStep(char* data, std::size_t size, std::size_t count, void* self);
+
+    std::thread worker;
+    std::atomic<bool> stopRequested{false};
+    ProgressCallback onProgress;
+    FinishedCallback onFinished;
+    FailedCallback onFailed;
+    std::FILE* segmentFile = nullptr;
+    std::mutex fileLock;
+    std::uint32_t storedAtStart = 0;
+    CURL* transfer = nullptr;
+    std::uint32_t segmentStart = 0;
+    int failures = 0;
+    std::atomic<DownloadState> state{DownloadState::Idle};
+    std::atomic<std::uint32_t> remoteSize{0};
+    std::mutex resetLock;
+    std::wstring targetPath;
+    std::wstring segmentPath;
+    std::string segmentFileName;  // segmentPath in UTF-8, for the file calls
+    std::string url;
+    std::int32_t segmentIndex = 0;
+    std::uint32_t segmentLength = 0;
+    std::atomic<std::uint32_t> bytesStored{0};
+    std::atomic<double> speed{0.0};
+    std::uint32_t segmentSize = 0;
+    double lastPercent = 0.0;
+
+    TransferOptions options;
+    TransferCancel cancel;
+    RangeReply reply;
+    bool bodyAccepted = false;  // the current answer was checked and holds the wanted bytes
+    std::mutex pauseLock;
+    std::condition_variable pauseWake;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+// Joins the segment files of downloaded packages into the package files on its own thread,
+// and, separately, reads the head of a small text file (the installer's progress file).
+class CFStream {
+public:
+    // Package file path → segment file path; entries of one package in byte order (the
+    // order of insertion is kept among equal keys).
+    using MergeList = std::multimap<std::wstring, std::wstring>;
+    // Package file path → its last segment path; the keys are the packages handled.
+    using MergeResult = std::map<std::wstring, std::wstring>;
+    using MergeDoneCallback = std::function<void(const MergeResult&)>;
+
+    static constexpr std::size_t kMergeBlock = 26214400;
+    static constexpr std::size_t kHeadBytes = 128;
+
+    CFStream() = default;
+    // Waits for a running merge.
+    ~CFStream();
+    CFStream(const CFStream&) = delete;
+    CFStream& operator=(const CFStream&) = delete;
+
+    // Joins the packages of `list` in ascending order of their paths, deleting each segment
+    // once copied; a package of one segment is renamed into place, not copied. `mergeDone`
+    // runs once on the merge thread at the end, with the packages handled (on a failure:
+    // those so far, the failing one included). One merge per object at a time.
+    bool StartMerge(const MergeList& list, MergeDoneCallback mergeDone);
+
+    // Opens a file (UTF-8 path) for reading, closing an earlier one; whether it is open.
+    bool OpenRead(const std::string& path);
+    // Up to 128 bytes from the start of the open file; `text` gets them up to the first
+    // NUL. Returns the number of bytes read (0 when no file is open).
+    std::size_t ReadHead(std::string& text);
+    void CloseFile();
+    bool IsOpen() const;
+
+private:
+    void Merge();
+    // Copies the segments of one package into it; false when the merge must stop.
+    bool JoinPackage(const std::wstring& package, const std::vector<std::wstring>& segments);
+
+    std::wstring currentPackage;
+    MergeList mergeList;
+    std::thread mergeThread;
+    MergeDoneCallback MergeDone;
+    std::ifstream fileStream;
+};
+
+// The process-wide joiner, created on first use.
+CFStream& GetMergeStream();

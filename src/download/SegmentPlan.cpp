@@ -1,0 +1,49 @@
+#include "download/SegmentPlan.h"
+
+#include <algorithm>
+
+#include "app/InstallPublic.h"
+#include "download/DownloadFile.h"
+#include "download/DownloadTotals.h"
+
+std::uint32_t PlannedSegmentSize(std::uint32_t size, int processors) {
+    if (size <= kSingleSegmentLimit) {
+        return size;
+    }
+    return size / static_cast<std::uint32_t>(std::max(processors, 1));
+}
+
+std::vector<SegmentRange> PlannedSegments(std::uint32_t size, int processors) {
+    std::vector<SegmentRange> ranges;
+    const std::uint64_t segmentSize = PlannedSegmentSize(size, processors);
+    if (segmentSize == 0) {
+        return ranges;
+    }
+    // 64-bit: the end of the last range may pass 4 GiB for a package just below it.
+    for (std::uint64_t start = 0; start < size; start += segmentSize) {
+        const std::uint64_t length = std::min<std::uint64_t>(segmentSize, size - start);
+        ranges.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
+    }
+    return ranges;
+}
+
+void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
+                    int processors, DownloadWorkerList& workers) {
+    if (size == 0) {
+        return;
+    }
+    GetDownloadTotals().AddPackage(size);
+    const std::uint32_t segmentSize = PlannedSegmentSize(size, processors);
+    for (const SegmentRange& range : PlannedSegments(size, processors)) {
+        auto worker = std::make_shared<CDownloadFile>(url, targetPath);
+        workers.push_back(worker);
+        worker->SetSegment(range.start, range.length, segmentSize);
+    }
+}
+
+void PlanSegments(const std::string& url, const std::wstring& fileName, std::uint32_t size,
+                  DownloadWorkerList& workers) {
+    CInstallPublic* installer = GetInstallPublic();
+    PlanSegmentsAt(url, installer->GetDownloadsFolder() + fileName, size,
+                   installer->GetProcessorCount(), workers);
+}

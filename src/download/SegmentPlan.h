@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDownloadFile;
+
+using DownloadWorkerList = std::vector<std::shared_ptr<CDownloadFile>>;
+
+// Up to this size a package is fetched in one range, whatever the machine.
+inline constexpr std::uint32_t kSingleSegmentLimit = 104857600;
+
+struct SegmentRange {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    bool operator==(const SegmentRange&) const = default;
+};
+
+// The nominal segment size of a package of `size` bytes on a machine of `processors`
+// processors: the size itself up to kSingleSegmentLimit, else size / processors.
+std::uint32_t PlannedSegmentSize(std::uint32_t size, int processors);
+
+// The ranges of the plan: equal segments of the nominal size, then one shorter segment
+// with the remainder when there is one. Empty for size 0.
+std::vector<SegmentRange> PlannedSegments(std::uint32_t size, int processors);
+
+// Adds the package to the download totals and appends one worker per segment to `workers`,
+// for the package file `fileName` in the Downloads folder, split by the number of
+// processors of this machine. A package of unknown size (0) is not planned.
+void PlanSegments(const std::string& url, const std::wstring& fileName, std::uint32_t size,
+                  DownloadWorkerList& workers);
+
+// The same for a package file path and a processor count chosen by the caller (tools,
+// tests).
+void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
+                    int processors, DownloadWorkerList& workers);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <curl/curl.h>
+#include <string>
+
+// The limits and trust of every transfer the downloader makes. The defaults are the
+// installer's own values; tests shorten the times so that a time-out or a retry pause
+// takes milliseconds instead of minutes.
+struct TransferOptions {
+    std::chrono::milliseconds transferTimeout{180000};  // one ranged request, whole transfer
+    std::chrono::milliseconds connectTimeout{30000};
+    long dnsCacheSeconds = 5;
+    std::chrono::milliseconds retryPause{3000};  // after a failed attempt
+    std::chrono::milliseconds loopPause{50};     // between two attempts of a worker
+    std::chrono::milliseconds probeTimeout{3000};
+    // An authority to trust besides the system's (the local package server of tests and
+    // of the demo); empty for the system's only. Verification itself is never switched off.
+    std::string caFile;
+};
+
+// The options new workers and probes start from. Set once at start-up, before transfers.
+TransferOptions GetTransferOptions();
+void SetTransferOptions(const TransferOptions& options);
+
+// Certificate and host-name verification on, plus the extra authority when one is set;
+// also limits the handle, its redirects included, to HTTP and HTTPS. False when libcurl
+// refused an option (then the handle must not be used).
+bool ApplyPeerVerification(CURL* handle, const TransferOptions& options);

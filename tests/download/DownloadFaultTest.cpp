@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "DownloadTestSupport.h"
+#include "download/DownloadFile.h"
+#include "support/HttpsTestServer.h"
+
+namespace {
+
+using download_testing::PatternBytes;
+using download_testing::SegmentWatch;
+using download_testing::Wide;
+using testing_support::HttpsTestServer;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using namespace std::chrono_literals;
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kBodySize = 200000;
+constexpr std::uint32_t kSegmentSize = 100000;
+
+// One package of two segments of 100000 bytes behind a misbehaving server; the cases
+// download one of them.
+class FaultFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        download_testing::EnsureCurlReady();
+        body = PatternBytes(kBodySize, 5);
+        testing_support::WriteFile(dir / "served.bin", body);
+        certificates = dir / "tls";
+        testing_support::MakeTestCertificates(certificates);
+        options.caFile = (certificates / "ca.pem").string();
+        options.retryPause = 20ms;
+    }
+
+    void Serve(const std::string& script) {
+        server = HttpsTestServer::StartFaultServer(dir / "served.bin", script, certificates);
+    }
+
+    std::unique_ptr<CDownloadFile> MakeWorker(std::uint32_t start, std::uint32_t length,
+                                              SegmentWatch& watch) {
+        auto worker =
+            std::make_unique<CDownloadFile>(server->Url("/pkg.exe"), Wide(dir / "pkg.exe"));
+        worker->SetSegment(start, length, kSegmentSize);
+        worker->SetTransferOptions(options);
+        watch.Attach(*worker);
+        return worker;
+    }
+
+    std::string Expected(std::uint32_t start, std::uint32_t length) const {
+        return body.substr(start, length);
+    }
+
+    // Bytes the worker has stored, through the same call the workflow uses.
+    static std::uint32_t Stored(CDownloadFile& worker) {
+        double percent = 0, speed = 0;
+        std::uint32_t bytes = 0;
+        worker.GetProgress(percent, speed, bytes);
+        return bytes;
+    }
+
+    TempDir dir;
+    fs::path certificates;
+    std::string body;
+    TransferOptions options;
+    std::unique_ptr<HttpsTestServer> server;
+};
+
+struct FaultCase {
+    const char* name;
+    const char* script;
+    std::uint32_t start;
+    std::vector<std::string> ranges;     // the GET requests, in order
+    std::vector<std::int32_t> failures;  // onFailed codes; none: the segment completes
+    std::chrono::milliseconds transferTimeout = 180000ms;
+};
+
+class FaultTableTest : public FaultFixture, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultTableTest, SegmentHoldsOnlyTheRightBytes) {
+    const FaultCase& c = GetParam();
+    options.transferTimeout = c.transferTimeout;
+    Serve(c.script);
+    SegmentWatch watch;
+    auto worker = MakeWorker(c.start, kSegmentSize, watch);
+    const fs::path segment = dir / ("pkg.exe_" + std::to_string(c.start / kSegmentSize));
+
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(watch.WaitForEnd(60s));
+    std::this_thread::sleep_for(100ms);  // room for a wrong extra attempt to show up
+    worker->Stop();
+
+    EXPECT_EQ(server->RequestedRanges(), c.ranges);
+    EXPECT_EQ(watch.Failures(), c.failures);
+    const std::string stored = ReadFile(segment);
+    if (c.failures.empty()) {
+        EXPECT_EQ(watch.Finished(), 1);
+        EXPECT_TRUE(worker->IsComplete());
+        EXPECT_TRUE(stored == Expected(c.start, kSegmentSize)) << "segment bytes differ";
+    } else {
+        EXPECT_EQ(watch.Finished(), 0);
+        EXPECT_FALSE(worker->IsComplete());
+        EXPECT_TRUE(stored == Expected(c.start, static_cast<std::uint32_t>(stored.size())))
+            << "a partial segment is a prefix of the right bytes";
+    }
+    EXPECT_LE(stored.size(), kSegmentSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, FaultTableTest,
+    testing::Values(
+        FaultCase{"WellBehavedServer", "{}", kSegmentSize, {"bytes=100000-199999"}, {}},
+        FaultCase{"DroppedConnectionResumesAfterTheStoredBytes",
+                  R"({"get": [{"drop_after": 30000}]})",
+                  kSegmentSize,
+                  {"bytes=100000-199999", "bytes=130000-199999"},
+                  {}},
+        FaultCase{"TimeOutsResumeAndNeverCountAsFailures",
+                  R"({"get": [{"stall_after": 10000, "stall_seconds": 5},
+                              {"stall_after": 10000, "stall_seconds": 5},
+                              {"stall_after": 10000, "stall_seconds": 5},
+                              {"stall_after": 10000, "stall_seconds": 5}]})",
+                  kSegmentSize,
+                  {"bytes=100000-199999", "bytes=110000-199999", "bytes=120000-199999",
+                   "bytes=130000-199999", "bytes=140000-199999"},
+                  {},
+                  1500ms},
+        FaultCase{"ThreeFailuresReportTheLastCodeOnce",
+                  R"({"get": [{"status": 500}, {"status": 503},
+                              {"drop_after": 1000, "stall_seconds": 0}]})",
+                  kSegmentSize,
+                  {"bytes=100000-199999", "bytes=100000-199999", "bytes=100000-199999"},
+                  {CURLE_RECV_ERROR}},
+        FaultCase{"WholeFileForALaterRangeIsRefused",
+                  R"({"get": [{"full": true}]})",
+                  kSegmentSize,
+                  {"bytes=100000-199999", "bytes=100000-199999"},
+                  {}},
+        FaultCase{"WholeFileForARangeFromByteZeroIsTaken",
+                  R"({"get": [{"full": true}]})",
+                  0,
+                  {"bytes=0-99999"},
+                  {}},
+        FaultCase{"ErrorPageIsNeverStored",
+                  R"({"get": [{"status": 404}]})",
+                  kSegmentSize,
+                  {"bytes=100000-199999", "bytes=100000-199999"},
+                  {}},
+        FaultCase{"ExtraBytesAreCutAtTheSegmentEnd",
+                  R"({"get": [{"extra": 5000}]})",
+                  kSegmentSize,
+                  {"bytes=100000-199999"},
+                  {}},
+        FaultCase{"MissingLengthStillDownloads",
+                  R"({"get": [{"no_length": true}]})",
+                  kSegmentSize,
+                  {"bytes=100000-199999"},
+                  {}},
+        FaultCase{"UnknownSizeFailsWithoutARequest",
+                  R"({"head": {"no_length": true}})",
+                  kSegmentSize,
+                  {},
+                  {CURLE_FAILED_INIT}}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FaultFixture, UntrustedCertificateFailsBeforeAnyRequest) {
+    TempDir other;
+    options.caFile = testing_support::MakeTestCertificates(other.Path()).string();
+    Serve("{}");
+    SegmentWatch watch;
+    auto worker = MakeWorker(0, kSegmentSize, watch);
+
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(watch.WaitForEnd(60s));
+    worker->Stop();
+
+    EXPECT_EQ(watch.Failures().size(), 1u);
+    EXPECT_EQ(watch.Finished(), 0);
+    EXPECT_TRUE(server->RequestLog().empty()) << "no request passes an unverified peer";
+    EXPECT_EQ(ReadFile(dir / "pkg.exe_0"), "");
+}
+
+TEST_F(FaultFixture, StopDuringAStallReturnsPromptlyAndStartResumes) {
+    Serve(R"({"get": [{"stall_after": 20000, "stall_seconds": 60}]})");
+    SegmentWatch watch;
+    auto worker = MakeWorker(kSegmentSize, kSegmentSize, watch);
+    ASSERT_TRUE(worker->Start());
+    for (int i = 0; i < 1000 && Stored(*worker) < 20000; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(Stored(*worker), 20000u);
+
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(worker->Stop());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_EQ(worker->GetState(), DownloadState::Stopped);
+    EXPECT_TRUE(watch.Failures().empty()) << "a stop is not a failure";
+    EXPECT_EQ(fs::file_size(dir / "pkg.exe_1"), 20000u);
+
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(watch.WaitForEnd(60s));
+    worker->Stop();
+    EXPECT_EQ(watch.Finished(), 1);
+    EXPECT_EQ(server->RequestedRanges(),
+              (std::vector<std::string>{"bytes=100000-199999", "bytes=120000-199999"}));
+    EXPECT_TRUE(ReadFile(dir / "pkg.exe_1") == Expected(kSegmentSize, kSegmentSize));
+}
+
+TEST_F(FaultFixture, StopDuringTheRetryPauseReturnsPromptly) {
+    options.retryPause = 3000ms;
+    Serve(R"({"default": {"status": 500}})");
+    SegmentWatch watch;
+    auto worker = MakeWorker(0, kSegmentSize, watch);
+    ASSERT_TRUE(worker->Start());
+    for (int i = 0; i < 1000 && server->RequestedRanges().empty(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(200ms);
+
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(worker->Stop());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_TRUE(watch.Failures().empty());
+    EXPECT_EQ(server->RequestedRanges().size(), 1u);
+}
+
+TEST_F(FaultFixture, SegmentAlreadyOnDiskCompletesWithoutARequest) {
+    Serve("{}");
+    SegmentWatch watch;
+    auto worker = MakeWorker(kSegmentSize, kSegmentSize, watch);
+    testing_support::WriteFile(dir / "pkg.exe_1", Expected(kSegmentSize, kSegmentSize));
+
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(watch.WaitForEnd(60s));
+    worker->Stop();
+
+    EXPECT_EQ(watch.Finished(), 1);
+    EXPECT_TRUE(server->RequestedRanges().empty());
+    double percent = 0, speed = 5;
+    std::uint32_t bytes = 0;
+    worker->GetProgress(percent, speed, bytes);
+    EXPECT_DOUBLE_EQ(percent, 50.0);
+    EXPECT_EQ(speed, 0.0);
+    EXPECT_EQ(bytes, kSegmentSize);
+    EXPECT_FALSE(worker->Start());
+}
+
+}  // namespace

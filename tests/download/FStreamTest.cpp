@@ -1,0 +1,171 @@
+#include "download/FStream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "DownloadTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using download_testing::MergeAndWait;
+using download_testing::PatternBytes;
+using download_testing::Wide;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace fs = std::filesystem;
+
+ino_t Inode(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class MergeTest : public testing::Test {
+protected:
+    // Writes the segment files "<package>_<i>" and adds them to the list in index order.
+    void AddSegments(const std::string& package, const std::vector<std::string>& contents) {
+        for (std::size_t i = 0; i < contents.size(); ++i) {
+            const fs::path segment = dir / (package + "_" + std::to_string(i));
+            WriteFile(segment, contents[i]);
+            list.emplace(Wide(dir / package), Wide(segment));
+        }
+    }
+
+    TempDir dir;
+    CFStream stream;
+    CFStream::MergeList list;
+};
+
+TEST_F(MergeTest, OneSegmentIsRenamedOverAnOlderPackage) {
+    WriteFile(dir / "pkg.exe", "an older package");
+    AddSegments("pkg.exe", {"the new bytes"});
+    const ino_t segmentInode = Inode(dir / "pkg.exe_0");
+
+    const auto result = MergeAndWait(stream, list);
+
+    EXPECT_EQ(ReadFile(dir / "pkg.exe"), "the new bytes");
+    EXPECT_EQ(Inode(dir / "pkg.exe"), segmentInode);  // renamed, not copied
+    EXPECT_FALSE(fs::exists(dir / "pkg.exe_0"));
+    EXPECT_EQ(result.size(), 1u);
+    EXPECT_EQ(result.count(Wide(dir / "pkg.exe")), 1u);
+}
+
+TEST_F(MergeTest, FiveSegmentsAreJoinedInIndexOrderAndDeleted) {
+    std::vector<std::string> parts;
+    std::string whole;
+    for (int i = 0; i < 5; ++i) {
+        parts.push_back(PatternBytes(1000 + i * 37, i + 1));
+        whole += parts.back();
+    }
+    WriteFile(dir / "pkg.exe", std::string(20000, 'o'));  // truncated, not overwritten in place
+    AddSegments("pkg.exe", parts);
+
+    const auto result = MergeAndWait(stream, list);
+
+    EXPECT_EQ(ReadFile(dir / "pkg.exe"), whole);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(fs::exists(dir / ("pkg.exe_" + std::to_string(i))));
+    }
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result.begin()->second, Wide(dir / "pkg.exe_4"));
+}
+
+TEST_F(MergeTest, TwoPackagesAreBothJoinedAndReported) {
+    AddSegments("product.exe", {"pro", "duct"});
+    AddSegments("framework.exe", {"frame", "work"});
+
+    const auto result = MergeAndWait(stream, list);
+
+    EXPECT_EQ(ReadFile(dir / "framework.exe"), "framework");
+    EXPECT_EQ(ReadFile(dir / "product.exe"), "product");
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result.begin()->first, Wide(dir / "framework.exe"));
+}
+
+TEST_F(MergeTest, EmptyListReportsAnEmptyMap) {
+    EXPECT_TRUE(MergeAndWait(stream, list).empty());
+}
+
+TEST_F(MergeTest, MissingMiddleSegmentStopsAfterTheFirstAndLeavesTheRest) {
+    AddSegments("a.exe", {"first", "second", "third"});
+    AddSegments("b.exe", {"later", "package"});
+    fs::remove(dir / "a.exe_1");
+
+    const auto result = MergeAndWait(stream, list);
+
+    EXPECT_EQ(ReadFile(dir / "a.exe"), "first");
+    EXPECT_FALSE(fs::exists(dir / "a.exe_0"));
+    EXPECT_TRUE(fs::exists(dir / "a.exe_2"));
+    EXPECT_EQ(result.count(Wide(dir / "a.exe")), 1u);
+    // The merge stopped: the later package is neither joined nor reported.
+    EXPECT_FALSE(fs::exists(dir / "b.exe"));
+    EXPECT_TRUE(fs::exists(dir / "b.exe_0"));
+    EXPECT_EQ(result.count(Wide(dir / "b.exe")), 0u);
+}
+
+TEST_F(MergeTest, EmptySegmentAddsNothing) {
+    AddSegments("pkg.exe", {"abc", "", "def"});
+    MergeAndWait(stream, list);
+    EXPECT_EQ(ReadFile(dir / "pkg.exe"), "abcdef");
+}
+
+TEST_F(MergeTest, PackageThatCannotBeOpenedEndsTheMergeWithItsSegmentsKept) {
+    list.emplace(Wide(dir / "missing-folder" / "pkg.exe"), Wide(dir / "s_0"));
+    list.emplace(Wide(dir / "missing-folder" / "pkg.exe"), Wide(dir / "s_1"));
+    WriteFile(dir / "s_0", "x");
+    WriteFile(dir / "s_1", "y");
+
+    const auto result = MergeAndWait(stream, list);
+
+    EXPECT_EQ(result.size(), 1u);
+    EXPECT_TRUE(fs::exists(dir / "s_0"));
+    EXPECT_TRUE(fs::exists(dir / "s_1"));
+}
+
+TEST_F(MergeTest, ASecondMergeOnTheSameObjectRunsAfterTheFirst) {
+    AddSegments("one.exe", {"1", "2"});
+    MergeAndWait(stream, list);
+    list.clear();
+    AddSegments("two.exe", {"3", "4"});
+    MergeAndWait(stream, list);
+    EXPECT_EQ(ReadFile(dir / "one.exe"), "12");
+    EXPECT_EQ(ReadFile(dir / "two.exe"), "34");
+}
+
+TEST(ReadHeadTest, ReadsTheFirst128BytesUpToANul) {
+    TempDir dir;
+    std::string bytes(300, ' ');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>('a' + i % 26);
+    }
+    WriteFile(dir / "long.txt", bytes);
+    WriteFile(dir / "nul.txt", std::string("\0" "42", 3));
+    WriteFile(dir / "progress.txt", "42.5\n");
+    CFStream reader;
+    std::string text = "unchanged";
+
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.ReadHead(text), 0u);
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_FALSE(reader.OpenRead((dir / "absent.txt").string()));
+
+    ASSERT_TRUE(reader.OpenRead((dir / "long.txt").string()));
+    EXPECT_EQ(reader.ReadHead(text), 128u);
+    EXPECT_EQ(text, bytes.substr(0, 128));
+    EXPECT_EQ(reader.ReadHead(text), 128u);  // from the start again
+
+    ASSERT_TRUE(reader.OpenRead((dir / "nul.txt").string()));
+    EXPECT_EQ(reader.ReadHead(text), 3u);
+    EXPECT_EQ(text, "");
+
+    ASSERT_TRUE(reader.OpenRead((dir / "progress.txt").string()));
+    EXPECT_EQ(reader.ReadHead(text), 5u);
+    EXPECT_EQ(text, "42.5\n");
+    reader.CloseFile();
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.ReadHead(text), 0u);
+}
+
+}  // namespace
