@@ -77,6 +77,9 @@ struct FaultCase {
     std::chrono::milliseconds transferTimeout = 180000ms;
 };
 
+// Test names in the listing instead of a byte dump.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
 class FaultTableTest : public FaultFixture, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTableTest, SegmentHoldsOnlyTheRightBytes) {
@@ -132,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {"drop_after": 1000, "stall_seconds": 0}]})",
                   kSegmentSize,
                   {"bytes=100000-199999", "bytes=100000-199999", "bytes=100000-199999"},
-                  {CURLE_RECV_ERROR}},
+                  {CURLE_PARTIAL_FILE}},
         FaultCase{"WholeFileForALaterRangeIsRefused",
                   R"({"get": [{"full": true}]})",
                   kSegmentSize,

@@ -31,6 +31,9 @@ struct PackageCase {
     std::size_t segments;
 };
 
+// Test names in the listing instead of a byte dump.
+void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }
+
 class NginxDownloadTest : public testing::TestWithParam<PackageCase> {
 protected:
     void SetUp() override { download_testing::EnsureCurlReady(); }

@@ -14,6 +14,9 @@ struct ReplyCase {
     bool accepted;
 };
 
+// Test names in the listing instead of a byte dump.
+void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
+
 class RangeReplyTest : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(RangeReplyTest, AcceptsOnlyTheRequestedBytes) {

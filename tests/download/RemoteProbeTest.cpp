@@ -53,6 +53,9 @@ struct HeadCase {
     std::uint32_t expected;
 };
 
+// Test names in the listing instead of a byte dump.
+void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.name; }
+
 class ProbeAnswerTest : public RemoteProbeTest, public testing::WithParamInterface<HeadCase> {};
 
 TEST_P(ProbeAnswerTest, SizeOfTheAnswer) {

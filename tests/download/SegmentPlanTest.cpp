@@ -22,6 +22,9 @@ struct PlanCase {
     std::vector<SegmentRange> expected;
 };
 
+// Test names in the listing instead of a byte dump.
+void PrintTo(const PlanCase& c, std::ostream* out) { *out << c.name; }
+
 class PlannedSegmentsTest : public testing::TestWithParam<PlanCase> {};
 
 TEST_P(PlannedSegmentsTest, SplitsAsTheRuleSays) {

@@ -1,0 +1,221 @@
+// vcx-fetch: downloads one package through the installer's own engine (size probe, segment
+// plan, one worker per segment, merge) and shows its progress the way the installer does.
+//
+//   vcx-fetch [--connections N] [--ca-file FILE] [--quiet] URL DIR
+//
+// N replaces the machine's processor count in the plan (a package up to 100 MiB is still
+// one segment). Exit status: 0 done, 1 the download failed, 2 bad usage, 130 interrupted.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+
+#include "app/FileHelpers.h"
+#include "app/InstallPublic.h"
+#include "app/PathHelpers.h"
+#include "app/TextConversion.h"
+#include "download/DownloadFile.h"
+#include "download/DownloadTotals.h"
+#include "download/FStream.h"
+#include "download/RemoteProbe.h"
+#include "download/SegmentPlan.h"
+#include "workflow/ProgressText.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int) { g_interrupted = true; }
+
+struct Arguments {
+    std::string url;
+    std::string folder;
+    std::string caFile;
+    int connections = 0;
+    bool quiet = false;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vcx-fetch [--connections N] [--ca-file FILE] [--quiet] URL DIR\n");
+    return 2;
+}
+
+bool ParseArguments(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--connections" && i + 1 < argc) {
+            args.connections = std::atoi(argv[++i]);
+            if (args.connections < 1) {
+                return false;
+            }
+        } else if (arg == "--ca-file" && i + 1 < argc) {
+            args.caFile = argv[++i];
+        } else if (arg == "--quiet") {
+            args.quiet = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else if (args.url.empty()) {
+            args.url = arg;
+        } else if (args.folder.empty()) {
+            args.folder = arg;
+        } else {
+            return false;
+        }
+    }
+    return !args.url.empty() && !args.folder.empty();
+}
+
+// What the workers report, for the main thread to wait on.
+struct RunState {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t finished = 0;
+    int failedCode = 0;
+    bool failed = false;
+};
+
+// The workflow's progress sum: each worker's share of its package weighed by the number of
+// packages, speeds added, remaining time from the bytes still missing.
+void PrintProgress(const DownloadWorkerList& workers, bool final) {
+    double percentSum = 0.0, speedSum = 0.0;
+    std::uint32_t storedSum = 0;
+    const float weight = GetDownloadTotals().GetPackageWeight();
+    for (const auto& worker : workers) {
+        double percent = 0.0, speed = 0.0;
+        std::uint32_t stored = 0;
+        worker->GetProgress(percent, speed, stored);
+        percentSum += weight * percent;
+        speedSum += speed;
+        storedSum += stored;
+    }
+    const std::uint32_t total = GetDownloadTotals().GetTotalBytes();
+    const double remaining =
+        speedSum > 0.0 && total > storedSum ? (total - storedSum) / speedSum : 0.0;
+    std::fprintf(stderr, "\r%6.2f%%  %12s  %s remaining  ", percentSum,
+                 FormatSpeed(speedSum).c_str(), FormatRemaining(remaining).c_str());
+    if (final) {
+        std::fputc('\n', stderr);
+    }
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (!ParseArguments(argc, argv, args)) {
+        return Usage();
+    }
+    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
+        std::fprintf(stderr, "vcx-fetch: cannot initialise libcurl\n");
+        return 1;
+    }
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    TransferOptions options = GetTransferOptions();
+    options.caFile = args.caFile;
+    SetTransferOptions(options);
+
+    const auto started = Clock::now();
+    const std::uint32_t size = ProbeRemoteFile(args.url);
+    if (size == 0) {
+        std::fprintf(stderr, "vcx-fetch: the size of %s is unknown\n", args.url.c_str());
+        return 1;
+    }
+    const std::wstring fileName = FileNameOfUrl(FromUtf8(args.url));
+    const std::wstring targetPath =
+        TrimTrailingSeparators(FromUtf8(args.folder)) + L"/" + fileName;
+    const int processors =
+        args.connections > 0 ? args.connections : GetInstallPublic()->GetProcessorCount();
+
+    GetDownloadTotals().ClearTotals();
+    DownloadWorkerList workers;
+    PlanSegmentsAt(args.url, targetPath, size, processors, workers);
+
+    RunState run;
+    for (const auto& worker : workers) {
+        worker->SetCallbacks(
+            [](const _tagDownloadInfo&) {},
+            [&run](const std::wstring&) {
+                std::lock_guard guard(run.lock);
+                ++run.finished;
+                run.changed.notify_all();
+            },
+            [&run](const std::int32_t& code) {
+                std::lock_guard guard(run.lock);
+                run.failed = true;
+                run.failedCode = code;
+                run.changed.notify_all();
+            });
+        worker->Start();
+    }
+
+    bool done = false, failed = false;
+    while (!done && !failed && !g_interrupted) {
+        std::unique_lock guard(run.lock);
+        run.changed.wait_for(guard, std::chrono::milliseconds(500));
+        done = run.finished == workers.size();
+        failed = run.failed;
+        guard.unlock();
+        if (!args.quiet) {
+            PrintProgress(workers, done);
+        }
+    }
+    for (const auto& worker : workers) {
+        worker->Stop();
+    }
+    if (g_interrupted) {
+        std::fprintf(stderr, "\nvcx-fetch: interrupted\n");
+        return 130;
+    }
+    if (failed) {
+        std::fprintf(stderr, "\nvcx-fetch: a segment gave up (libcurl code %d: %s)\n",
+                     run.failedCode, curl_easy_strerror(static_cast<CURLcode>(run.failedCode)));
+        return 1;
+    }
+    const auto downloaded = Clock::now();
+
+    CFStream::MergeList list;
+    for (const auto& worker : workers) {
+        list.emplace(worker->GetTargetPath(), worker->GetSegmentPath());
+    }
+    std::promise<CFStream::MergeResult> merged;
+    GetMergeStream().StartMerge(list, [&merged](const CFStream::MergeResult& result) {
+        merged.set_value(result);
+    });
+    std::error_code error;
+    const bool joined = merged.get_future().get().count(targetPath) == 1 &&
+                        std::filesystem::file_size(ToUtf8(targetPath), error) == size;
+    const auto finished = Clock::now();
+    if (!joined) {
+        std::fprintf(stderr, "vcx-fetch: joining the segments of %s failed\n",
+                     ToUtf8(targetPath).c_str());
+        return 1;
+    }
+    if (const std::int64_t time = GetInstallPublic()->GetRemoteTime(fileName); time != 0) {
+        SetFileTime(targetPath, time);
+    }
+
+    const auto seconds = [](Clock::duration d) {
+        return std::chrono::duration<double>(d).count();
+    };
+    const double downloadSeconds = seconds(downloaded - started);
+    std::printf("%s: %u bytes, %zu segment(s), download %.3f s (%.1f MiB/s), merge %.3f s\n",
+                ToUtf8(targetPath).c_str(), size, workers.size(), downloadSeconds,
+                size / 1048576.0 / downloadSeconds, seconds(finished - downloaded));
+    curl_global_cleanup();
+    return 0;
+}
