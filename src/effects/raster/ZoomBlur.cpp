@@ -17,6 +17,8 @@ constexpr int kMaxSamples = 255;
 // One pixel's channel sums; 255 samples of 255 still fit 16 bits.
 typedef std::uint16_t Sum4 __attribute__((vector_size(8)));
 typedef std::uint8_t Byte4 __attribute__((vector_size(4)));
+typedef std::uint16_t Sum8 __attribute__((vector_size(16)));
+typedef std::uint8_t Byte8 __attribute__((vector_size(8)));
 
 // Source positions of every sample along one axis, and how many leading samples stay
 // inside the image: the scales grow, so a sample once outside stays outside.
@@ -90,7 +92,18 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
             const int* column = cols.position.data() + static_cast<std::size_t>(s) * width;
             const int j1 = cols.last[static_cast<std::size_t>(s)];
             Sum4* acc = sum.data();
-            for (int j = cols.first[static_cast<std::size_t>(s)]; j < j1; ++j) {
+            int j = cols.first[static_cast<std::size_t>(s)];
+            // Two pixels an iteration: one 16-byte add for both sums.
+            for (; j + 1 < j1; j += 2) {
+                Byte8 p;
+                std::memcpy(&p, in + column[j] * 4, 4);
+                std::memcpy(reinterpret_cast<std::uint8_t*>(&p) + 4, in + column[j + 1] * 4, 4);
+                Sum8 pair;
+                std::memcpy(&pair, acc + j, sizeof pair);
+                pair += __builtin_convertvector(p, Sum8);
+                std::memcpy(acc + j, &pair, sizeof pair);
+            }
+            for (; j < j1; ++j) {
                 Byte4 p;
                 std::memcpy(&p, in + column[j] * 4, 4);
                 acc[j] += __builtin_convertvector(p, Sum4);
