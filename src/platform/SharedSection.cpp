@@ -22,6 +22,15 @@ bool RemoveNamedObject(const std::string& name) {
     return ::unlink((folder + name).c_str()) == 0 || errno == ENOENT;
 }
 
+SharedSection::SharedSection(int fd, std::string ownedName)
+    : fd_(fd), ownedName_(std::move(ownedName)) {
+    struct stat info {};
+    if (!ownedName_.empty() && ::fstat(fd_, &info) == 0) {
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
+    }
+}
+
 SharedSection SharedSection::Create(const std::string& name, std::size_t size) {
     errno = 0;
     int fd = OpenNamedObjectFile(name, /*create=*/true, /*exclusive=*/true);
@@ -45,7 +54,7 @@ SharedSection SharedSection::Open(const std::string& name) {
 }
 
 SharedSection::SharedSection(SharedSection&& other) noexcept
-    : fd_(other.fd_), ownedName_(std::move(other.ownedName_)) {
+    : fd_(other.fd_), ownedName_(std::move(other.ownedName_)), device_(other.device_), inode_(other.inode_) {
     other.fd_ = -1;
     other.ownedName_.clear();
 }
@@ -55,6 +64,8 @@ SharedSection& SharedSection::operator=(SharedSection&& other) noexcept {
         Close();
         fd_ = other.fd_;
         ownedName_ = std::move(other.ownedName_);
+        device_ = other.device_;
+        inode_ = other.inode_;
         other.fd_ = -1;
         other.ownedName_.clear();
     }
@@ -69,7 +80,12 @@ void SharedSection::Close() {
         fd_ = -1;
     }
     if (!ownedName_.empty()) {
-        RemoveNamedObject(ownedName_);
+        const std::string folder = PrivateRuntimeFolder();
+        struct stat info {};
+        if (!folder.empty() && ::lstat((folder + ownedName_).c_str(), &info) == 0 &&
+            info.st_dev == device_ && info.st_ino == inode_) {
+            ::unlink((folder + ownedName_).c_str());
+        }
         ownedName_.clear();
     }
 }

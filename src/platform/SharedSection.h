@@ -31,9 +31,13 @@ public:
     void Close();
 
 private:
-    SharedSection(int fd, std::string ownedName) : fd_(fd), ownedName_(std::move(ownedName)) {}
+    SharedSection(int fd, std::string ownedName);
     int fd_ = -1;
     std::string ownedName_;  // set on the creating side only
+    // The file the name led to when we made it: a later object of the same name, made
+    // after ours was replaced, keeps its name when ours closes.
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
 };
 
 // A read/write view of a whole section. Its size is the section's size as it is now,

@@ -77,6 +77,20 @@ TEST(SharedSection, RefusesBadNamesAndReplacesALeftoverOrAPlantedLink) {
     EXPECT_EQ(ReadFile(machine.Root() / "victim"), "keep me");
 }
 
+TEST(SharedSection, AReplacedSectionLeavesItsSuccessorsNameAlone) {
+    IsolatedMachine machine;
+    SharedSection first = SharedSection::Create("Section", 16);
+    SharedSection second = SharedSection::Create("Section", 32);
+    ASSERT_TRUE(first.Valid());
+    ASSERT_TRUE(second.Valid());
+    first.Close();
+    SharedSection opened = SharedSection::Open("Section");
+    ASSERT_TRUE(opened.Valid());
+    EXPECT_EQ(SectionView(opened).Size(), 32u);
+    second.Close();
+    EXPECT_FALSE(SharedSection::Open("Section").Valid());
+}
+
 TEST(NamedEvent, IsAutoResetAndTimesOut) {
     IsolatedMachine machine;
     NamedEvent event = NamedEvent::Create("Ev");

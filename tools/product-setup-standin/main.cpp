@@ -6,8 +6,8 @@
 //   product-setup-standin --bundle PAYLOAD OUTPUT      (build time: makes the package)
 //
 // Writes FILE with the progress in percent (0 to 100, replaced atomically each time),
-// installs the product as "FOLDER/Veltrano Corvexa", writes its log (the arguments it got,
-// one a line) and the uninstall entry with InstallLocation in the 32-bit registry view.
+// installs the product as "FOLDER/Veltrano Corvexa", writes its log (whether FOLDER existed
+// when it started, after "# ", then the arguments it got, one a line) and the uninstall entry with InstallLocation in the 32-bit registry view.
 //
 // Environment: VCX_STANDIN_SETUP_FAIL=1 exits 1 and installs nothing;
 // VCX_STANDIN_SETUP_STEP_MS is the pause after each progress value (default 250);
@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "product-setup-standin: /DIR and /progress are required\n");
         return 2;
     }
+    // Whether the caller made the folder before starting us goes into the log.
+    std::error_code existsError;
+    const bool folderExisted = std::filesystem::is_directory(folder, existsError);
     if (Env("VCX_STANDIN_SETUP_FAIL") == "1") {
         return 1;
     }
@@ -146,7 +149,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "product-setup-standin: cannot install %s\n", product.c_str());
                 return 3;
             }
-            std::string log;
+            std::string log = std::string("# folder existed at start: ") +
+                              (folderExisted ? "yes" : "no") + "\n";
             for (const auto& argument : arguments) {
                 log += argument + "\n";
             }

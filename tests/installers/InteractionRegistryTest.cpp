@@ -1,0 +1,94 @@
+#include "installers/InteractionRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include "DriverTestSupport.h"
+#include "installers/ConfigOLInteract.h"
+#include "installers/InnosetupOLInteract.h"
+
+using namespace driver_tests;
+using testing_support::IsolatedMachine;
+using testing_support::WriteFile;
+
+TEST(DriverDescription, SplitsAtTheFirstCommaUnlessItLeads) {
+    struct Case {
+        const wchar_t* spec;
+        const wchar_t* className;
+        const wchar_t* label;
+    };
+    const Case cases[] = {
+        {L"CConfigOLInteract", L"CConfigOLInteract", L""},
+        {L"CCInnosetupOLInteract,Framework", L"CCInnosetupOLInteract", L"Framework"},
+        {L"CConfigOLInteract,a,b,c", L"CConfigOLInteract", L"a,b,c"},
+        {L",CConfigOLInteract", L",CConfigOLInteract", L""},
+        {L"CConfigOLInteract,", L"CConfigOLInteract", L""},
+        {L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        const DriverDescription description = ParseDriverDescription(c.spec);
+        EXPECT_EQ(description.className, c.className) << c.spec;
+        EXPECT_EQ(description.label, c.label) << c.spec;
+    }
+}
+
+TEST(InteractionRegistry, HoldsExactlyTheTwoDrivers) {
+    const auto& registry = InteractionRegistry();
+    ASSERT_EQ(registry.size(), 2u);
+    EXPECT_TRUE(registry.contains(L"CConfigOLInteract"));
+    EXPECT_TRUE(registry.contains(L"CCInnosetupOLInteract"));
+}
+
+TEST(InteractionRegistry, CreatesTheDriverTheDescriptionNames) {
+    IsolatedMachine machine;
+    struct Case {
+        const wchar_t* spec;
+        enum { None, Product, Framework } driver;
+        const wchar_t* label;
+    };
+    const Case cases[] = {
+        {L"CConfigOLInteract", Case::Product, L""},
+        {L"CCInnosetupOLInteract,Framework", Case::Framework, L"Framework"},
+        {L"CConfigOLInteract,Corvexa, 1.5", Case::Product, L"Corvexa, 1.5"},
+        {L",CConfigOLInteract", Case::None, L""},
+        {L"cconfigolinteract", Case::None, L""},
+        {L"CConfigOLInteract ", Case::None, L""},
+        {L"CUnknownOLInteract,Label", Case::None, L""},
+        {L"", Case::None, L""},
+    };
+    for (const auto& c : cases) {
+        auto driver = CreateInteraction(c.spec, L"/tmp/progress.txt", L"/tmp/pkg.exe", {});
+        switch (c.driver) {
+            case Case::None:
+                EXPECT_EQ(driver, nullptr) << c.spec;
+                continue;
+            case Case::Product:
+                EXPECT_NE(dynamic_cast<CConfigOLInteract*>(driver.get()), nullptr) << c.spec;
+                break;
+            case Case::Framework:
+                EXPECT_NE(dynamic_cast<CCInnosetupOLInteract*>(driver.get()), nullptr) << c.spec;
+                break;
+        }
+        ASSERT_NE(driver, nullptr) << c.spec;
+        EXPECT_EQ(driver->GetLabel(), c.label) << c.spec;
+        EXPECT_EQ(driver->GetPackagePath(), L"/tmp/pkg.exe");
+        EXPECT_EQ(driver->GetProgressFilePath(), L"/tmp/progress.txt");
+        EXPECT_FALSE(driver->IsDone());
+        driver->Wait();  // never started: returns at once
+    }
+}
+
+TEST(InteractionRegistry, ReportsUnderTheLabelOrElseThePackagePath) {
+    IsolatedMachine machine;
+    const auto progress = machine.Root() / "progress.txt";
+    WriteFile(progress, "12\n");
+    for (const auto& [spec, name] : {std::pair{L"CConfigOLInteract", L"/opt/pkg dir/corvexa-setup.exe"},
+                                     std::pair{L"CConfigOLInteract,Corvexa", L"Corvexa"}}) {
+        ReportLog log;
+        auto driver = CreateInteraction(spec, FromUtf8(progress.string()), L"/opt/pkg dir/corvexa-setup.exe",
+                                        log.Callback());
+        ASSERT_NE(driver, nullptr);
+        EXPECT_EQ(driver->ReadProgress(), 12.0);
+        ASSERT_EQ(log.Reports().size(), 1u);
+        EXPECT_EQ(log.Reports()[0].name, name);
+    }
+}
