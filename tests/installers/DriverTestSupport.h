@@ -3,12 +3,14 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "platform/Folders.h"
+#include "platform/Registry.h"
 #include "support/TestSupport.h"
 
 namespace driver_tests {
@@ -16,6 +18,22 @@ namespace driver_tests {
 // Every program of the build, the signed packages and the skin land in one folder, this
 // test's own included.
 inline std::filesystem::path Programs() { return platform::ExecutableFolder(); }
+
+inline constexpr const char* kUninstallKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    "VT-CX-5B0D8E47-C13A-4A92-B7E6-0F4C91D2E385_is1";
+
+// The InstallLocation of the product's uninstall entry in the 32-bit registry view; none
+// when there is no entry.
+inline std::optional<std::string> InstalledLocation() {
+    auto key = platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, kUninstallKey,
+                                           platform::RegistryView::Bits32);
+    platform::RegistryValue location;
+    if (!key || key->Query("InstallLocation", location) != platform::RegistryStatus::Ok) {
+        return std::nullopt;
+    }
+    return location.text;
+}
 
 // A copy of one of the build's signed packages in `folder`, as a download leaves it.
 inline std::filesystem::path CopyPackage(const std::string& name, const std::filesystem::path& folder) {

@@ -20,10 +20,6 @@ using testing_support::WriteFile;
 
 namespace {
 
-constexpr const char* kUninstallKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-    "VT-CX-5B0D8E47-C13A-4A92-B7E6-0F4C91D2E385_is1";
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -240,12 +236,7 @@ TEST_F(ProductDriverTest, InstallsTheProductWithTheUsersChoices) {
         EXPECT_EQ(ran.exitCode, 0);
         EXPECT_NE(ran.out.find("Veltrano Corvexa is installed."), std::string::npos) << ran.out;
 
-        auto key = platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, kUninstallKey,
-                                               platform::RegistryView::Bits32);
-        ASSERT_TRUE(key);
-        platform::RegistryValue location;
-        ASSERT_EQ(key->Query("InstallLocation", location), platform::RegistryStatus::Ok);
-        EXPECT_EQ(location.text, folder.string());
+        EXPECT_EQ(InstalledLocation(), folder.string());
         EXPECT_EQ(state->ReadInstallLocation(), FromUtf8(folder.string()));
 
         std::vector<std::string> expected{
@@ -314,6 +305,5 @@ TEST_F(ProductDriverTest, AFailingInstallerStillEndsTheRunWithoutAProduct) {
     EXPECT_TRUE(driver->IsDone());
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the runner made the folder";
     EXPECT_FALSE(std::filesystem::exists(folder / "Veltrano Corvexa"));
-    EXPECT_FALSE(platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, kUninstallKey,
-                                             platform::RegistryView::Bits32));
+    EXPECT_FALSE(InstalledLocation());
 }

@@ -11,10 +11,6 @@ using testing_support::RunProcess;
 
 namespace {
 
-constexpr const char* kUninstallKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-    "VT-CX-5B0D8E47-C13A-4A92-B7E6-0F4C91D2E385_is1";
-
 std::filesystem::path ExecutableCopy(const std::string& package, const std::filesystem::path& folder) {
     const auto path = CopyPackage(package, folder);
     std::filesystem::permissions(path, std::filesystem::perms(0755));
@@ -38,12 +34,7 @@ TEST(ProductSetupStandin, InstallsTheDemoProductWritesItsLogAndTheUninstallEntry
     EXPECT_NE(std::filesystem::status(folder / "Veltrano Corvexa").permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
     EXPECT_NE(ReadFile(folder / "Innosetuplog.txt").find("# folder existed at start: no\n"), std::string::npos);
-    auto key = platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, kUninstallKey,
-                                           platform::RegistryView::Bits32);
-    ASSERT_TRUE(key);
-    platform::RegistryValue location;
-    ASSERT_EQ(key->Query("InstallLocation", location), platform::RegistryStatus::Ok);
-    EXPECT_EQ(location.text, folder.string());
+    EXPECT_EQ(InstalledLocation(), folder.string());
     // The 64-bit view has no such entry: the product is a 32-bit program.
     EXPECT_FALSE(platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, kUninstallKey,
                                              platform::RegistryView::Bits64));
@@ -58,8 +49,7 @@ TEST(ProductSetupStandin, AskedToFailInstallsNothingAndSaysSo) {
                                    {"VCX_STANDIN_SETUP_FAIL=1"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(folder));
-    EXPECT_FALSE(platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, kUninstallKey,
-                                             platform::RegistryView::Bits32));
+    EXPECT_FALSE(InstalledLocation());
     EXPECT_EQ(RunProcess({setup.string(), "/VERYSILENT"}).exitCode, 2);
 }
 

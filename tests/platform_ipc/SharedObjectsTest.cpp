@@ -168,7 +168,9 @@ TEST(RobustMutex, AMutexAbandonedByADeadProcessCountsAsAcquired) {
         return 0;
     });
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(mutex.Lock(2000), RobustMutex::LockResult::Abandoned);
+    // Without a time limit, as the chainer waits (the sanitizer also follows only this path
+    // through an abandoned mutex).
+    EXPECT_EQ(mutex.Lock(), RobustMutex::LockResult::Abandoned);
     mutex.Unlock();
     EXPECT_EQ(mutex.Lock(2000), RobustMutex::LockResult::Acquired) << "consistent again";
     mutex.Unlock();
