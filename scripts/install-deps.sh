@@ -9,6 +9,7 @@ packages=(
   libx11-dev libxext-dev x11-utils
   fonts-dejavu-core fonts-ipafont-gothic fonts-wqy-microhei
   xvfb openbox xdotool imagemagick nginx python3 openssl gdb curl aria2 procps
+  xdg-utils
   python3-cairo
 )
 

@@ -92,3 +92,18 @@ TEST(InteractionRegistry, ReportsUnderTheLabelOrElseThePackagePath) {
         EXPECT_EQ(log.Reports()[0].name, name);
     }
 }
+
+TEST(InteractionRegistry, DestroyingAFrameworkDriverThatNeverRanReleasesItsObjects) {
+    IsolatedMachine machine;
+    const char* names[] = {"TheSectionName", "TheEventName", "TheEventName_send", "TheEventName_mutex"};
+    std::unique_ptr<IOLInteract> driver =
+        CreateInteraction(L"CCInnosetupOLInteract,Framework", L"", L"/tmp/framework.exe", {});
+    ASSERT_NE(driver, nullptr);
+    for (const char* name : names) {
+        EXPECT_TRUE(std::filesystem::exists(machine.RuntimeDir() / name)) << name << " exists once queued";
+    }
+    driver.reset();  // through the interface, as the workflow's queue does
+    for (const char* name : names) {
+        EXPECT_FALSE(std::filesystem::exists(machine.RuntimeDir() / name)) << name;
+    }
+}

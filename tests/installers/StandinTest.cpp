@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DriverTestSupport.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 
 using namespace driver_tests;
@@ -65,4 +66,14 @@ TEST(DemoProduct, SaysItIsInstalledWithoutADisplay) {
                                 {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
     EXPECT_EQ(ran.exitCode, 0);
     EXPECT_EQ(ran.out, "Veltrano Corvexa is installed. (" + (Programs() / "demo-product").string() + ")\n");
+}
+
+TEST(DemoProduct, KeepsItsWindowOpenUntilClosed) {
+    // SDL's offscreen driver: a real window and event loop without a display.
+    testing_support::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    auto product = platform::Process::Spawn({(Programs() / "demo-product").string()}, {.hidden = true});
+    ASSERT_TRUE(product);
+    EXPECT_FALSE(product->Wait(1000)) << "exit code " << product->ExitCode().value_or(-1);
+    product->Terminate();
+    EXPECT_TRUE(product->Wait(5000));
 }
