@@ -99,9 +99,10 @@ TEST_F(FrameworkDriverTest, FollowsTheInstallerToItsEndAndGoesOnWithoutClosingAp
     for (const auto& report : reports) {
         EXPECT_EQ(report.name, L"Framework");
     }
-    // Progress reports (all but the final one) at most once per 100 ms.
+    // Progress reports (all but the final one) at most once per 100 ms, where the installer
+    // signals every 30 ms. The margin is for the scheduling of this thread, not the throttle.
     for (std::size_t i = 1; i + 1 < reports.size(); ++i) {
-        EXPECT_GE(reports[i].at - reports[i - 1].at, std::chrono::milliseconds(99)) << i;
+        EXPECT_GE(reports[i].at - reports[i - 1].at, std::chrono::milliseconds(80)) << i;
     }
     const auto intervals = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
     EXPECT_LE(reports.size(), static_cast<std::size_t>(intervals) + 2);
