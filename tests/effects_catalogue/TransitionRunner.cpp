@@ -1,9 +1,9 @@
 #include "TransitionRunner.h"
 
-#include "TestCard.h"
-
 #include "effects/engine/CWndEffect.h"
 #include "effects/engine/CreateEffect.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -69,7 +69,18 @@ TransitionRun RunTransition(unsigned effectId, int width, int height, const Pict
 
 Picture TestPicture(int width, int height)
 {
-    return MakeTestCard(width, height);
+    // Smooth colour ramps with a light grid every 16 pixels; drawn without fonts, so the
+    // tests hold no font library state that a leak checker would report.
+    Picture picture(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t blue = 40 + 200u * x / std::max(width, 1);
+            const std::uint32_t green = 40 + 200u * y / std::max(height, 1);
+            const std::uint32_t red = (x % 16 == 0 || y % 16 == 0) ? 250 : 60 + (x + 2 * y) % 97;
+            picture[std::size_t(y) * width + x] = 0xff000000u | red << 16 | green << 8 | blue;
+        }
+    }
+    return picture;
 }
 
 Ending ShowEnding(unsigned effectId)
