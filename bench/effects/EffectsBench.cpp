@@ -1,6 +1,7 @@
 // effects-bench: for every effect id from 2 to 85 at 650 x 400 (the slideshow's size) and
-// 1920 x 1080, the median time of Prepare and of ComputeFrame, and the slowest frame, as
-// ratios to the 50 ms frame period the slideshow runs at. The full-frame copy measured in
+// 1920 x 1080, the median time of Prepare and of ComputeFrame, and the slowest frame (each
+// frame's best of the runs, so that a pause caused by another process on a shared machine
+// does not count), as ratios to the 50 ms frame period the slideshow runs at. The full-frame copy measured in
 // the same run is printed as a floor: no effect that writes every pixel can beat it.
 //
 //   effects-bench [--repeat N] [--id N]
@@ -59,7 +60,9 @@ struct Result {
     int frames = 0;
     double prepare = 0; // median ms
     double frame = 0;   // median ms over every frame of every run
-    double worst = 0;   // slowest frame: the largest of the per-frame medians
+    // Slowest frame: for each frame number the best of the runs (a frame that another
+    // process interrupted in one run is measured again in the others), then the largest.
+    double slowest = 0;
 };
 
 Result Measure(unsigned id, int width, int height, const std::vector<std::uint32_t>& picture, int repeat)
@@ -106,7 +109,7 @@ Result Measure(unsigned id, int width, int height, const std::vector<std::uint32
     result.prepare = Median(prepares);
     result.frame = Median(frames);
     for (const auto& samples : perFrame)
-        result.worst = std::max(result.worst, Median(samples));
+        result.slowest = std::max(result.slowest, *std::min_element(samples.begin(), samples.end()));
     return result;
 }
 
@@ -153,26 +156,27 @@ int main(int argc, char** argv)
     std::printf("Baseline: the frame period, %.0f ms. Floor: one full-frame copy takes %.3f ms at 650x400, "
                 "%.3f ms at 1920x1080.\n",
                 kFramePeriodMs, FrameCopyMs(650, 400), FrameCopyMs(1920, 1080));
-    std::printf("Medians over %d runs of every frame (show direction); ratio = time / %.0f ms.\n\n", repeat,
-                kFramePeriodMs);
-    std::printf("%-3s %-23s | %-42s | %-42s\n", "id", "class", "650x400: frames prepare frame worst ratio",
-                "1920x1080: frames prepare frame worst ratio");
+    std::printf("Show direction, %d runs. prepare, frame: medians; slowest: the slowest frame, each frame's best of\n"
+                "the runs; ratio = slowest / %.0f ms.\n\n",
+                repeat, kFramePeriodMs);
+    std::printf("%-3s %-23s | %-42s | %-42s\n", "id", "class", "650x400: frames prepare frame slowest ratio",
+                "1920x1080: frames prepare frame slowest ratio");
     for (std::size_t i = 0; i < results[0].size(); ++i) {
         const Result& a = results[0][i];
         const Result& b = results[1][i];
         std::printf("%-3u %-23s | %4d %8.3f %7.3f %7.3f %6.3f%s | %4d %8.3f %7.3f %7.3f %6.3f%s\n", a.id,
-                    a.name.c_str(), a.frames, a.prepare, a.frame, a.worst, a.worst / kFramePeriodMs,
-                    a.worst > sizes[0].goalMs ? "!" : " ", b.frames, b.prepare, b.frame, b.worst,
-                    b.worst / kFramePeriodMs, b.worst > sizes[1].goalMs ? "!" : " ");
+                    a.name.c_str(), a.frames, a.prepare, a.frame, a.slowest, a.slowest / kFramePeriodMs,
+                    a.slowest > sizes[0].goalMs ? "!" : " ", b.frames, b.prepare, b.frame, b.slowest,
+                    b.slowest / kFramePeriodMs, b.slowest > sizes[1].goalMs ? "!" : " ");
     }
     for (int s = 0; s < 2; ++s) {
         auto sorted = results[s];
-        std::sort(sorted.begin(), sorted.end(), [](const Result& x, const Result& y) { return x.worst > y.worst; });
+        std::sort(sorted.begin(), sorted.end(), [](const Result& x, const Result& y) { return x.slowest > y.slowest; });
         std::printf("\nSlowest five at %dx%d (goal: every frame under %.0f ms; '!' marks a miss):\n", sizes[s].width,
                     sizes[s].height, sizes[s].goalMs);
         for (std::size_t i = 0; i < std::min<std::size_t>(5, sorted.size()); ++i)
-            std::printf("  id %-3u %-23s worst frame %7.3f ms (%.3f of the period), median %7.3f ms, prepare %7.3f ms\n",
-                        sorted[i].id, sorted[i].name.c_str(), sorted[i].worst, sorted[i].worst / kFramePeriodMs,
+            std::printf("  id %-3u %-23s slowest frame %7.3f ms (%.3f of the period), median %7.3f ms, prepare %7.3f ms\n",
+                        sorted[i].id, sorted[i].name.c_str(), sorted[i].slowest, sorted[i].slowest / kFramePeriodMs,
                         sorted[i].frame, sorted[i].prepare);
     }
     return 0;

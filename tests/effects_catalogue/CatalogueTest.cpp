@@ -221,11 +221,14 @@ TEST(Catalogue, ShowRunsTheFrameCountOfItsEntryAndEndsOnTheImage)
                 EXPECT_TRUE(run.last == picture) << "mean difference " << MeanDifference(run.last, picture);
                 break;
             case Ending::FadeKept: {
-                // Colour bytes are the image's everywhere; alpha only falls, inside one band.
+                // The image, but for one band whose pixels are faded (every byte scaled down).
                 int faded = 0;
                 for (std::size_t i = 0; i < picture.size(); ++i) {
-                    EXPECT_EQ(run.last[i] & 0xffffff, picture[i] & 0xffffff);
-                    faded += (run.last[i] >> 24) != (picture[i] >> 24);
+                    if (run.last[i] == picture[i])
+                        continue;
+                    ++faded;
+                    for (int shift = 0; shift < 32; shift += 8)
+                        EXPECT_LE((run.last[i] >> shift) & 0xff, (picture[i] >> shift) & 0xff);
                 }
                 EXPECT_GT(faded, 0);
                 EXPECT_LE(faded, kW * kH / 10); // one band of a tenth
@@ -280,6 +283,60 @@ TEST(Catalogue, FlipShowsNothingOnFrame12)
         EXPECT_TRUE(AllTransparent(run.all[11]));
         // Past the edge-on frame the image turns into view, growing towards its full width.
         EXPECT_FALSE(AllTransparent(run.all[14]));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Catalogue, DissolveRevealsAnEighthOfThePixelsAFrame)
+{
+    const Picture picture = TestPicture(kW, kH);
+    const std::size_t share = picture.size() / 8;
+    std::size_t shownBefore = 0;
+    const TransitionRun run = RunTransition(43, kW, kH, picture, true, false, 4000, [&](int k, const std::uint32_t* buffer) {
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < picture.size(); ++i) {
+            shown += buffer[i] != 0;
+            EXPECT_TRUE(buffer[i] == 0 || buffer[i] == picture[i]);
+        }
+        EXPECT_EQ(shown, k < 8 ? share * k : picture.size()) << "frame " << k;
+        EXPECT_GT(shown, shownBefore);
+        shownBefore = shown;
+    });
+    EXPECT_EQ(run.frames, 8);
+}
+
+TEST(Catalogue, FadesScaleColourWithAlphaAsTheWindowBlendsPremultiplied)
+{
+    // The window composites the buffer as premultiplied colour. A faded pixel whose colour
+    // bytes exceed its alpha would be drawn brighter than the image instead of fainter.
+    const Picture picture = TestPicture(kW, kH);
+    struct Case {
+        unsigned id;
+        int margin; // the blur's window is cut at the borders, which lowers alpha there only
+    };
+    for (const Case c : {Case{25, 0}, Case{35, 0}, Case{36, 0}, Case{37, 0}, Case{38, 0}, Case{77, 10}, Case{78, 0},
+                         Case{79, 0}}) {
+        for (bool showing : {true, false}) {
+            SCOPED_TRACE("effect id " + std::to_string(c.id) + (showing ? " show" : " hide"));
+            int brighter = 0;
+            int faded = 0;
+            RunTransition(c.id, kW, kH, picture, showing, false, 4000, [&](int, const std::uint32_t* buffer) {
+                for (int y = c.margin; y < kH - c.margin; ++y) {
+                    for (int x = c.margin; x < kW - c.margin; ++x) {
+                        const std::uint32_t p = buffer[std::size_t(y) * kW + x];
+                        const std::uint32_t alpha = p >> 24;
+                        faded += alpha != 0 && alpha != 255;
+                        for (int shift = 0; shift < 24; shift += 8)
+                            brighter += ((p >> shift) & 0xff) > alpha;
+                    }
+                }
+            });
+            EXPECT_GT(faded, 0);
+            EXPECT_EQ(brighter, 0);
+        }
     }
 }
 

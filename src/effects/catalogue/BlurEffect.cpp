@@ -2,7 +2,6 @@
 
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/raster/Filters.h"
-#include "effects/raster/PixelOps.h"
 
 using namespace Catalogue;
 
@@ -23,5 +22,5 @@ void CBlurEffect::ComputeFrame(TransitionItem& item)
     const float alpha = (item.Showing() ? 5 * k + 200 : 260 - 5 * k) / 255.0f;
     CopyFinal(item);
     Raster::GaussianBlur(item.Buffer(), radius, Raster::MakeGaussianKernel(2.0f, radius));
-    Raster::ScaleAlpha(item.Buffer(), alpha);
+    Fade(item, alpha);
 }

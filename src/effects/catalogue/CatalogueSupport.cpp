@@ -2,6 +2,7 @@
 
 #include "effects/raster/WarpQuad.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,25 @@ void CopyFinal(TransitionItem& item)
 {
     if (item.pixels && item.finalImage && item.width > 0 && item.height > 0)
         std::memcpy(item.pixels, item.finalImage.get(), static_cast<std::size_t>(item.width) * item.height * 4);
+}
+
+void FadeRect(TransitionItem& item, int x0, int y0, int x1, int y1, float factor)
+{
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, item.width);
+    y1 = std::min(y1, item.height);
+    if (!item.pixels || x0 >= x1 || y0 >= y1)
+        return;
+    const auto f = static_cast<std::uint32_t>(std::clamp(factor, 0.0f, 1.0f) * 65536.0f);
+    if (f >= 65536)
+        return;
+    const auto view = item.Buffer();
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* bytes = view.Row(y) + x0 * 4;
+        for (int i = 0, n = (x1 - x0) * 4; i < n; ++i)
+            bytes[i] = static_cast<std::uint8_t>((f * bytes[i]) >> 16);
+    }
 }
 
 bool IsFrontFacing(const Raster::Quad& quad)

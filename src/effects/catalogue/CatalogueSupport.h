@@ -14,6 +14,15 @@ constexpr float kPi = 3.1415927f;
 void ClearBuffer(TransitionItem& item);
 void CopyFinal(TransitionItem& item);
 
+// Fades a rectangle of the buffer by `factor` (0..1) as the window composites it: the
+// window blends the buffer as premultiplied colour (source over, per-pixel alpha), so the
+// colour bytes are scaled with the alpha. Scaling the alpha alone would leave colour that
+// the blend still adds in full, and a fade-in would start from a glare instead of from
+// the background. Alpha becomes (f × alpha) >> 16 with f = truncate(factor × 65536), as
+// ScaleAlpha gives it.
+void FadeRect(TransitionItem& item, int x0, int y0, int x1, int y1, float factor);
+inline void Fade(TransitionItem& item, float factor) { FadeRect(item, 0, 0, item.width, item.height, factor); }
+
 // Marks the transition finished when the frame just computed is the last one.
 inline void FinishAt(TransitionItem& item, int frameCount)
 {

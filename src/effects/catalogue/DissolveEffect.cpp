@@ -1,29 +1,27 @@
 #include "effects/catalogue/DissolveEffect.h"
 
+#include "effects/catalogue/CatalogueSupport.h"
+
 #include <cstdint>
+#include <utility>
 
 using namespace Catalogue;
 
 void CDissolveEffect::Prepare(TransitionItem& item)
 {
     frameCount = 8;
-    mask.assign(static_cast<std::size_t>(item.width) * item.height, 0);
-    random = Random15(ReseedFromClock());
-}
-
-std::size_t CDissolveEffect::PickPixel()
-{
-    const std::size_t count = mask.size();
-    std::size_t index = 0;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::uint64_t product = std::uint64_t(random.Next()) * std::uint64_t(random.Next());
-        index = static_cast<std::size_t>(product % count);
-        if (!mask[index])
-            return index;
+    const std::size_t count = static_cast<std::size_t>(item.width) * item.height;
+    const std::size_t share = count / 8;
+    mask.assign(count, 7);
+    for (std::size_t i = 0; i < share * 7; ++i)
+        mask[i] = static_cast<unsigned char>(i / share);
+    // Fisher–Yates with 30-bit draws (two 15-bit values, as the product of two rand()
+    // calls spans), so every pixel is equally likely to appear on every frame.
+    Random15 random(ReseedFromClock());
+    for (std::size_t i = count; i > 1; --i) {
+        const std::uint64_t draw = (std::uint64_t(random.Next()) << 15) | std::uint64_t(random.Next());
+        std::swap(mask[i - 1], mask[static_cast<std::size_t>(draw % i)]);
     }
-    while (mask[index])
-        index = index + 1 == count ? 0 : index + 1;
-    return index;
 }
 
 void CDissolveEffect::ComputeFrame(TransitionItem& item)
@@ -38,12 +36,14 @@ void CDissolveEffect::ComputeFrame(TransitionItem& item)
         ClearBuffer(item);
     auto* buffer = reinterpret_cast<std::uint32_t*>(item.pixels);
     const auto* final = reinterpret_cast<const std::uint32_t*>(item.finalImage.get());
-    // At most seven eighths are revealed before the last frame, so a free pixel remains.
-    for (std::size_t n = mask.size() / 8; n > 0; --n) {
-        const std::size_t index = PickPixel();
-        mask[index] = 1;
-        // Hidden pixels are zeroed whole: alpha 0 alone would still add colour when blended.
-        buffer[index] = item.Showing() ? final[index] : 0;
+    const auto frame = static_cast<unsigned char>(k - 1);
+    // Hidden pixels are zeroed whole: alpha 0 alone would still add colour when blended.
+    if (item.Showing()) {
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            buffer[i] = mask[i] == frame ? final[i] : buffer[i];
+    } else {
+        for (std::size_t i = 0; i < mask.size(); ++i)
+            buffer[i] = mask[i] == frame ? 0 : buffer[i];
     }
 }
 

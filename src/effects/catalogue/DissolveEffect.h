@@ -1,6 +1,5 @@
 #pragma once
 
-#include "effects/catalogue/CatalogueSupport.h"
 #include "effects/engine/IEffect.h"
 
 #include <vector>
@@ -14,10 +13,8 @@ public:
     void Release() override;
 
 private:
-    // A random pixel not yet revealed, found by a few random draws and then by the next
-    // unrevealed index after the last draw, so the search always ends.
-    std::size_t PickPixel();
-
+    // The frame (0 to 7) at which each pixel appears: W × H / 8 pixels for each of the
+    // first seven frames and the rest for the last, in shuffled order. A frame then finds
+    // its pixels in one pass over the image instead of by random probing.
     std::vector<unsigned char> mask;
-    Catalogue::Random15 random{0};
 };

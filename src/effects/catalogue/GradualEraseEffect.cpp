@@ -26,9 +26,9 @@ void CGradualEraseEffect::FadeBand(TransitionItem& item, int direction, const Ra
         if (!opaqueBehind)
             factor = std::min(1.0f, float(to - from - 1 - distance) / step);
         if (horizontal)
-            Raster::ScaleAlphaRect(item.Buffer(), line, 0, line + 1, item.height, factor);
+            FadeRect(item, line, 0, line + 1, item.height, factor);
         else
-            Raster::ScaleAlphaRect(item.Buffer(), 0, line, item.width, line + 1, factor);
+            FadeRect(item, 0, line, item.width, line + 1, factor);
     }
 }
 

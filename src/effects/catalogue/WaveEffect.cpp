@@ -1,7 +1,6 @@
 #include "effects/catalogue/WaveEffect.h"
 
 #include "effects/catalogue/CatalogueSupport.h"
-#include "effects/raster/PixelOps.h"
 
 #include <algorithm>
 
@@ -29,7 +28,7 @@ void CWaveEffect::ComputeFrame(TransitionItem& item)
     // image instead of what earlier frames left (whose alpha would compound).
     CopyFinal(item);
     field->Step(item.Final(), item.Buffer());
-    Raster::ScaleAlpha(item.Buffer(), item.Showing() ? k / 58.0f : (255 - 5 * k) / 255.0f);
+    Fade(item, item.Showing() ? k / 58.0f : (255 - 5 * k) / 255.0f);
 }
 
 void CWaveEffect::Release()

@@ -2,7 +2,6 @@
 
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/raster/Filters.h"
-#include "effects/raster/PixelOps.h"
 
 using namespace Catalogue;
 
@@ -24,5 +23,5 @@ void CZoomBlurEffect::ComputeFrame(TransitionItem& item)
     const float alpha = (item.Showing() ? 25 * k + 155 : 255 - 25 * k) / 255.0f;
     CopyFinal(item);
     Raster::ZoomBlur(item.Buffer(), item.Final(), strength);
-    Raster::ScaleAlpha(item.Buffer(), alpha);
+    Fade(item, alpha);
 }
