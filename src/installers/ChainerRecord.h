@@ -13,9 +13,9 @@ namespace ChainerSample {
 
 using HRESULT = std::int32_t;
 
-inline constexpr HRESULT kSOk = 0;
-inline constexpr HRESULT kEPending = static_cast<HRESULT>(0x8000000Au);
-inline constexpr HRESULT kEFail = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_PENDING = static_cast<HRESULT>(0x8000000Au);
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 
 inline constexpr std::size_t kMaxRecordText = 260;  // UTF-16 units, NUL included
 inline constexpr std::size_t kSectionSize = 0x10000;

@@ -1,15 +1,14 @@
 #include "installers/ConfigOLInteract.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
+#include "download/FStream.h"
 #include "platform/Process.h"
 #include "platform/ShellOpen.h"
 #include "platform/SignatureVerifier.h"
@@ -17,7 +16,6 @@
 namespace {
 
 constexpr std::size_t kParameterBuffer = 1024;  // wide characters, the NUL included
-constexpr std::size_t kProgressHead = 128;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
 // A folder goes between double quotes on the command line.
@@ -42,25 +40,13 @@ std::optional<std::wstring> LanguageArgument(const std::wstring& language) {
     return lower;
 }
 
-// Up to the first `kProgressHead` bytes of a file; nullopt when it cannot be opened.
-std::optional<std::string> ReadHead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::string head(kProgressHead, '\0');
-    std::size_t filled = 0;
-    while (filled < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + filled, head.size() - filled);
-        if (n <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    head.resize(filled);
-    return head;
+// The progress reader: one for the process, used by one poller at a time (the lock only
+// keeps a second driver, were there one, from sharing its open file).
+CFStream& ProgressReader() {
+    static CFStream reader;
+    return reader;
 }
+std::mutex g_progressReaderLock;
 
 }  // namespace
 
@@ -189,11 +175,21 @@ double CConfigOLInteract::ReadProgress() {
     std::error_code ec;
     std::filesystem::remove(copy, ec);
     std::filesystem::copy_file(source, copy, std::filesystem::copy_options::none, ec);
-    const auto head = ReadHead(copy.string());
-    if (!head || head->empty()) {
-        return 0.0;
+    double value = 0.0;
+    {
+        std::lock_guard lock(g_progressReaderLock);
+        CFStream& reader = ProgressReader();
+        if (!reader.OpenRead(copy.string())) {
+            return 0.0;
+        }
+        std::string head;
+        const std::size_t count = reader.ReadHead(head);
+        reader.CloseFile();
+        if (count == 0) {
+            return 0.0;
+        }
+        value = ParseLeadingNumber(head);
     }
-    const double value = ParseLeadingNumber(*head);
     Report(value);
     return value;
 }

@@ -75,8 +75,8 @@ void MmioChainer::InitRecord(const std::wstring& eventName) {
         record->installFinished = 0;
         record->downloadAbort = 0;
         record->installAbort = 0;
-        record->downloadResult = kEPending;
-        record->installResult = kEPending;
+        record->downloadResult = E_PENDING;
+        record->installResult = E_PENDING;
         record->internalError = 0;
         record->downloadProgress = 0;
         record->installProgress = 0;
@@ -166,7 +166,7 @@ void MmioChainer::RunLoop(platform::Process& process, IProgressObserver& observe
                 }
                 {
                     const HRESULT result = ReadResult();
-                    observer.NotifyFinished(result == kEPending ? kEFail : result);
+                    observer.NotifyFinished(result == E_PENDING ? E_FAIL : result);
                 }
                 return;
             case platform::WaitOutcome::EventSignalled: {

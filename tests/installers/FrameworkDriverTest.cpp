@@ -149,8 +149,8 @@ TEST_F(FrameworkDriverTest, EndsWithTheInstallersResultOrEFailWhenItLeavesEarly)
     const Case cases[] = {
         {"", "3010", 3010},
         {"", "0x80070643", static_cast<ChainerSample::HRESULT>(0x80070643u)},
-        {"exit-early", "0", ChainerSample::kEFail},
-        {"die-holding-mutex", "0", ChainerSample::kEFail},
+        {"exit-early", "0", ChainerSample::E_FAIL},
+        {"die-holding-mutex", "0", ChainerSample::E_FAIL},
     };
     ScopedEnv step("VCX_STANDIN_FRAMEWORK_STEP_MS", "5");
     ScopedEnv noQuestion("VCX_STANDIN_FRAMEWORK_MESSAGE", "0");

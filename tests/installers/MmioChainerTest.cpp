@@ -73,7 +73,7 @@ TEST(MmioChainer, ReadsWhatTheInstallerWrites) {
     Put<std::uint8_t>(v, 537, 254);
     EXPECT_EQ(chainer.ReadProgressByte(), 254) << "rounded down";
 
-    EXPECT_EQ(chainer.ReadResult(), kEPending);
+    EXPECT_EQ(chainer.ReadResult(), E_PENDING);
     Put<std::int32_t>(v, 4, static_cast<std::int32_t>(0x80070005u));
     Put<std::int32_t>(v, 8, 0);
     EXPECT_EQ(chainer.ReadResult(), static_cast<HRESULT>(0x80070005u)) << "install 0: the download's";

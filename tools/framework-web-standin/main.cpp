@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
             record.downloadProgress = static_cast<std::uint8_t>(download);
             record.installProgress = static_cast<std::uint8_t>(install);
             if (download >= 255) {
-                record.downloadResult = kSOk;
+                record.downloadResult = S_OK;
                 record.downloadFinished = 1;
             }
         });
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     }
 
     const auto result = static_cast<HRESULT>(EnvNumber("VCX_STANDIN_FRAMEWORK_RESULT", 0));
-    if (result == kSOk) {
+    if (result == S_OK) {
         auto key = platform::RegistryKey::Create(
             platform::RegistryHive::LocalMachine,
             "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         }
     }
     peer.Write([&](ChainerRecord& record) {
-        record.downloadResult = kSOk;
+        record.downloadResult = S_OK;
         record.installResult = result;
         record.downloadProgress = 255;
         record.installProgress = 255;
