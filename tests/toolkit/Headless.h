@@ -115,3 +115,4 @@ private:
 };
 
 }  // namespace headless
+

@@ -361,6 +361,8 @@ bool EnsureVideo() {
     // The first click on a window that is not active still reaches its controls.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The toolkit paints in software; a GL stack for the window surface would only cost.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::cerr << "toolkit: cannot start the video system: " << SDL_GetError() << std::endl;
         return false;
