@@ -79,3 +79,19 @@ TEST(MessagePostTest, AQuitPostedFromAnotherThreadEndsTheMessageLoop) {
     EXPECT_EQ(window.posted[0].first, 1u);
     window.DestroyWindow();
 }
+
+TEST(MessagePostTest, AWorkerMayKeepPostingWhileTheWindowIsDestroyed) {
+    TestWindow window(kLayout);
+    ASSERT_TRUE(window.Open(100, 80));
+    std::atomic<int> sent{0};
+    std::thread worker([&] {
+        while (window.PostMessage(WM_USER + 101, 0, sent)) {
+            ++sent;
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return window.posted.size() >= 100; }));
+    window.DestroyWindow();
+    worker.join();
+    EXPECT_FALSE(window.PostMessage(WM_USER + 101));
+    EXPECT_GE(sent.load(), 100);
+}

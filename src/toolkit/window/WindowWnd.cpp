@@ -41,8 +41,8 @@ RECT DisplayWorkArea(int display) {
 CWindowWnd::CWindowWnd() = default;
 
 CWindowWnd::~CWindowWnd() {
-    if (hwnd_) {
-        detail::UnregisterWindow(hwnd_);
+    if (HWND self = hwnd_.load()) {
+        detail::UnregisterWindow(self);
     }
     if (window_) {
         SDL_DestroyWindow(window_);
@@ -56,8 +56,8 @@ HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD 
 
 HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD exStyle, int x,
                         int y, int cx, int cy) {
-    if (hwnd_) {
-        return hwnd_;
+    if (HWND existing = hwnd_.load()) {
+        return existing;
     }
     if (!detail::EnsureVideo()) {
         return nullptr;
@@ -79,7 +79,7 @@ HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD 
     }
     // Fails on the headless drivers, where nothing is dragged anyway.
     SDL_SetWindowHitTest(window_, HitTest, this);
-    HWND self = hwnd_;
+    HWND self = hwnd_.load();
     if (Dispatch(WM_CREATE, 0, 0) == -1) {
         DestroyWindow();
         return nullptr;
@@ -112,7 +112,7 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
 }
 
 UINT CWindowWnd::ShowModal() {
-    HWND self = hwnd_;
+    HWND self = hwnd_.load();
     if (!self) {
         return 0;
     }
@@ -194,18 +194,21 @@ LRESULT CWindowWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CWindowWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    return detail::Post(hwnd_, message, wParam, lParam);
+    return detail::Post(hwnd_.load(), message, wParam, lParam);
 }
 
 bool CWindowWnd::SetTimer(UINT id, UINT elapseMs) {
     if (!hwnd_) {
         return false;
     }
-    detail::SetTimer(hwnd_, 0, id, elapseMs, {});
+    detail::SetTimer(hwnd_.load(), 0, id, elapseMs, {});
     return true;
 }
 
-bool CWindowWnd::KillTimer(UINT id) { return hwnd_ && detail::KillTimer(hwnd_, 0, id); }
+bool CWindowWnd::KillTimer(UINT id) {
+    HWND self = hwnd_.load();
+    return self && detail::KillTimer(self, 0, id);
+}
 
 RECT CWindowWnd::GetWindowRect() const {
     if (!window_) {
@@ -334,7 +337,7 @@ void CWindowWnd::OnFinalMessage(HWND) {}
 LRESULT CWindowWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CLOSE:
-            detail::SetCloseCode(hwnd_, static_cast<UINT>(wParam));
+            detail::SetCloseCode(hwnd_.load(), static_cast<UINT>(wParam));
             DestroyWindow();
             return 0;
         case WM_SYSCOMMAND:
@@ -374,7 +377,7 @@ void CWindowWnd::DestroyWindow() {
         return;
     }
     destroying_ = true;
-    HWND self = hwnd_;
+    HWND self = hwnd_.load();
     Dispatch(WM_DESTROY, 0, 0);
     detail::UnregisterWindow(self);
     if (window_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,9 @@ public:
     CWindowWnd(const CWindowWnd&) = delete;
     CWindowWnd& operator=(const CWindowWnd&) = delete;
 
-    HWND GetHWND() const { return hwnd_; }
-    operator HWND() const { return hwnd_; }
+    // Safe from any thread (workers post to the window through it).
+    HWND GetHWND() const { return hwnd_.load(); }
+    operator HWND() const { return hwnd_.load(); }
 
     // Creates the window and sends WM_CREATE before returning; null when the window could not
     // be made (or WM_CREATE answered -1). Position in screen coordinates, size of the client
@@ -100,7 +102,7 @@ private:
     void Maximize();
     void Restore();
 
-    HWND hwnd_ = nullptr;
+    std::atomic<HWND> hwnd_{nullptr};
     class CPaintManagerUI* paintManager_ = nullptr;
     RECT restoreRect_;
     bool zoomed_ = false;
