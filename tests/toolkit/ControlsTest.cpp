@@ -359,3 +359,16 @@ TEST(FolderBrowserTest, OpeningASubfolderAndConfirmingReturnsIt) {
     EXPECT_EQ(Narrow(*chosen), (dir / "alpha").string());
     owner.DestroyWindow();
 }
+
+TEST_F(ControlsTest, MaximiseFillsTheWorkAreaAndRestoreGoesBack) {
+    RECT before = window_.GetWindowRect();
+    window_.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    EXPECT_TRUE(window_.IsZoomed());
+    EXPECT_EQ(window_.GetWindowRect(), window_.GetMonitorWorkArea());
+    Pump();
+    EXPECT_EQ(window_.Find(L"root")->GetPos().right, window_.GetMonitorWorkArea().Width())
+        << "the tree follows the new size";
+    window_.SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    EXPECT_FALSE(window_.IsZoomed());
+    EXPECT_EQ(window_.GetWindowRect(), before);
+}

@@ -297,15 +297,20 @@ RECT CWindowWnd::GetMonitorWorkArea() const {
     return DisplayWorkArea(window_ ? SDL_GetWindowDisplayIndex(window_) : 0);
 }
 
+RECT CWindowWnd::GetMonitorRect() const {
+    SDL_Rect bounds{0, 0, 1024, 768};
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_GetDisplayBounds(std::max(window_ ? SDL_GetWindowDisplayIndex(window_) : 0, 0), &bounds);
+    }
+    return FromSdl(bounds);
+}
+
 void CWindowWnd::Maximize() {
     if (zoomed_ || !window_) {
         return;
     }
-    int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    SDL_Rect monitorSdl{};
-    SDL_GetDisplayBounds(display, &monitorSdl);
-    RECT monitor = FromSdl(monitorSdl);
-    RECT work = DisplayWorkArea(display);
+    RECT monitor = GetMonitorRect();
+    RECT work = GetMonitorWorkArea();
     MINMAXINFO info{};
     info.ptMaxPosition = {work.left - monitor.left, work.top - monitor.top};
     info.ptMaxSize = {work.Width(), work.Height()};

@@ -75,6 +75,8 @@ public:
     SIZE GetRoundRgnCorner() const { return regionCorner_; }
     // The work area (screen coordinates) of the screen the window is on.
     RECT GetMonitorWorkArea() const;
+    // The whole of that screen (screen coordinates).
+    RECT GetMonitorRect() const;
     HWND GetOwner() const { return owner_; }
     DWORD GetStyle() const { return style_; }
 
