@@ -1,7 +1,8 @@
 // effects-bench: for every effect id from 2 to 85 at 650 x 400 (the slideshow's size) and
 // 1920 x 1080, the median time of Prepare and of ComputeFrame, and the slowest frame (each
 // frame's best of the runs, so that a pause caused by another process on a shared machine
-// does not count), as ratios to the 50 ms frame period the slideshow runs at. The full-frame copy measured in
+// does not count), as ratios to the 50 ms frame period the slideshow runs at. Times are the
+// measuring thread's CPU time. The full-frame copy measured in
 // the same run is printed as a floor: no effect that writes every pixel can beat it.
 //
 //   effects-bench [--repeat N] [--id N]
@@ -15,10 +16,10 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -29,11 +30,13 @@ namespace {
 constexpr double kFramePeriodMs = 50.0;
 constexpr int kMaxFrames = 2000;
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d)
+// The thread's CPU time: on a machine shared with other builds, wall time would also count
+// the turns of other processes while the effect waits for a core.
+double CpuMs()
 {
-    return std::chrono::duration<double, std::milli>(d).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> values)
@@ -89,15 +92,15 @@ Result Measure(unsigned id, int width, int height, const std::vector<std::uint32
         if (result.name.empty())
             result.name = ClassName(*item.effect);
 
-        auto start = Clock::now();
+        auto start = CpuMs();
         item.effect->Prepare(item);
-        prepares.push_back(Ms(Clock::now() - start));
+        prepares.push_back(CpuMs() - start);
         int k = 0;
         while (!item.finished && k < kMaxFrames) {
             item.frameIndex = unsigned(++k);
-            start = Clock::now();
+            start = CpuMs();
             item.effect->ComputeFrame(item);
-            const double ms = Ms(Clock::now() - start);
+            const double ms = CpuMs() - start;
             frames.push_back(ms);
             if (perFrame.size() < std::size_t(k))
                 perFrame.emplace_back();
@@ -118,9 +121,9 @@ double FrameCopyMs(int width, int height)
     std::vector<std::uint32_t> a(std::size_t(width) * height, 0x12345678), b(a.size());
     std::vector<double> samples;
     for (int i = 0; i < 21; ++i) {
-        const auto start = Clock::now();
+        const auto start = CpuMs();
         std::memcpy(b.data(), a.data(), a.size() * 4);
-        samples.push_back(Ms(Clock::now() - start));
+        samples.push_back(CpuMs() - start);
         a[i] = b[a.size() - 1 - i];
     }
     return Median(samples);
@@ -156,8 +159,8 @@ int main(int argc, char** argv)
     std::printf("Baseline: the frame period, %.0f ms. Floor: one full-frame copy takes %.3f ms at 650x400, "
                 "%.3f ms at 1920x1080.\n",
                 kFramePeriodMs, FrameCopyMs(650, 400), FrameCopyMs(1920, 1080));
-    std::printf("Show direction, %d runs. prepare, frame: medians; slowest: the slowest frame, each frame's best of\n"
-                "the runs; ratio = slowest / %.0f ms.\n\n",
+    std::printf("Show direction, %d runs, thread CPU time in ms. prepare, frame: medians; slowest: the slowest\n"
+                "frame, each frame's best of the runs; ratio = slowest / %.0f ms.\n\n",
                 repeat, kFramePeriodMs);
     std::printf("%-3s %-23s | %-42s | %-42s\n", "id", "class", "650x400: frames prepare frame slowest ratio",
                 "1920x1080: frames prepare frame slowest ratio");

@@ -2,6 +2,7 @@
 
 #include "effects/catalogue/CatalogueSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -12,15 +13,20 @@ void CDissolveEffect::Prepare(TransitionItem& item)
     frameCount = 8;
     const std::size_t count = static_cast<std::size_t>(item.width) * item.height;
     const std::size_t share = count / 8;
-    mask.assign(count, 7);
-    for (std::size_t i = 0; i < share * 7; ++i)
-        mask[i] = static_cast<unsigned char>(i / share);
-    // Fisher–Yates with 30-bit draws (two 15-bit values, as the product of two rand()
-    // calls spans), so every pixel is equally likely to appear on every frame.
+    // Frames 0..7 in turn, each exactly `share` times (the few left over go to the last).
+    mask.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        mask[i] = static_cast<unsigned char>(i < share * 8 ? i % 8 : 7);
+    // Fisher–Yates within blocks that stay in the cache: every pixel is equally likely to
+    // appear on every frame, and each block keeps the even share of frames.
+    constexpr std::size_t kBlock = 1 << 16;
     Random15 random(ReseedFromClock());
-    for (std::size_t i = count; i > 1; --i) {
-        const std::uint64_t draw = (std::uint64_t(random.Next()) << 15) | std::uint64_t(random.Next());
-        std::swap(mask[i - 1], mask[static_cast<std::size_t>(draw % i)]);
+    for (std::size_t block = 0; block < count; block += kBlock) {
+        unsigned char* cells = mask.data() + block;
+        for (std::size_t i = std::min(kBlock, count - block); i > 1; --i) {
+            const std::uint32_t draw = (std::uint32_t(random.Next()) << 15) | std::uint32_t(random.Next());
+            std::swap(cells[i - 1], cells[draw % i]);
+        }
     }
 }
 

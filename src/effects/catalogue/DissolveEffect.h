@@ -15,6 +15,7 @@ public:
 private:
     // The frame (0 to 7) at which each pixel appears: W × H / 8 pixels for each of the
     // first seven frames and the rest for the last, in shuffled order. A frame then finds
-    // its pixels in one pass over the image instead of by random probing.
+    // its pixels in one pass over the image instead of by random probing, which on a large
+    // image spends most of its time waiting for memory.
     std::vector<unsigned char> mask;
 };
