@@ -107,3 +107,26 @@ TEST(InteractionRegistry, DestroyingAFrameworkDriverThatNeverRanReleasesItsObjec
         EXPECT_FALSE(std::filesystem::exists(machine.RuntimeDir() / name)) << name;
     }
 }
+
+TEST(InteractionRegistry, TheShippedConfigurationNamesADriverForEachPackage) {
+    IsolatedMachine machine;
+    DestroyInstallPublic();
+    CInstallPublic* state = GetInstallPublic();
+    state->LoadConfig(FromUtf8(Programs().string()));
+    struct Case {
+        const wchar_t* package;
+        bool framework;
+        const wchar_t* label;
+    };
+    for (const auto& c : {Case{L"corvexa-setup.exe", false, L""},
+                          Case{L"framework-web-installer.exe", true, L"Framework"}}) {
+        auto driver = CreateInteraction(state->GetInstallerClass(c.package), state->GetTempFolder() + L"progress.txt",
+                                        FromUtf8((Programs() / "packages").string() + "/") + c.package, {});
+        ASSERT_NE(driver, nullptr) << ToUtf8(c.package);
+        EXPECT_EQ(dynamic_cast<CCInnosetupOLInteract*>(driver.get()) != nullptr, c.framework);
+        EXPECT_EQ(driver->GetLabel(), c.label);
+    }
+    // The product installer installs the program where the installer state looks for it.
+    EXPECT_EQ(state->GetProductExeName(), L"/Veltrano Corvexa");
+    DestroyInstallPublic();
+}
