@@ -1,25 +1,11 @@
 #include "download/FStream.h"
 
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "app/FileHelpers.h"
 #include "app/TextConversion.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File OpenFile(const std::wstring& path, const char* mode) {
-    return File(std::fopen(ToUtf8(path).c_str(), mode));
-}
-
-}  // namespace
+#include "download/PackageWriter.h"
 
 CFStream::~CFStream() {
     if (mergeThread.joinable()) {
@@ -55,37 +41,28 @@ void CFStream::Merge() {
     MergeDone(result);
 }
 
+// The first segment becomes the package file by a rename, so a package of one segment is
+// not copied at all and a larger one copies all but its first segment. The result is the
+// same as writing the package from scratch, failures included: a missing segment stops
+// the merge with the segments before it joined and deleted, the rest left on disk.
 bool CFStream::JoinPackage(const std::wstring& package, const std::vector<std::wstring>& segments) {
+    if (IsFile(package)) {
+        RemoveFile(package);
+    }
+    const bool renamed =
+        std::rename(ToUtf8(segments.front()).c_str(), ToUtf8(package).c_str()) == 0;
     if (segments.size() == 1) {
-        if (IsFile(package)) {
-            RemoveFile(package);
-        }
-        std::rename(ToUtf8(segments.front()).c_str(), ToUtf8(package).c_str());
         return true;
     }
-    File output = OpenFile(package, "wb");
-    if (!output) {
+    PackageWriter writer(package, !renamed);
+    if (!writer.IsOpen()) {
         return false;
     }
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kMergeBlock]);
-    if (!buffer) {
-        std::printf("merge: cannot allocate %zu bytes\n", kMergeBlock);
-        std::fflush(stdout);
-        return false;
-    }
-    for (const std::wstring& segmentPath : segments) {
-        File segment = OpenFile(segmentPath, "rb");
-        if (!segment) {
+    for (std::size_t i = renamed ? 1 : 0; i < segments.size(); ++i) {
+        if (writer.Append(segments[i]) != PackageWriter::Outcome::Appended) {
             return false;
         }
-        while (!std::ferror(segment.get()) && !std::feof(segment.get())) {
-            const std::size_t read = std::fread(buffer.get(), 1, kMergeBlock, segment.get());
-            if (read > 0) {
-                std::fwrite(buffer.get(), 1, read, output.get());
-            }
-        }
-        segment.reset();
-        RemoveFile(segmentPath);
+        RemoveFile(segments[i]);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "DownloadTestSupport.h"
+#include "download/PackageWriter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -71,6 +72,51 @@ TEST_F(MergeTest, FiveSegmentsAreJoinedInIndexOrderAndDeleted) {
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result.begin()->second, Wide(dir / "pkg.exe_4"));
 }
+
+TEST_F(MergeTest, FirstSegmentOfALargerPackageIsRenamedIntoPlace) {
+    AddSegments("pkg.exe", {"head", "tail"});
+    const ino_t firstInode = Inode(dir / "pkg.exe_0");
+    MergeAndWait(stream, list);
+    EXPECT_EQ(ReadFile(dir / "pkg.exe"), "headtail");
+    EXPECT_EQ(Inode(dir / "pkg.exe"), firstInode);
+}
+
+TEST_F(MergeTest, MissingFirstSegmentLeavesAnEmptyPackage) {
+    AddSegments("pkg.exe", {"first", "second"});
+    WriteFile(dir / "pkg.exe", "an older package");
+    fs::remove(dir / "pkg.exe_0");
+    const auto result = MergeAndWait(stream, list);
+    EXPECT_EQ(ReadFile(dir / "pkg.exe"), "");
+    EXPECT_TRUE(fs::exists(dir / "pkg.exe_1"));
+    EXPECT_EQ(result.size(), 1u);
+}
+
+class PackageWriterTest : public testing::TestWithParam<bool> {};
+
+// Both ways of copying give the same bytes: inside the kernel, and through the buffer.
+TEST_P(PackageWriterTest, AppendsWholeSegmentsInOrder) {
+    TempDir dir;
+    const std::string big = PatternBytes(CFStream::kMergeBlock + 12345, 3);
+    WriteFile(dir / "pkg", "start-");
+    WriteFile(dir / "a", big);
+    WriteFile(dir / "b", "");
+    WriteFile(dir / "c", "end");
+    {
+        PackageWriter writer(Wide(dir / "pkg"), false, GetParam());
+        ASSERT_TRUE(writer.IsOpen());
+        for (const char* name : {"a", "b", "c"}) {
+            EXPECT_EQ(writer.Append(Wide(dir / name)), PackageWriter::Outcome::Appended);
+        }
+        EXPECT_EQ(writer.Append(Wide(dir / "absent")),
+                  PackageWriter::Outcome::SegmentUnreadable);
+    }
+    EXPECT_TRUE(ReadFile(dir / "pkg") == "start-" + big + "end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, PackageWriterTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "InKernel" : "ThroughBuffer");
+                         });
 
 TEST_F(MergeTest, TwoPackagesAreBothJoinedAndReported) {
     AddSegments("product.exe", {"pro", "duct"});
