@@ -134,3 +134,29 @@ TEST(MosaicEffect, ClipsTheCellsOfTheLastRowAndColumn)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BandedEffects, CoverEveryLengthByTheirLastFrame)
+{
+    // Tenths, rounded band widths and stacking strips that fall short of the length (for
+    // instance 11 scan steps of 1 on a length of 15) must still end on the whole image,
+    // and hiding must still end empty.
+    const unsigned ids[] = {6, 13, 14, 15, 16, 17, 18, 19, 20, 82, 83, 84, 85};
+    for (int length = 1; length <= 420; ++length) {
+        for (const bool across : {false, true}) {
+            const int width = across ? 3 : length;
+            const int height = across ? length : 3;
+            const Picture picture = TestPicture(width, height);
+            const Picture empty(picture.size(), 0);
+            for (unsigned id : ids) {
+                const TransitionRun show = RunTransition(id, width, height, picture, true);
+                EXPECT_TRUE(show.last == picture) << "id " << id << " at " << width << "x" << height;
+                const TransitionRun hide = RunTransition(id, width, height, picture, false);
+                EXPECT_TRUE(hide.last == empty) << "id " << id << " hiding at " << width << "x" << height;
+            }
+        }
+    }
+}
+
+} // namespace
