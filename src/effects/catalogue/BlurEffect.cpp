@@ -12,12 +12,9 @@ void CBlurEffect::Prepare(TransitionItem&)
 
 void CBlurEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     const int radius = item.Showing() ? 10 - k : k - 1;
     const float alpha = (item.Showing() ? 5 * k + 200 : 260 - 5 * k) / 255.0f;
     CopyFinal(item);

@@ -1,5 +1,7 @@
 #include "effects/catalogue/CairoImages.h"
 
+#include "effects/catalogue/CatalogueSupport.h"
+
 #include <cmath>
 
 namespace {
@@ -56,6 +58,16 @@ void CCairoImages::End(cairo_t* cr)
 {
     cairo_destroy(cr);
     cairo_surface_flush(buffer_);
+}
+
+void CCairoImages::PaintFinalThrough(TransitionItem& item, const std::function<void(cairo_t*)>& appendPath)
+{
+    Catalogue::ClearBuffer(item);
+    cairo_t* cr = Begin();
+    appendPath(cr);
+    cairo_clip(cr);
+    cairo_paint(cr);
+    End(cr);
 }
 
 namespace Catalogue {

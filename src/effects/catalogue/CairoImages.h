@@ -4,7 +4,7 @@
 
 #include <cairo.h>
 
-#include <vector>
+#include <functional>
 
 // The transition's buffer and final image as Cairo ARGB32 surfaces over the same memory
 // (both are 32-bit B, G, R, A rows without gaps, which is Cairo's ARGB32 layout), for the
@@ -26,6 +26,10 @@ public:
     // after the buffer's memory was changed directly; End flushes the drawing into it.
     cairo_t* Begin();
     void End(cairo_t* cr);
+
+    // Clears the buffer and draws the final image through the clip path that `appendPath`
+    // adds to the context.
+    void PaintFinalThrough(TransitionItem& item, const std::function<void(cairo_t*)>& appendPath);
 
     cairo_surface_t* Final() const { return final_; }
 

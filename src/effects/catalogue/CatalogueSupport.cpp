@@ -21,6 +21,15 @@ void CopyFinal(TransitionItem& item)
         std::memcpy(item.pixels, item.finalImage.get(), static_cast<std::size_t>(item.width) * item.height * 4);
 }
 
+bool EndOnLastFrame(TransitionItem& item, int frameCount)
+{
+    if (static_cast<int>(item.frameIndex) < frameCount)
+        return false;
+    item.finished = 1;
+    item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    return true;
+}
+
 void FadeRect(TransitionItem& item, int x0, int y0, int x1, int y1, float factor)
 {
     x0 = std::max(x0, 0);

@@ -14,6 +14,11 @@ constexpr float kPi = 3.1415927f;
 void ClearBuffer(TransitionItem& item);
 void CopyFinal(TransitionItem& item);
 
+// On the last frame: marks the transition finished and leaves the buffer as a transition
+// ends, the whole image when showing and empty when hiding; true then, so the caller has
+// nothing left to draw. False on every other frame.
+bool EndOnLastFrame(TransitionItem& item, int frameCount);
+
 // Fades a rectangle of the buffer by `factor` (0..1) as the window composites it: the
 // window blends the buffer as premultiplied colour (source over, per-pixel alpha), so the
 // colour bytes are scaled with the alpha. Scaling the alpha alone would leave colour that

@@ -12,22 +12,17 @@ void CClockWipeEffect::Prepare(TransitionItem& item)
 
 void CClockWipeEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount || !images.Attached()) {
-        item.Showing() && k >= frameCount ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
-    ClearBuffer(item);
-    const double hand = 30.0 * k;
-    cairo_t* cr = images.Begin();
-    if (item.Showing())
-        AppendWedge(cr, item.width / 2.0, item.height / 2.0, 0, hand);
+    const double hand = 30.0 * item.frameIndex;
+    const double cx = item.width / 2.0;
+    const double cy = item.height / 2.0;
+    if (!images.Attached())
+        ClearBuffer(item);
+    else if (item.Showing())
+        images.PaintFinalThrough(item, [&](cairo_t* cr) { AppendWedge(cr, cx, cy, 0, hand); });
     else
-        AppendWedge(cr, item.width / 2.0, item.height / 2.0, hand, 360);
-    cairo_clip(cr);
-    cairo_paint(cr);
-    images.End(cr);
+        images.PaintFinalThrough(item, [&](cairo_t* cr) { AppendWedge(cr, cx, cy, hand, 360); });
 }
 
 void CClockWipeEffect::Release()

@@ -12,13 +12,10 @@ void CCubeEffect::Prepare(TransitionItem&)
 
 void CCubeEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
+    if (EndOnLastFrame(item, frameCount))
+        return;
     const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
-        return;
-    }
     const bool vertical = id <= 32;
     const float angle = (id == 31 || id == 34 ? 1 - k : k - 1) / 24.0f * kPi;
     Raster::Camera camera;

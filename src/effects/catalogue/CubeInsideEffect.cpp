@@ -12,13 +12,10 @@ void CCubeInsideEffect::Prepare(TransitionItem&)
 
 void CCubeInsideEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
+    if (EndOnLastFrame(item, frameCount))
+        return;
     const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
-        return;
-    }
     const bool vertical = id <= 50;
     const float angle = (id == 49 || id == 52 ? k - 1 : 1 - k) / 24.0f * kPi;
     Raster::Camera camera;

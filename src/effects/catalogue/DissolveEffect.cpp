@@ -32,12 +32,9 @@ void CDissolveEffect::Prepare(TransitionItem& item)
 
 void CDissolveEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     if (item.Showing() && k == 1)
         ClearBuffer(item);
     auto* buffer = reinterpret_cast<std::uint32_t*>(item.pixels);

@@ -13,12 +13,9 @@ void CDoorEffect::Prepare(TransitionItem&)
 
 void CDoorEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     ClearBuffer(item);
     const float angle = (item.Showing() ? frameCount - k : k) / 24.0f * kPi;
     const int W = item.width;

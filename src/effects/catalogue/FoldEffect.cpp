@@ -66,12 +66,9 @@ void CFoldEffect::DrawFolded(TransitionItem& item, float angle) const
 
 void CFoldEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     ClearBuffer(item);
     DrawFolded(item, (item.Showing() ? frameCount - k : k) / 24.0f * kPi);
 }

@@ -67,12 +67,13 @@ void CPagePeelEffect::DrawPeel(TransitionItem& item, int remaining)
 
 void CPagePeelEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount || !images.Attached()) {
-        item.Showing() && k >= frameCount ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
+        return;
+    if (!images.Attached()) {
+        ClearBuffer(item);
         return;
     }
+    const int k = static_cast<int>(item.frameIndex);
     DrawPeel(item, item.Showing() ? frameCount - k : k);
 }
 

@@ -12,22 +12,18 @@ void CPinWheelEffect::Prepare(TransitionItem& item)
 
 void CPinWheelEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount || !images.Attached()) {
-        item.Showing() && k >= frameCount ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
+        return;
+    if (!images.Attached()) {
+        ClearBuffer(item);
         return;
     }
-    ClearBuffer(item);
+    const int k = static_cast<int>(item.frameIndex);
     const double rotation = item.Showing() ? 45.0 - 9.0 * k : 9.0 * k;
-    cairo_t* cr = images.Begin();
-    for (int blade = 0; blade < 4; ++blade) {
-        if (rotation < 90.0)
+    images.PaintFinalThrough(item, [&](cairo_t* cr) {
+        for (int blade = 0; blade < 4; ++blade)
             AppendWedge(cr, item.width / 2.0, item.height / 2.0, blade * 90.0, (blade + 1) * 90.0 - rotation);
-    }
-    cairo_clip(cr);
-    cairo_paint(cr);
-    images.End(cr);
+    });
 }
 
 void CPinWheelEffect::Release()

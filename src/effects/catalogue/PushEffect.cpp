@@ -14,12 +14,9 @@ void CPushEffect::Prepare(TransitionItem&)
 
 void CPushEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     const float w = float(item.width - 1);
     const float h = float(item.height - 1);
     const float dx = k * item.width / 10.0f;

@@ -13,12 +13,9 @@ void CSpatialRotateEffect::Prepare(TransitionItem&)
 
 void CSpatialRotateEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
     const int sign = id == 58 || id == 61 ? -1 : 1;
     const float angle = sign * (item.Showing() ? k - 1 : k) / 12.0f * kPi;

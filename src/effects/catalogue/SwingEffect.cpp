@@ -15,12 +15,9 @@ void CSwingEffect::Prepare(TransitionItem&)
 
 void CSwingEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     // Negative angles turn the free (left) edge away from the eye, so the outline stays
     // inside the image's own size.
     const float angle = (item.Showing() ? k - 12 : 1 - k) / 24.0f * kPi;

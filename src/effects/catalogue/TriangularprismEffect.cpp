@@ -12,13 +12,10 @@ void CTriangularprismEffect::Prepare(TransitionItem&)
 
 void CTriangularprismEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
+    if (EndOnLastFrame(item, frameCount))
+        return;
     const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
-        return;
-    }
     const bool vertical = id <= 46;
     const float angle = (id == 45 || id == 48 ? 1 - k : k - 1) / 24.0f * kPi;
     Raster::Camera camera;

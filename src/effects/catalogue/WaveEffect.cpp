@@ -18,12 +18,13 @@ void CWaveEffect::Prepare(TransitionItem& item)
 
 void CWaveEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount || !field) {
-        item.Showing() && k >= frameCount ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
+        return;
+    if (!field) {
+        ClearBuffer(item);
         return;
     }
+    const int k = static_cast<int>(item.frameIndex);
     // The refraction leaves the bottom row and off-field samples alone: they show the still
     // image instead of what earlier frames left (whose alpha would compound).
     CopyFinal(item);

@@ -12,13 +12,10 @@ void CWhirlPoolEffect::Prepare(TransitionItem& item)
 
 void CWhirlPoolEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        // Strength 0 is the identity but for the exact centre pixel; the copy is the image.
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    // Strength 0 is the identity but for the exact centre pixel; the last frame copies.
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     ClearBuffer(item);
     const float strength = (item.Showing() ? 10 - k : k - 1) * 0.1f;
     Raster::SwirlWarp(item.Final(), item.Buffer(), strength);

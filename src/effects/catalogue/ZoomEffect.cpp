@@ -14,12 +14,9 @@ void CZoomEffect::Prepare(TransitionItem&)
 
 void CZoomEffect::ComputeFrame(TransitionItem& item)
 {
-    FinishAt(item, frameCount);
-    const int k = static_cast<int>(item.frameIndex);
-    if (k >= frameCount) {
-        item.Showing() ? CopyFinal(item) : ClearBuffer(item);
+    if (EndOnLastFrame(item, frameCount))
         return;
-    }
+    const int k = static_cast<int>(item.frameIndex);
     const float w = float(item.width - 1);
     const float h = float(item.height - 1);
     Raster::RectF rect{0, 0, w, h};
