@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "DownloadTestSupport.h"
 #include "download/DownloadFile.h"
@@ -13,16 +12,12 @@ namespace {
 
 using download_testing::SegmentWatch;
 using download_testing::Sha256OfFile;
+using download_testing::Inode;
 using download_testing::Wide;
 using testing_support::HttpsTestServer;
 using testing_support::TempDir;
 
 namespace fs = std::filesystem;
-
-ino_t Inode(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
 
 struct PackageCase {
     const char* name;
@@ -88,7 +83,7 @@ TEST_P(NginxDownloadTest, PackageArrivesByteIdentical) {
     EXPECT_NEAR(percentTotal, 100.0, 1e-9);
     EXPECT_EQ(storedTotal, size);
 
-    const ino_t firstSegment = Inode(downloads / "pkg.exe_0");
+    const auto firstSegment = Inode(downloads / "pkg.exe_0");
     const auto merged = download_testing::MergeAndWait(GetMergeStream(), list);
     EXPECT_EQ(merged.size(), 1u);
     EXPECT_EQ(Sha256OfFile(downloads / "pkg.exe"), Sha256OfFile(served / "pkg.exe"));

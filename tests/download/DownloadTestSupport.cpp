@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -124,5 +125,10 @@ CFStream::MergeResult MergeAndWait(CFStream& stream, const CFStream::MergeList& 
 }
 
 std::wstring Wide(const std::filesystem::path& path) { return FromUtf8(path.string()); }
+
+unsigned long Inode(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<unsigned long>(info.st_ino) : 0;
+}
 
 }  // namespace download_testing

@@ -46,4 +46,7 @@ CFStream::MergeResult MergeAndWait(CFStream& stream, const CFStream::MergeList& 
 
 std::wstring Wide(const std::filesystem::path& path);
 
+// The file's inode number (0 when it does not exist): a renamed file keeps it, a copy not.
+unsigned long Inode(const std::filesystem::path& path);
+
 }  // namespace download_testing

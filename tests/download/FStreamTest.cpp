@@ -1,7 +1,6 @@
 #include "download/FStream.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "DownloadTestSupport.h"
 #include "download/PackageWriter.h"
@@ -11,17 +10,13 @@ namespace {
 
 using download_testing::MergeAndWait;
 using download_testing::PatternBytes;
+using download_testing::Inode;
 using download_testing::Wide;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace fs = std::filesystem;
-
-ino_t Inode(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
 
 class MergeTest : public testing::Test {
 protected:
@@ -42,7 +37,7 @@ protected:
 TEST_F(MergeTest, OneSegmentIsRenamedOverAnOlderPackage) {
     WriteFile(dir / "pkg.exe", "an older package");
     AddSegments("pkg.exe", {"the new bytes"});
-    const ino_t segmentInode = Inode(dir / "pkg.exe_0");
+    const auto segmentInode = Inode(dir / "pkg.exe_0");
 
     const auto result = MergeAndWait(stream, list);
 
@@ -75,7 +70,7 @@ TEST_F(MergeTest, FiveSegmentsAreJoinedInIndexOrderAndDeleted) {
 
 TEST_F(MergeTest, FirstSegmentOfALargerPackageIsRenamedIntoPlace) {
     AddSegments("pkg.exe", {"head", "tail"});
-    const ino_t firstInode = Inode(dir / "pkg.exe_0");
+    const auto firstInode = Inode(dir / "pkg.exe_0");
     MergeAndWait(stream, list);
     EXPECT_EQ(ReadFile(dir / "pkg.exe"), "headtail");
     EXPECT_EQ(Inode(dir / "pkg.exe"), firstInode);
