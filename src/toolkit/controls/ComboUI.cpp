@@ -130,23 +130,12 @@ std::wstring CComboUI::GetText() const {
 }
 
 bool CComboUI::SelectItem(int index, bool takeFocus) {
-    int old = selection_.Current();
-    if (index == old) {
-        return index >= -1 && index < GetCount();
-    }
-    if (!selection_.Select(*this, index)) {
-        return false;
-    }
-    if (takeFocus) {
-        SetFocus();
-    }
-    if (dropped_) {
-        dropList_->ScrollTo(index);
-        dropList_->Place(dropList_->GetPos());
-    }
-    Invalidate();
-    Notify(L"itemselect", static_cast<WPARAM>(index), old);
-    return true;
+    return selection_.SelectAndNotify(*this, index, takeFocus, [this](int i) {
+        if (dropped_) {
+            dropList_->ScrollTo(i);
+            dropList_->Place(dropList_->GetPos());
+        }
+    });
 }
 
 void CComboUI::OpenDropDown() {

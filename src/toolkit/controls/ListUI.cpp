@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
 
@@ -74,6 +75,26 @@ bool ItemSelection::Select(CContainerUI& items, int index) {
     return true;
 }
 
+bool ItemSelection::SelectAndNotify(CContainerUI& owner, int index, bool takeFocus,
+                                    const std::function<void(int)>& reveal) {
+    int old = current_;
+    if (index == old) {
+        return index >= -1 && index < owner.GetCount();
+    }
+    if (!Select(owner, index)) {
+        return false;
+    }
+    if (takeFocus) {
+        owner.SetFocus();
+    }
+    reveal(index);
+    owner.Invalidate();
+    if (CPaintManagerUI* manager = owner.GetManager()) {
+        manager->SendNotify(&owner, L"itemselect", static_cast<WPARAM>(index), old);
+    }
+    return true;
+}
+
 void ItemSelection::Added(CContainerUI& items, int index) {
     if (current_ >= index) {
         ++current_;
@@ -134,19 +155,7 @@ void CListUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus) {
-    int old = selection_.Current();
-    if (index == old) {
-        return index >= -1 && index < GetCount();
-    }
-    if (!selection_.Select(*this, index)) {
-        return false;
-    }
-    if (takeFocus) {
-        SetFocus();
-    }
-    EnsureVisible(index);
-    Notify(L"itemselect", static_cast<WPARAM>(index), old);
-    return true;
+    return selection_.SelectAndNotify(*this, index, takeFocus, [this](int i) { EnsureVisible(i); });
 }
 
 void CListUI::EnsureVisible(int index) {

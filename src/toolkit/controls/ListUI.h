@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "toolkit/core/ContainerUI.h"
 
 namespace DuiLib {
@@ -47,6 +49,10 @@ public:
     int Current() const { return current_; }
     // Marks the item selected (and the old one not); false when out of range.
     bool Select(CContainerUI& items, int index);
+    // Select, then (only when the selection changed) the focus when asked, `reveal` and
+    // "itemselect" from the owner with wParam the new index and lParam the old one.
+    bool SelectAndNotify(CContainerUI& owner, int index, bool takeFocus,
+                         const std::function<void(int)>& reveal);
     void Added(CContainerUI& items, int index);
     void Removed(int index);
 
