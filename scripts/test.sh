@@ -13,7 +13,12 @@ status=0
 run_suite() {
   local name=$1 dir=$2 sanitize=$3
   echo "=== $name build ($dir)"
+  # Line tables (-g1) are enough for sanitizer reports and cost far less to build than full
+  # debug information; the sanitizers run well at -O1.
+  local flags="-O2 -g1 -DNDEBUG"
+  [[ -n $sanitize ]] && flags="-O1 -g1"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVCX_SANITIZE="$sanitize" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
     -DVCX_BUILD_BENCH=OFF >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
   cmake --build "$dir" -j "$jobs" || return 1
   echo "=== $name tests"
