@@ -4,6 +4,7 @@
 
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
+#include "download/TransferOptions.h"
 #include "platform/CrashDump.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
@@ -39,7 +40,18 @@ bool WriteCompatibilityMark() {
 
 void InitProcessServices() {
     g_curlInitialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-    GetInstallPublic()->LoadConfig(std::wstring(DuiLib::CPaintManagerUI::GetInstancePath()));
+    CInstallPublic* state = GetInstallPublic();
+    state->LoadConfig(std::wstring(DuiLib::CPaintManagerUI::GetInstancePath()));
+    // `ca_bundle` adds an authority to trust (a private package server); a relative name is
+    // a file of the skin folder. Verification itself stays on.
+    const auto& extra = state->GetExtraKeys();
+    if (const auto bundle = extra.find(L"ca_bundle");
+        bundle != extra.end() && !bundle->second.empty()) {
+        TransferOptions options = GetTransferOptions();
+        options.caFile =
+            ToUtf8(bundle->second.front() == L'/' ? bundle->second : SkinFolder() + bundle->second);
+        SetTransferOptions(options);
+    }
     // Display scaling is left to the desktop: there is no process-wide awareness switch here.
 }
 
