@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "Headless.h"
@@ -84,9 +85,12 @@ TEST(MessagePostTest, AWorkerMayKeepPostingWhileTheWindowIsDestroyed) {
     TestWindow window(kLayout);
     ASSERT_TRUE(window.Open(100, 80));
     std::atomic<int> sent{0};
+    // The worker posts at a bounded pace: flat out it can outrun the window's pumping and
+    // grow the queue without end on an idle machine.
     std::thread worker([&] {
-        while (window.PostMessage(WM_USER + 101, 0, sent)) {
+        while (sent < 1000000 && window.PostMessage(WM_USER + 101, 0, sent)) {
             ++sent;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     });
     ASSERT_TRUE(PumpUntil([&] { return window.posted.size() >= 100; }));
