@@ -25,7 +25,6 @@ public:
 
 private:
     bool CopyInKernel(int from);
-    bool CopyThroughBuffer(int from);
 
     int fd = -1;
     bool kernelCopy = true;

@@ -1,9 +1,8 @@
 #include "download/TransferCancel.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "platform/FileDescriptors.h"
 
 void TransferCancel::Attach(CURL* handle) {
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &TransferCancel::OpenSocket);
@@ -16,7 +15,7 @@ void TransferCancel::Cancel() {
     std::lock_guard guard(lock);
     cancelled = true;
     for (const curl_socket_t socket : sockets) {
-        ::shutdown(socket, SHUT_RDWR);
+        platform::ShutdownSocket(socket);
     }
 }
 
@@ -32,7 +31,7 @@ curl_socket_t TransferCancel::OpenSocket(void* context, curlsocktype, curl_socka
         return CURL_SOCKET_BAD;
     }
     const curl_socket_t socket =
-        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        platform::OpenSocket(address->family, address->socktype, address->protocol);
     if (socket != CURL_SOCKET_BAD) {
         self->sockets.push_back(socket);
     }
@@ -44,5 +43,5 @@ int TransferCancel::CloseSocket(void* context, curl_socket_t socket) {
     std::lock_guard guard(self->lock);
     self->sockets.erase(std::remove(self->sockets.begin(), self->sockets.end(), socket),
                         self->sockets.end());
-    return ::close(socket);
+    return platform::CloseSocket(socket);
 }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <random>
 
+#include "platform/FileDescriptors.h"
+
 namespace platform {
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
@@ -35,21 +37,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (fd < 0) {
         return false;
     }
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    bool ok = WriteAllBytes(fd, bytes.data(), bytes.size());
     ok = ::close(fd) == 0 && ok;
     if (ok) {
         ok = ::rename(temp.c_str(), path.c_str()) == 0;

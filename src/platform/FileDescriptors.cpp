@@ -1,0 +1,95 @@
+#include "platform/FileDescriptors.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// Largest single kernel copy request; the loop goes on until the end of the file.
+constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
+
+}  // namespace
+
+int OpenFileForWriting(const std::string& path, bool truncate) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd >= 0 && !truncate) {
+        ::lseek(fd, 0, SEEK_END);
+    }
+    return fd;
+}
+
+int OpenFileForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+void CloseDescriptor(int fd) {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+bool WriteAllBytes(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+KernelCopyResult CopyInKernel(int from, int to) {
+    for (bool first = true;; first = false) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, kKernelChunk, 0);
+        if (n > 0) {
+            continue;
+        }
+        if (n == 0) {
+            return KernelCopyResult::Copied;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                      errno == EOPNOTSUPP || errno == EBADF)) {
+            return KernelCopyResult::Unsupported;
+        }
+        return KernelCopyResult::Failed;
+    }
+}
+
+bool CopyThroughBuffer(int from, int to, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n == 0;
+        }
+        if (!WriteAllBytes(to, buffer, static_cast<std::size_t>(n))) {
+            return false;
+        }
+    }
+}
+
+int OpenSocket(int family, int type, int protocol) {
+    return ::socket(family, type | SOCK_CLOEXEC, protocol);
+}
+
+void ShutdownSocket(int socket) { ::shutdown(socket, SHUT_RDWR); }
+
+int CloseSocket(int socket) { return ::close(socket); }
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Plain descriptor-level file and socket operations for the parts that need more than
+// streams: the segment joiner and the downloader's cancellable sockets. Every descriptor
+// is close-on-exec, so programs the installer starts inherit none of them.
+namespace platform {
+
+// Opens a file for writing, created with mode 0644 when missing: emptied when `truncate`,
+// else positioned at its end. -1 on failure.
+int OpenFileForWriting(const std::string& path, bool truncate);
+// -1 on failure.
+int OpenFileForReading(const std::string& path);
+void CloseDescriptor(int fd);
+
+// Writes all bytes, going on after interruptions; false on a write error.
+bool WriteAllBytes(int fd, const void* data, std::size_t size);
+
+enum class KernelCopyResult { Copied, Unsupported, Failed };
+// Appends the rest of `from` to `to` inside the kernel. Unsupported, with nothing copied,
+// when the file systems cannot do that (the caller copies through a buffer instead).
+KernelCopyResult CopyInKernel(int from, int to);
+// Appends the rest of `from` to `to` through `buffer`; false on a read or write error.
+bool CopyThroughBuffer(int from, int to, char* buffer, std::size_t size);
+
+// A socket of the given family, type and protocol; -1 on failure.
+int OpenSocket(int family, int type, int protocol);
+// Ends every transfer on the socket at once; the owner still closes it.
+void ShutdownSocket(int socket);
+int CloseSocket(int socket);
+
+}  // namespace platform
