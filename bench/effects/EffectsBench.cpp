@@ -7,12 +7,6 @@
 //
 //   effects-bench [--repeat N] [--id N]
 
-#include "TestCard.h"
-
-#include "effects/engine/CreateEffect.h"
-#include "effects/engine/IEffect.h"
-#include "effects/engine/TransitionItem.h"
-
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -25,6 +19,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "TestCard.h"
+#include "effects/engine/CreateEffect.h"
+#include "effects/engine/IEffect.h"
+#include "effects/engine/TransitionItem.h"
+
 namespace {
 
 constexpr double kFramePeriodMs = 50.0;
@@ -32,15 +31,13 @@ constexpr int kMaxFrames = 2000;
 
 // The thread's CPU time: on a machine shared with other builds, wall time would also count
 // the turns of other processes while the effect waits for a core.
-double CpuMs()
-{
+double CpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
@@ -48,8 +45,7 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string ClassName(const IEffect& effect)
-{
+std::string ClassName(const IEffect& effect) {
     int status = 0;
     char* name = abi::__cxa_demangle(typeid(effect).name(), nullptr, nullptr, &status);
     std::string result = status == 0 && name ? name : typeid(effect).name();
@@ -61,15 +57,15 @@ struct Result {
     unsigned id = 0;
     std::string name;
     int frames = 0;
-    double prepare = 0; // median ms
-    double frame = 0;   // median ms over every frame of every run
+    double prepare = 0;  // median ms
+    double frame = 0;    // median ms over every frame of every run
     // Slowest frame: for each frame number the best of the runs (a frame that another
     // process interrupted in one run is measured again in the others), then the largest.
     double slowest = 0;
 };
 
-Result Measure(unsigned id, int width, int height, const std::vector<std::uint32_t>& picture, int repeat)
-{
+Result Measure(unsigned id, int width, int height, const std::vector<std::uint32_t>& picture,
+               int repeat) {
     Result result;
     result.id = id;
     std::vector<double> prepares;
@@ -112,12 +108,12 @@ Result Measure(unsigned id, int width, int height, const std::vector<std::uint32
     result.prepare = Median(prepares);
     result.frame = Median(frames);
     for (const auto& samples : perFrame)
-        result.slowest = std::max(result.slowest, *std::min_element(samples.begin(), samples.end()));
+        result.slowest =
+            std::max(result.slowest, *std::min_element(samples.begin(), samples.end()));
     return result;
 }
 
-double FrameCopyMs(int width, int height)
-{
+double FrameCopyMs(int width, int height) {
     std::vector<std::uint32_t> a(std::size_t(width) * height, 0x12345678), b(a.size());
     std::vector<double> samples;
     for (int i = 0; i < 21; ++i) {
@@ -129,10 +125,9 @@ double FrameCopyMs(int width, int height)
     return Median(samples);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int repeat = 3;
     unsigned only = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -156,31 +151,40 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("Baseline: the frame period, %.0f ms. Floor: one full-frame copy takes %.3f ms at 650x400, "
-                "%.3f ms at 1920x1080.\n",
-                kFramePeriodMs, FrameCopyMs(650, 400), FrameCopyMs(1920, 1080));
-    std::printf("Show direction, %d runs, thread CPU time in ms. prepare, frame: medians; slowest: the slowest\n"
-                "frame, each frame's best of the runs; ratio = slowest / %.0f ms.\n\n",
-                repeat, kFramePeriodMs);
-    std::printf("%-3s %-23s | %-42s | %-42s\n", "id", "class", "650x400: frames prepare frame slowest ratio",
+    std::printf(
+        "Baseline: the frame period, %.0f ms. Floor: one full-frame copy takes %.3f ms at 650x400, "
+        "%.3f ms at 1920x1080.\n",
+        kFramePeriodMs, FrameCopyMs(650, 400), FrameCopyMs(1920, 1080));
+    std::printf(
+        "Show direction, %d runs, thread CPU time in ms. prepare, frame: medians; slowest: the "
+        "slowest\n"
+        "frame, each frame's best of the runs; ratio = slowest / %.0f ms.\n\n",
+        repeat, kFramePeriodMs);
+    std::printf("%-3s %-23s | %-42s | %-42s\n", "id", "class",
+                "650x400: frames prepare frame slowest ratio",
                 "1920x1080: frames prepare frame slowest ratio");
     for (std::size_t i = 0; i < results[0].size(); ++i) {
         const Result& a = results[0][i];
         const Result& b = results[1][i];
-        std::printf("%-3u %-23s | %4d %8.3f %7.3f %7.3f %6.3f%s | %4d %8.3f %7.3f %7.3f %6.3f%s\n", a.id,
-                    a.name.c_str(), a.frames, a.prepare, a.frame, a.slowest, a.slowest / kFramePeriodMs,
-                    a.slowest > sizes[0].goalMs ? "!" : " ", b.frames, b.prepare, b.frame, b.slowest,
-                    b.slowest / kFramePeriodMs, b.slowest > sizes[1].goalMs ? "!" : " ");
+        std::printf("%-3u %-23s | %4d %8.3f %7.3f %7.3f %6.3f%s | %4d %8.3f %7.3f %7.3f %6.3f%s\n",
+                    a.id, a.name.c_str(), a.frames, a.prepare, a.frame, a.slowest,
+                    a.slowest / kFramePeriodMs, a.slowest > sizes[0].goalMs ? "!" : " ", b.frames,
+                    b.prepare, b.frame, b.slowest, b.slowest / kFramePeriodMs,
+                    b.slowest > sizes[1].goalMs ? "!" : " ");
     }
     for (int s = 0; s < 2; ++s) {
         auto sorted = results[s];
-        std::sort(sorted.begin(), sorted.end(), [](const Result& x, const Result& y) { return x.slowest > y.slowest; });
-        std::printf("\nSlowest five at %dx%d (goal: every frame under %.0f ms; '!' marks a miss):\n", sizes[s].width,
-                    sizes[s].height, sizes[s].goalMs);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Result& x, const Result& y) { return x.slowest > y.slowest; });
+        std::printf(
+            "\nSlowest five at %dx%d (goal: every frame under %.0f ms; '!' marks a miss):\n",
+            sizes[s].width, sizes[s].height, sizes[s].goalMs);
         for (std::size_t i = 0; i < std::min<std::size_t>(5, sorted.size()); ++i)
-            std::printf("  id %-3u %-23s slowest frame %7.3f ms (%.3f of the period), median %7.3f ms, prepare %7.3f ms\n",
-                        sorted[i].id, sorted[i].name.c_str(), sorted[i].slowest, sorted[i].slowest / kFramePeriodMs,
-                        sorted[i].frame, sorted[i].prepare);
+            std::printf(
+                "  id %-3u %-23s slowest frame %7.3f ms (%.3f of the period), median %7.3f ms, "
+                "prepare %7.3f ms\n",
+                sorted[i].id, sorted[i].name.c_str(), sorted[i].slowest,
+                sorted[i].slowest / kFramePeriodMs, sorted[i].frame, sorted[i].prepare);
     }
     return 0;
 }

@@ -112,7 +112,8 @@ bool CInstallPublic::ReadUninstallEntry(const char* subKey, bool nativeView,
                                         std::wstring* location) const {
     const auto view = nativeView && Is64BitSystem() ? platform::RegistryView::Bits64
                                                     : platform::RegistryView::Bits32;
-    const auto key = platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, subKey, view);
+    const auto key =
+        platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, subKey, view);
     if (!key) {
         return false;
     }
@@ -168,7 +169,9 @@ bool CInstallPublic::IsOtherInstanceRunning(const std::wstring& appId) {
            platform::InstanceObject::Outcome::HeldByAnother;
 }
 
-int CInstallPublic::GetProcessorCount() const { return platform::ProcessorCount(); }
+int CInstallPublic::GetProcessorCount() const {
+    return platform::ProcessorCount();
+}
 
 void CInstallPublic::QueryNativeSystemInfo(platform::SystemInfo* info) {
     if (info) {

@@ -72,7 +72,9 @@ void CLanguageManager::StoreLine(const std::string& line) {
     languages.emplace(name, FromUtf8(rest));
 }
 
-std::string CLanguageManager::GetUserLanguage() const { return platform::UserLanguageCode(); }
+std::string CLanguageManager::GetUserLanguage() const {
+    return platform::UserLanguageCode();
+}
 
 bool CLanguageManager::IsLanguageSupported(const std::string& code) const {
     return supportedLanguages.contains(FromUtf8(code));
@@ -110,4 +112,6 @@ CLanguageManager& GetLanguageManager() {
     return manager;
 }
 
-std::wstring Translate(const std::wstring& key) { return GetLanguageManager().Translate(key); }
+std::wstring Translate(const std::wstring& key) {
+    return GetLanguageManager().Translate(key);
+}

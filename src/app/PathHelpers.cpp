@@ -16,11 +16,17 @@ std::basic_string<Char> NameAfterLastSlash(std::basic_string_view<Char> text) {
 
 }  // namespace
 
-std::wstring FileNameOfPath(std::wstring_view path) { return NameAfterLastSlash(path); }
+std::wstring FileNameOfPath(std::wstring_view path) {
+    return NameAfterLastSlash(path);
+}
 
-std::wstring FileNameOfUrl(std::wstring_view url) { return NameAfterLastSlash(url); }
+std::wstring FileNameOfUrl(std::wstring_view url) {
+    return NameAfterLastSlash(url);
+}
 
-std::string FileNameOfUrl(std::string_view url) { return NameAfterLastSlash(url); }
+std::string FileNameOfUrl(std::string_view url) {
+    return NameAfterLastSlash(url);
+}
 
 std::wstring ParentFolder(std::wstring_view path) {
     const auto slash = path.rfind(L'/');

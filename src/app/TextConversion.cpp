@@ -24,10 +24,18 @@ std::basic_string<To> ConvertLenient(std::basic_string_view<From> text) {
 
 }  // namespace
 
-std::string ToUtf8(std::wstring_view text) { return ConvertStrict<char>(text); }
+std::string ToUtf8(std::wstring_view text) {
+    return ConvertStrict<char>(text);
+}
 
-std::wstring FromUtf8(std::string_view bytes) { return ConvertStrict<wchar_t>(bytes); }
+std::wstring FromUtf8(std::string_view bytes) {
+    return ConvertStrict<wchar_t>(bytes);
+}
 
-std::string ToAnsi(std::wstring_view text) { return ConvertLenient<char>(text); }
+std::string ToAnsi(std::wstring_view text) {
+    return ConvertLenient<char>(text);
+}
 
-std::wstring FromAnsi(std::string_view bytes) { return ConvertLenient<wchar_t>(bytes); }
+std::wstring FromAnsi(std::string_view bytes) {
+    return ConvertLenient<wchar_t>(bytes);
+}

@@ -42,7 +42,9 @@ void CDownloadFile::SetCallbacks(ProgressCallback progress, FinishedCallback fin
     onFailed = std::move(failed);
 }
 
-void CDownloadFile::SetTransferOptions(const TransferOptions& value) { options = value; }
+void CDownloadFile::SetTransferOptions(const TransferOptions& value) {
+    options = value;
+}
 
 bool CDownloadFile::Start() {
     if (state == DownloadState::Complete) {
@@ -182,7 +184,8 @@ bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
     CURL* handle = transfer;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.transferTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(options.transferTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options.connectTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, options.dnsCacheSeconds);
@@ -303,8 +306,8 @@ std::size_t CDownloadFile::WriteStep(char* data, std::size_t size, std::size_t c
     return written;
 }
 
-int CDownloadFile::ProgressStep(void* context, curl_off_t expected, curl_off_t received,
-                                curl_off_t, curl_off_t) {
+int CDownloadFile::ProgressStep(void* context, curl_off_t expected, curl_off_t received, curl_off_t,
+                                curl_off_t) {
     auto* self = static_cast<CDownloadFile*>(context);
     if (self->stopRequested) {
         return 1;

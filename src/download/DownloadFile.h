@@ -1,10 +1,11 @@
 #pragma once
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <curl/curl.h>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -13,7 +14,7 @@
 #include "download/RangeReply.h"
 #include "download/TransferCancel.h"
 #include "download/TransferOptions.h"
-#include "workflow/WorkflowEvents.h"
+#include "download/DownloadInfo.h"
 
 enum class DownloadState : std::int32_t {
     Idle = 0,      // constructed

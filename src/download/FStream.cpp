@@ -94,7 +94,9 @@ void CFStream::CloseFile() {
     fileStream.clear();
 }
 
-bool CFStream::IsOpen() const { return fileStream.is_open(); }
+bool CFStream::IsOpen() const {
+    return fileStream.is_open();
+}
 
 CFStream& GetMergeStream() {
     static CFStream stream;

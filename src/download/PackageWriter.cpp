@@ -10,7 +10,9 @@
 PackageWriter::PackageWriter(const std::wstring& package, bool truncate, bool kernelCopy)
     : fd(platform::OpenFileForWriting(ToUtf8(package), truncate)), kernelCopy(kernelCopy) {}
 
-PackageWriter::~PackageWriter() { platform::CloseDescriptor(fd); }
+PackageWriter::~PackageWriter() {
+    platform::CloseDescriptor(fd);
+}
 
 PackageWriter::Outcome PackageWriter::Append(const std::wstring& segmentPath) {
     const int from = platform::OpenFileForReading(ToUtf8(segmentPath));

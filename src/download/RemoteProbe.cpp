@@ -29,7 +29,7 @@ std::uint32_t ProbeRemoteFile(const std::string& url) {
 std::uint32_t ProbeRemoteFile(const std::string& url, const TransferOptions& options,
                               TransferCancel* cancel) {
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
-                                                                    &curl_easy_cleanup);
+                                                                     &curl_easy_cleanup);
     if (!handle) {
         return 0;
     }

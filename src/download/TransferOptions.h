@@ -1,7 +1,8 @@
 #pragma once
 
-#include <chrono>
 #include <curl/curl.h>
+
+#include <chrono>
 #include <string>
 
 // The limits and trust of every transfer the downloader makes. The defaults are the

@@ -58,10 +58,10 @@ std::optional<std::wstring> FormatInstallerParameters(const InstallerChoices& ch
         (!choices.installPath.empty() && choices.installPath.back() == L'\\')) {
         return std::nullopt;
     }
-    std::wstring parameters = L"/progress=\"" + choices.tempFolder + L"progress.txt\" /VERYSILENT /LOG=\"" +
-                              choices.installPath + L"/Innosetuplog.txt\" /NORESTART /DIR=\"" +
-                              choices.installPath + L"\" /LANG=" + *language +
-                              L" agreeImprove=" + (choices.experienceOptIn ? L"1" : L"0");
+    std::wstring parameters =
+        L"/progress=\"" + choices.tempFolder + L"progress.txt\" /VERYSILENT /LOG=\"" +
+        choices.installPath + L"/Innosetuplog.txt\" /NORESTART /DIR=\"" + choices.installPath +
+        L"\" /LANG=" + *language + L" agreeImprove=" + (choices.experienceOptIn ? L"1" : L"0");
     if (!choices.frameworkModeOne) {
         parameters += L" /installnet";
     }
@@ -84,14 +84,14 @@ double ParseLeadingNumber(std::string_view text) {
     // from_chars would also take "inf", "nan" and a second sign: only digits or a decimal
     // point followed by a digit may start the number.
     const bool digitFirst = pos < text.size() && text[pos] >= '0' && text[pos] <= '9';
-    const bool pointFirst = pos + 1 < text.size() && text[pos] == '.' && text[pos + 1] >= '0' &&
-                            text[pos + 1] <= '9';
+    const bool pointFirst =
+        pos + 1 < text.size() && text[pos] == '.' && text[pos + 1] >= '0' && text[pos + 1] <= '9';
     if (!digitFirst && !pointFirst) {
         return 0.0;
     }
     double value = 0.0;
-    const auto [end, error] =
-        std::from_chars(text.data() + pos, text.data() + text.size(), value, std::chars_format::general);
+    const auto [end, error] = std::from_chars(text.data() + pos, text.data() + text.size(), value,
+                                              std::chars_format::general);
     if (error != std::errc()) {
         return 0.0;
     }
@@ -103,7 +103,9 @@ CConfigOLInteract::CConfigOLInteract(std::wstring packagePath, std::wstring prog
     : IOLInteract(std::move(packagePath), std::move(progressFilePath), std::move(label),
                   std::move(progressCallback)) {}
 
-CConfigOLInteract::~CConfigOLInteract() { StopPoller(); }
+CConfigOLInteract::~CConfigOLInteract() {
+    StopPoller();
+}
 
 void CConfigOLInteract::StopPoller() {
     // The poller calls back into this object: it must be gone before the object is.
@@ -143,7 +145,8 @@ bool CConfigOLInteract::Run() {
         done.store(true);
         return false;
     }
-    auto process = platform::ShellExecuteWithProcess(package, ToUtf8(*parameters), {}, /*hidden=*/true);
+    auto process =
+        platform::ShellExecuteWithProcess(package, ToUtf8(*parameters), {}, /*hidden=*/true);
     if (!process) {
         done.store(true);
         return false;
@@ -163,7 +166,9 @@ bool CConfigOLInteract::Run() {
     return true;
 }
 
-void CConfigOLInteract::Wait() { JoinWorker(); }
+void CConfigOLInteract::Wait() {
+    JoinWorker();
+}
 
 double CConfigOLInteract::ReadProgress() {
     if (progressFilePath.empty()) {

@@ -8,7 +8,7 @@
 
 // What the product installer is told, taken from the installer state.
 struct InstallerChoices {
-    std::wstring tempFolder;   // ends with "/"
+    std::wstring tempFolder;  // ends with "/"
     std::wstring installPath;
     std::wstring language;
     bool experienceOptIn = false;
@@ -30,8 +30,8 @@ double ParseLeadingNumber(std::string_view text);
 // installer has ended.
 class CConfigOLInteract : public IOLInteract {
 public:
-    CConfigOLInteract(std::wstring packagePath, std::wstring progressFilePath,
-                      std::wstring label, ProgressCallback progressCallback);
+    CConfigOLInteract(std::wstring packagePath, std::wstring progressFilePath, std::wstring label,
+                      ProgressCallback progressCallback);
     ~CConfigOLInteract() override;
 
     bool Run() override;

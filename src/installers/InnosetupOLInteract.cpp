@@ -55,9 +55,13 @@ bool CCInnosetupOLInteract::Run() {
     return true;
 }
 
-void CCInnosetupOLInteract::Wait() { JoinWorker(); }
+void CCInnosetupOLInteract::Wait() {
+    JoinWorker();
+}
 
-double CCInnosetupOLInteract::ReadProgress() { return reportedPercent.load(); }
+double CCInnosetupOLInteract::ReadProgress() {
+    return reportedPercent.load();
+}
 
 void CCInnosetupOLInteract::NotifyProgress(std::uint8_t progress) {
     const std::uint32_t now = TickCount();
@@ -79,8 +83,7 @@ void CCInnosetupOLInteract::NotifyFinished(ChainerSample::HRESULT) {
     Report(100.0);
 }
 
-std::uint32_t CCInnosetupOLInteract::AnswerMessage(std::uint32_t code, const void*,
-                                                   std::uint32_t) {
+std::uint32_t CCInnosetupOLInteract::AnswerMessage(std::uint32_t code, const void*, std::uint32_t) {
     std::printf("recieved message: %d\n", static_cast<int>(code));
     std::fflush(stdout);
     if (code == ChainerSample::kMessageFilesInUse) {

@@ -49,7 +49,9 @@ MmioChainer::MmioChainer(platform::SharedSection sectionHandle, const std::wstri
     InitRecord(eventName);
 }
 
-MmioChainer::~MmioChainer() { section.Close(); }
+MmioChainer::~MmioChainer() {
+    section.Close();
+}
 
 void MmioChainer::InitRecord(const std::wstring& eventName) {
     if (!view) {
@@ -62,7 +64,8 @@ void MmioChainer::InitRecord(const std::wstring& eventName) {
 
     RecordLock lock(recordMutex);
     ChainerRecord* record = Record();
-    if (ViewReaches(view, viewSize, offsetof(ChainerRecord, eventName) + sizeof(record->eventName))) {
+    if (ViewReaches(view, viewSize,
+                    offsetof(ChainerRecord, eventName) + sizeof(record->eventName))) {
         // At most 259 characters and the NUL; longer names are cut, as the field is fixed.
         std::memset(record->eventName, 0, sizeof(record->eventName));
         const std::size_t units = std::min(eventName.size(), kMaxRecordText - 1);
@@ -176,7 +179,8 @@ void MmioChainer::RunLoop(platform::Process& process, IProgressObserver& observe
                 std::vector<std::uint8_t> data;
                 TakeMessage(code, data, length);
                 if (code != 0) {
-                    Respond(observer.AnswerMessage(code, data.empty() ? nullptr : data.data(), length));
+                    Respond(
+                        observer.AnswerMessage(code, data.empty() ? nullptr : data.data(), length));
                 }
                 continue;
             }

@@ -11,7 +11,9 @@ IOLInteract::IOLInteract(std::wstring packagePath, std::wstring progressFilePath
       label(std::move(label)),
       progressCallback(std::move(progressCallback)) {}
 
-IOLInteract::~IOLInteract() { JoinWorker(); }
+IOLInteract::~IOLInteract() {
+    JoinWorker();
+}
 
 void IOLInteract::Report(double percent) const {
     if (progressCallback) {

@@ -25,13 +25,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         unsigned mode) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
     std::random_device entropy;
     const std::filesystem::path temp =
-        path.parent_path() /
-        ("." + path.filename().string() + ".tmp" + std::to_string(getpid()) + "-" +
-         std::to_string(entropy()));
+        path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(getpid()) +
+                              "-" + std::to_string(entropy()));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           static_cast<mode_t>(mode));
     if (fd < 0) {

@@ -3,7 +3,9 @@
 namespace platform {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Splits from `pos` to the end by the argument rules, appending to `out`.
 void SplitFrom(std::string_view text, std::size_t pos, std::vector<std::string>& out) {

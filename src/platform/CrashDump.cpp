@@ -36,7 +36,7 @@ struct Mapping {
     std::uint64_t start;
     std::uint64_t end;
     std::uint64_t offset;
-    std::uint32_t flags;  // PF_R / PF_W / PF_X
+    std::uint32_t flags;       // PF_R / PF_W / PF_X
     std::uint32_t nameOffset;  // into g_names, 0 when anonymous
 };
 
@@ -72,7 +72,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 void WriteMemory(int fd, std::uint64_t start, std::uint64_t end) {
     static const unsigned char zeros[kPage] = {};
     for (std::uint64_t page = start; page < end; page += kPage) {
-        const std::size_t length = static_cast<std::size_t>(end - page < kPage ? end - page : kPage);
+        const std::size_t length =
+            static_cast<std::size_t>(end - page < kPage ? end - page : kPage);
         const ssize_t written = ::write(fd, reinterpret_cast<const void*>(page), length);
         if (written == static_cast<ssize_t>(length)) {
             continue;
@@ -164,9 +165,10 @@ std::size_t CollectMappings() {
             ++p;
         }
         const bool special = nameLength > 0 && name[0] == '[';
-        const bool unreadableSpecial =
-            special && (std::strncmp(name, "[vvar]", 6) == 0 || std::strncmp(name, "[vsyscall]", 10) == 0);
-        if (!readable || unreadableSpecial || m.end <= m.start || m.end - m.start > kLargestMapping) {
+        const bool unreadableSpecial = special && (std::strncmp(name, "[vvar]", 6) == 0 ||
+                                                   std::strncmp(name, "[vsyscall]", 10) == 0);
+        if (!readable || unreadableSpecial || m.end <= m.start ||
+            m.end - m.start > kLargestMapping) {
             continue;
         }
         if (nameLength > 0 && name[0] == '/' && namesUsed + nameLength + 1 <= sizeof(g_names)) {
@@ -185,7 +187,8 @@ std::size_t NoteSize(std::size_t nameSize, std::size_t descSize) {
     return sizeof(Elf64_Nhdr) + align4(nameSize) + align4(descSize);
 }
 
-bool WriteNote(int fd, std::uint32_t type, const char* name, const void* desc, std::size_t descSize) {
+bool WriteNote(int fd, std::uint32_t type, const char* name, const void* desc,
+               std::size_t descSize) {
     static const unsigned char padding[4] = {};
     const std::size_t nameSize = std::strlen(name) + 1;
     Elf64_Nhdr header{};
@@ -287,7 +290,8 @@ void WriteCore(int fd, int signal, const ucontext_t* context) {
     info.pr_ppid = ::getppid();
     info.pr_uid = ::getuid();
     info.pr_gid = ::getgid();
-    const std::size_t cmdLength = ReadFileInto("/proc/self/cmdline", info.pr_psargs, sizeof(info.pr_psargs) - 1);
+    const std::size_t cmdLength =
+        ReadFileInto("/proc/self/cmdline", info.pr_psargs, sizeof(info.pr_psargs) - 1);
     for (std::size_t i = 0; i < cmdLength; ++i) {
         if (info.pr_psargs[i] == '\0') {
             info.pr_psargs[i] = ' ';
@@ -364,7 +368,8 @@ void WriteCore(int fd, int signal, const ucontext_t* context) {
 void OnFatalSignal(int signal, siginfo_t*, void* context) {
     if (!g_dumping) {
         g_dumping = 1;
-        const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::fchmod(fd, 0600);  // an older dump may have been created with other rights
             WriteCore(fd, signal, static_cast<const ucontext_t*>(context));

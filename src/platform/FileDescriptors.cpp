@@ -61,8 +61,8 @@ KernelCopyResult CopyInKernel(int from, int to) {
         if (errno == EINTR) {
             continue;
         }
-        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                      errno == EOPNOTSUPP || errno == EBADF)) {
+        if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                      errno == EBADF)) {
             return KernelCopyResult::Unsupported;
         }
         return KernelCopyResult::Failed;
@@ -88,8 +88,12 @@ int OpenSocket(int family, int type, int protocol) {
     return ::socket(family, type | SOCK_CLOEXEC, protocol);
 }
 
-void ShutdownSocket(int socket) { ::shutdown(socket, SHUT_RDWR); }
+void ShutdownSocket(int socket) {
+    ::shutdown(socket, SHUT_RDWR);
+}
 
-int CloseSocket(int socket) { return ::close(socket); }
+int CloseSocket(int socket) {
+    return ::close(socket);
+}
 
 }  // namespace platform

@@ -59,8 +59,8 @@ std::string ProfileFolder() {
         std::vector<char> buffer(16384);
         struct passwd entry {};
         struct passwd* found = nullptr;
-        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-            found && found->pw_dir && *found->pw_dir) {
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+            found->pw_dir && *found->pw_dir) {
             home = found->pw_dir;
         }
     }

@@ -86,7 +86,8 @@ bool NamedEvent::Wait(int timeoutMs) {
             return false;
         }
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        const timespec relative{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        const timespec relative{static_cast<time_t>(ns / 1000000000),
+                                static_cast<long>(ns % 1000000000)};
         FutexWait(word, 0, &relative);
     }
 }
@@ -110,7 +111,8 @@ WaitOutcome WaitForProcessOrEvent(Process& process, NamedEvent& event, int timeo
         if (process.HasEnded()) {
             return WaitOutcome::ProcessEnded;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             return WaitOutcome::TimedOut;
         }

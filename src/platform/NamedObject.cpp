@@ -39,7 +39,9 @@ int OpenNamedObjectFile(const std::string& name, bool create, bool exclusive) {
     return fd;
 }
 
-InstanceObject::~InstanceObject() { Release(); }
+InstanceObject::~InstanceObject() {
+    Release();
+}
 
 InstanceObject::Outcome InstanceObject::Acquire(const std::string& name, std::size_t size) {
     Release();

@@ -5,8 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +24,12 @@ namespace platform {
 namespace {
 
 // Through syscall(): the C library's wrappers are not declared for C++ here.
-int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-bool PidfdKill(int pidfd) { return ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0; }
+int PidfdOpen(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+bool PidfdKill(int pidfd) {
+    return ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0;
+}
 
 int StatusToExitCode(int status) {
     if (WIFEXITED(status)) {
@@ -103,7 +107,9 @@ std::string_view WithoutExe(std::string_view name) {
     return name;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 }  // namespace
 
@@ -141,11 +147,10 @@ std::optional<Process> Process::Spawn(const std::vector<std::string>& argv,
     }
     args.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = options.searchPath
-                       ? ::posix_spawnp(&pid, args[0], &spawn.actions, &spawn.attributes,
-                                        args.data(), environ)
-                       : ::posix_spawn(&pid, args[0], &spawn.actions, &spawn.attributes,
-                                       args.data(), environ);
+    const int rc =
+        options.searchPath
+            ? ::posix_spawnp(&pid, args[0], &spawn.actions, &spawn.attributes, args.data(), environ)
+            : ::posix_spawn(&pid, args[0], &spawn.actions, &spawn.attributes, args.data(), environ);
     if (rc != 0) {
         return std::nullopt;
     }
@@ -177,7 +182,9 @@ Process& Process::operator=(Process&& other) noexcept {
     return *this;
 }
 
-Process::~Process() { Release(); }
+Process::~Process() {
+    Release();
+}
 
 void Process::Release() {
     if (pidfd_ >= 0) {
@@ -269,9 +276,9 @@ std::vector<ProcessEntry> SnapshotProcesses() {
 bool ExecutableNamesEqual(std::string_view a, std::string_view b) {
     a = WithoutExe(a);
     b = WithoutExe(b);
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
 }
 
 bool TerminateProcessNamed(pid_t pid, std::string_view exeName) {

@@ -41,8 +41,7 @@ bool RegistryNamesEqual(std::string_view a, std::string_view b) {
 std::string SerializeRegistryValues(const std::vector<NamedRegistryValue>& values) {
     std::string out(kMagic);
     for (const auto& [name, value] : values) {
-        const std::string data =
-            value.type == kRegDword ? std::to_string(value.dword) : value.text;
+        const std::string data = value.type == kRegDword ? std::to_string(value.dword) : value.text;
         out += std::to_string(value.type) + ' ' + std::to_string(name.size()) + ' ' +
                std::to_string(data.size()) + '\n';
         out += name;

@@ -54,7 +54,10 @@ SharedSection SharedSection::Open(const std::string& name) {
 }
 
 SharedSection::SharedSection(SharedSection&& other) noexcept
-    : fd_(other.fd_), ownedName_(std::move(other.ownedName_)), device_(other.device_), inode_(other.inode_) {
+    : fd_(other.fd_),
+      ownedName_(std::move(other.ownedName_)),
+      device_(other.device_),
+      inode_(other.inode_) {
     other.fd_ = -1;
     other.ownedName_.clear();
 }
@@ -72,7 +75,9 @@ SharedSection& SharedSection::operator=(SharedSection&& other) noexcept {
     return *this;
 }
 
-SharedSection::~SharedSection() { Close(); }
+SharedSection::~SharedSection() {
+    Close();
+}
 
 void SharedSection::Close() {
     if (fd_ >= 0) {
@@ -123,7 +128,9 @@ SectionView& SectionView::operator=(SectionView&& other) noexcept {
     return *this;
 }
 
-SectionView::~SectionView() { Unmap(); }
+SectionView::~SectionView() {
+    Unmap();
+}
 
 void SectionView::Unmap() {
     if (data_) {

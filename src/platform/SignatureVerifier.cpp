@@ -1,16 +1,15 @@
 #include "platform/SignatureVerifier.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -118,7 +117,9 @@ bool ParseSignatureTrailer(std::string_view tail, std::size_t size, SignatureTra
     return true;
 }
 
-std::string DefaultTrustFolder() { return ExecutableFolder() + "skin_anima/trust/"; }
+std::string DefaultTrustFolder() {
+    return ExecutableFolder() + "skin_anima/trust/";
+}
 
 SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder) {
     MappedFile file(path);

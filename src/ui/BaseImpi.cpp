@@ -2,7 +2,8 @@
 
 #include "app/LanguageManager.h"
 
-void ApplyTexts(const DuiLib::CPaintManagerUI& paintManager, const std::vector<std::wstring>& names) {
+void ApplyTexts(const DuiLib::CPaintManagerUI& paintManager,
+                const std::vector<std::wstring>& names) {
     for (const std::wstring& name : names) {
         if (DuiLib::CControlUI* control = paintManager.FindControl(name)) {
             control->SetText(Translate(control->GetUserData()));

@@ -7,7 +7,8 @@
 
 // Puts the translation of each listed control's message id (its layout user data) into the
 // control's text, in the order of `names`. Names without a control are skipped.
-void ApplyTexts(const DuiLib::CPaintManagerUI& paintManager, const std::vector<std::wstring>& names);
+void ApplyTexts(const DuiLib::CPaintManagerUI& paintManager,
+                const std::vector<std::wstring>& names);
 
 // The localized texts of a window that owns its paint manager (the main and download windows).
 // The window fills `textControls` in its constructor.

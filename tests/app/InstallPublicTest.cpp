@@ -1,11 +1,10 @@
-#include "app/InstallPublic.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
@@ -49,24 +48,50 @@ TEST(LoadConfig, ReadsTheConfigSectionByTheKeyTable) {
         {"named keys and extras",
          "[Config]\r\ninsatll_software_name=corvexa-setup\r\nlicense_link_http=https://l\r\n"
          "corvexa-setup.exe=CConfigOLInteract,Corvexa\r\nexe=CConfigOLInteract\r\n",
-         L"corvexa-setup", L"https://l",
+         L"corvexa-setup",
+         L"https://l",
          {{L"corvexa-setup.exe", L"CConfigOLInteract,Corvexa"}, {L"exe", L"CConfigOLInteract"}}},
-        {"a key spelled right is not the named key", "[Config]\ninstall_software_name=x\n", L"",
-         L"", {{L"install_software_name", L"x"}}},
-        {"leading equals sign is ignored", "[Config]\n=orphan\nlicense_link_http=a\n", L"", L"a",
+        {"a key spelled right is not the named key",
+         "[Config]\ninstall_software_name=x\n",
+         L"",
+         L"",
+         {{L"install_software_name", L"x"}}},
+        {"leading equals sign is ignored",
+         "[Config]\n=orphan\nlicense_link_http=a\n",
+         L"",
+         L"a",
          {}},
         {"entry without equals sign is ignored", "[Config]\njustakey\n", L"", L"", {}},
-        {"empty value is stored", "[Config]\nlicense_link_http=\nfoo=\n", L"", L"", {{L"foo", L""}}},
-        {"only the first equals sign splits", "[Config]\nlicense_link_http=https://h/?a=b=c\n", L"",
-         L"https://h/?a=b=c", {}},
+        {"empty value is stored",
+         "[Config]\nlicense_link_http=\nfoo=\n",
+         L"",
+         L"",
+         {{L"foo", L""}}},
+        {"only the first equals sign splits",
+         "[Config]\nlicense_link_http=https://h/?a=b=c\n",
+         L"",
+         L"https://h/?a=b=c",
+         {}},
         {"named key repeated keeps its last value",
-         "[Config]\nlicense_link_http=first\nlicense_link_http=second\n", L"", L"second", {}},
-        {"extra key repeated keeps its first value", "[Config]\nexe=first\nexe=second\n", L"", L"",
+         "[Config]\nlicense_link_http=first\nlicense_link_http=second\n",
+         L"",
+         L"second",
+         {}},
+        {"extra key repeated keeps its first value",
+         "[Config]\nexe=first\nexe=second\n",
+         L"",
+         L"",
          {{L"exe", L"first"}}},
-        {"keys are compared with their case", "[Config]\nLICENSE_LINK_HTTP=x\n", L"", L"",
+        {"keys are compared with their case",
+         "[Config]\nLICENSE_LINK_HTTP=x\n",
+         L"",
+         L"",
          {{L"LICENSE_LINK_HTTP", L"x"}}},
-        {"other sections are not read", "[Other]\nlicense_link_http=x\n[Config]\nexe=y\n", L"",
-         L"", {{L"exe", L"y"}}},
+        {"other sections are not read",
+         "[Other]\nlicense_link_http=x\n[Config]\nexe=y\n",
+         L"",
+         L"",
+         {{L"exe", L"y"}}},
         {"missing section", "[Other]\nexe=y\n", L"", L"", {}},
         {"missing file", "", L"", L"", {}},
         {"non-ASCII values", "[Config]\ninsatll_software_name=日本é\n", L"日本é", L"", {}},

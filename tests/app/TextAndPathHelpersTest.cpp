@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "app/FileHelpers.h"
@@ -50,7 +49,8 @@ TEST(PathHelpers, NamesOfPathsAndAddresses) {
         {L"/home/u/Downloads/setup.exe", L"setup.exe", L"setup.exe", L"/home/u/Downloads"},
         {L"https://h.example/dl/setup.exe?x=1&y=2", L"setup.exe", L"setup.exe",
          L"https://h.example/dl"},
-        {L"https://h.example/dl/setup.exe&tok", L"setup.exe", L"setup.exe", L"https://h.example/dl"},
+        {L"https://h.example/dl/setup.exe&tok", L"setup.exe", L"setup.exe",
+         L"https://h.example/dl"},
         {L"/setup.exe", L"setup.exe", L"setup.exe", L""},
         {L"/home/u/", L"", L"", L"/home/u"},
         {L"noseparator", L"noseparator", L"noseparator", L""},

@@ -10,9 +10,9 @@
 
 namespace {
 
+using download_testing::Inode;
 using download_testing::SegmentWatch;
 using download_testing::Sha256OfFile;
-using download_testing::Inode;
 using download_testing::Wide;
 using testing_support::HttpsTestServer;
 using testing_support::TempDir;
@@ -27,7 +27,9 @@ struct PackageCase {
 };
 
 // Test names in the listing instead of a byte dump.
-void PrintTo(const PackageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PackageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NginxDownloadTest : public testing::TestWithParam<PackageCase> {
 protected:
@@ -96,10 +98,11 @@ TEST_P(NginxDownloadTest, PackageArrivesByteIdentical) {
     SetTransferOptions(TransferOptions{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packages, NginxDownloadTest,
-    testing::Values(PackageCase{"OneSegment", 3000000, 4, 1},
-                    PackageCase{"FiveSegments", 104857601, 4, 5}),
-    [](const testing::TestParamInfo<PackageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Packages, NginxDownloadTest,
+                         testing::Values(PackageCase{"OneSegment", 3000000, 4, 1},
+                                         PackageCase{"FiveSegments", 104857601, 4, 5}),
+                         [](const testing::TestParamInfo<PackageCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

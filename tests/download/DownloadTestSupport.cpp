@@ -61,7 +61,7 @@ void WritePatternFile(const std::filesystem::path& path, std::size_t size, std::
 
 std::string Sha256OfFile(const std::filesystem::path& path) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                     &EVP_MD_CTX_free);
+                                                                    &EVP_MD_CTX_free);
     EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -85,18 +85,17 @@ std::string Sha256OfFile(const std::filesystem::path& path) {
 }
 
 void SegmentWatch::Attach(CDownloadFile& worker) {
-    worker.SetCallbacks(
-        [](const _tagDownloadInfo&) {},
-        [this](const std::wstring&) {
-            std::lock_guard guard(lock);
-            ++finished;
-            changed.notify_all();
-        },
-        [this](const std::int32_t& code) {
-            std::lock_guard guard(lock);
-            failures.push_back(code);
-            changed.notify_all();
-        });
+    worker.SetCallbacks([](const _tagDownloadInfo&) {},
+                        [this](const std::wstring&) {
+                            std::lock_guard guard(lock);
+                            ++finished;
+                            changed.notify_all();
+                        },
+                        [this](const std::int32_t& code) {
+                            std::lock_guard guard(lock);
+                            failures.push_back(code);
+                            changed.notify_all();
+                        });
 }
 
 bool SegmentWatch::WaitForEnd(std::chrono::milliseconds timeout) {
@@ -124,7 +123,9 @@ CFStream::MergeResult MergeAndWait(CFStream& stream, const CFStream::MergeList& 
     return result.get();
 }
 
-std::wstring Wide(const std::filesystem::path& path) { return FromUtf8(path.string()); }
+std::wstring Wide(const std::filesystem::path& path) {
+    return FromUtf8(path.string());
+}
 
 unsigned long Inode(const std::filesystem::path& path) {
     struct stat info {};

@@ -1,16 +1,15 @@
-#include "download/FStream.h"
-
 #include <gtest/gtest.h>
 
 #include "DownloadTestSupport.h"
+#include "download/FStream.h"
 #include "download/PackageWriter.h"
 #include "support/TestSupport.h"
 
 namespace {
 
+using download_testing::Inode;
 using download_testing::MergeAndWait;
 using download_testing::PatternBytes;
-using download_testing::Inode;
 using download_testing::Wide;
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -102,8 +101,7 @@ TEST_P(PackageWriterTest, AppendsWholeSegmentsInOrder) {
         for (const char* name : {"a", "b", "c"}) {
             EXPECT_EQ(writer.Append(Wide(dir / name)), PackageWriter::Outcome::Appended);
         }
-        EXPECT_EQ(writer.Append(Wide(dir / "absent")),
-                  PackageWriter::Outcome::SegmentUnreadable);
+        EXPECT_EQ(writer.Append(Wide(dir / "absent")), PackageWriter::Outcome::SegmentUnreadable);
     }
     EXPECT_TRUE(ReadFile(dir / "pkg") == "start-" + big + "end");
 }
@@ -182,7 +180,9 @@ TEST(ReadHeadTest, ReadsTheFirst128BytesUpToANul) {
         bytes[i] = static_cast<char>('a' + i % 26);
     }
     WriteFile(dir / "long.txt", bytes);
-    WriteFile(dir / "nul.txt", std::string("\0" "42", 3));
+    WriteFile(dir / "nul.txt", std::string("\0"
+                                           "42",
+                                           3));
     WriteFile(dir / "progress.txt", "42.5\n");
     CFStream reader;
     std::string text = "unchanged";

@@ -1,9 +1,9 @@
-#include "download/RangeReply.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "download/RangeReply.h"
 
 namespace {
 
@@ -15,7 +15,9 @@ struct ReplyCase {
 };
 
 // Test names in the listing instead of a byte dump.
-void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReplyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RangeReplyTest : public testing::TestWithParam<ReplyCase> {};
 
@@ -33,29 +35,38 @@ const std::string kLong(70000, '9');
 INSTANTIATE_TEST_SUITE_P(
     Answers, RangeReplyTest,
     testing::Values(
-        ReplyCase{"PartialAtTheRequestedByte", 100,
-                  {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 100-199/1000\r\n",
-                   "\r\n"},
+        ReplyCase{
+            "PartialAtTheRequestedByte",
+            100,
+            {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 100-199/1000\r\n", "\r\n"},
+            true},
+        ReplyCase{"HeaderNamesAnyCaseAndHttp2",
+                  100,
+                  {"HTTP/2 206\r\n", "content-RANGE:   Bytes 100-199/*\r\n"},
                   true},
-        ReplyCase{"HeaderNamesAnyCaseAndHttp2", 100,
-                  {"HTTP/2 206\r\n", "content-RANGE:   Bytes 100-199/*\r\n"}, true},
-        ReplyCase{"PartialElsewhere", 100,
+        ReplyCase{"PartialElsewhere",
+                  100,
                   {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 0-199/1000\r\n"},
                   false},
         ReplyCase{"PartialWithoutRange", 100, {"HTTP/1.1 206 Partial Content\r\n"}, false},
         ReplyCase{"WholeFileForALaterRange", 100, {"HTTP/1.1 200 OK\r\n"}, false},
         ReplyCase{"WholeFileForARangeFromZero", 0, {"HTTP/1.1 200 OK\r\n"}, true},
-        ReplyCase{"ErrorPage", 0,
-                  {"HTTP/1.1 500 Internal Server Error\r\n", "Content-Length: 20\r\n"}, false},
-        ReplyCase{"NotSatisfiable", 100,
+        ReplyCase{"ErrorPage",
+                  0,
+                  {"HTTP/1.1 500 Internal Server Error\r\n", "Content-Length: 20\r\n"},
+                  false},
+        ReplyCase{"NotSatisfiable",
+                  100,
                   {"HTTP/1.1 416 Range Not Satisfiable\r\n", "Content-Range: bytes */1000\r\n"},
                   false},
-        ReplyCase{"RedirectThenPartial", 100,
-                  {"HTTP/1.1 302 Found\r\n", "Content-Range: bytes 100-199/1000\r\n",
-                   "Location: /b\r\n", "\r\n", "HTTP/1.1 206 Partial Content\r\n",
-                   "Content-Range: bytes 100-199/1000\r\n"},
-                  true},
-        ReplyCase{"RangeOfTheRedirectDoesNotCarryOver", 100,
+        ReplyCase{
+            "RedirectThenPartial",
+            100,
+            {"HTTP/1.1 302 Found\r\n", "Content-Range: bytes 100-199/1000\r\n", "Location: /b\r\n",
+             "\r\n", "HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 100-199/1000\r\n"},
+            true},
+        ReplyCase{"RangeOfTheRedirectDoesNotCarryOver",
+                  100,
                   {"HTTP/1.1 302 Found\r\n", "Content-Range: bytes 100-199/1000\r\n",
                    "HTTP/1.1 206 Partial Content\r\n"},
                   false},
@@ -63,21 +74,29 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"StatusWithFourDigits", 0, {"HTTP/1.1 2000 OK\r\n"}, false},
         ReplyCase{"StatusMissing", 0, {"HTTP/1.1\r\n"}, false},
         ReplyCase{"StatusNotANumber", 0, {"HTTP/1.1 2x6\r\n"}, false},
-        ReplyCase{"RangeFirstOverflows", 100,
+        ReplyCase{"RangeFirstOverflows",
+                  100,
                   {"HTTP/1.1 206 Partial Content\r\n",
                    "Content-Range: bytes 99999999999999999999999-1/2\r\n"},
                   false},
-        ReplyCase{"RangeWithoutDash", 100,
-                  {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 100\r\n"}, false},
-        ReplyCase{"RangeOtherUnit", 100,
+        ReplyCase{"RangeWithoutDash",
+                  100,
+                  {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 100\r\n"},
+                  false},
+        ReplyCase{"RangeOtherUnit",
+                  100,
                   {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: items 100-199/1000\r\n"},
                   false},
-        ReplyCase{"HugeHeaderLine", 100,
+        ReplyCase{"HugeHeaderLine",
+                  100,
                   {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes " + kLong},
                   false},
-        ReplyCase{"EmptyAndControlBytes", 0,
-                  {"", "\r\n", std::string("HTTP/1.1 \0\0\0", 12), "Content-Range:"}, false},
-        ReplyCase{"LargeRequestedOffset", 4294967295ull,
+        ReplyCase{"EmptyAndControlBytes",
+                  0,
+                  {"", "\r\n", std::string("HTTP/1.1 \0\0\0", 12), "Content-Range:"},
+                  false},
+        ReplyCase{"LargeRequestedOffset",
+                  4294967295ull,
                   {"HTTP/1.1 206 Partial Content\r\n",
                    "Content-Range: bytes 4294967295-4294967295/4294967296\r\n"},
                   true}),

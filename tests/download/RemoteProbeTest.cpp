@@ -1,10 +1,9 @@
-#include "download/RemoteProbe.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "DownloadTestSupport.h"
 #include "app/InstallPublic.h"
+#include "download/RemoteProbe.h"
 #include "support/HttpsTestServer.h"
 
 namespace {
@@ -54,7 +53,9 @@ struct HeadCase {
 };
 
 // Test names in the listing instead of a byte dump.
-void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HeadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ProbeAnswerTest : public RemoteProbeTest, public testing::WithParamInterface<HeadCase> {};
 
@@ -70,11 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HeadCase{"WellBehaved", "{}", 123457},
                     HeadCase{"MissingLengthIsUnknown", R"({"head": {"no_length": true}})", 0},
                     HeadCase{"ZeroLengthIsUnknown", R"({"head": {"length": 0}})", 0},
-                    HeadCase{"JustBelow4GiB", R"({"head": {"length": 4294967295}})",
-                             4294967295u},
+                    HeadCase{"JustBelow4GiB", R"({"head": {"length": 4294967295}})", 4294967295u},
                     HeadCase{"FourGiBIsUnknown", R"({"head": {"length": 4294967296}})", 0},
-                    HeadCase{"FarAbove4GiBIsUnknown", R"({"head": {"length": 9000000000000}})",
-                             0}),
+                    HeadCase{"FarAbove4GiBIsUnknown", R"({"head": {"length": 9000000000000}})", 0}),
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteProbeTest, UntrustedOrMisnamedCertificateGivesZero) {

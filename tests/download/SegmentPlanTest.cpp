@@ -1,10 +1,9 @@
-#include "download/SegmentPlan.h"
-
 #include <gtest/gtest.h>
 
 #include "DownloadTestSupport.h"
 #include "app/TextConversion.h"
 #include "download/DownloadTotals.h"
+#include "download/SegmentPlan.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -23,7 +22,9 @@ struct PlanCase {
 };
 
 // Test names in the listing instead of a byte dump.
-void PrintTo(const PlanCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PlanCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PlannedSegmentsTest : public testing::TestWithParam<PlanCase> {};
 
@@ -39,17 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"OneByteMoreOnFourProcessorsIsFourPlusOne",
                  100 * kMiB + 1,
                  4,
-                 {{0, 25 * kMiB}, {25 * kMiB, 25 * kMiB}, {50 * kMiB, 25 * kMiB},
-                  {75 * kMiB, 25 * kMiB}, {100 * kMiB, 1}}},
-        PlanCase{"OneByteMoreOnOneProcessorIsOneSegment", 100 * kMiB + 1, 1,
-                 {{0, 100 * kMiB + 1}}},
+                 {{0, 25 * kMiB},
+                  {25 * kMiB, 25 * kMiB},
+                  {50 * kMiB, 25 * kMiB},
+                  {75 * kMiB, 25 * kMiB},
+                  {100 * kMiB, 1}}},
+        PlanCase{"OneByteMoreOnOneProcessorIsOneSegment", 100 * kMiB + 1, 1, {{0, 100 * kMiB + 1}}},
         PlanCase{"EvenSplitHasNoRemainder",
                  300 * kMiB,
                  4,
-                 {{0, 75 * kMiB}, {75 * kMiB, 75 * kMiB}, {150 * kMiB, 75 * kMiB},
+                 {{0, 75 * kMiB},
+                  {75 * kMiB, 75 * kMiB},
+                  {150 * kMiB, 75 * kMiB},
                   {225 * kMiB, 75 * kMiB}}},
-        PlanCase{"OneByte", 1, 4, {{0, 1}}},
-        PlanCase{"UnknownSizeIsNotPlanned", 0, 4, {}},
+        PlanCase{"OneByte", 1, 4, {{0, 1}}}, PlanCase{"UnknownSizeIsNotPlanned", 0, 4, {}},
         PlanCase{"LargestSizeDoesNotWrap",
                  4294967295u,
                  2,
@@ -70,8 +74,7 @@ TEST(PlanSegmentsTest, CreatesOneWorkerPerSegmentInTheDownloadsFolder) {
     ASSERT_EQ(workers.size(), 5u);
     for (std::size_t i = 0; i < workers.size(); ++i) {
         EXPECT_EQ(workers[i]->GetTargetPath(), Wide(downloads / "pkg.exe"));
-        EXPECT_EQ(workers[i]->GetSegmentPath(),
-                  Wide(downloads / ("pkg.exe_" + std::to_string(i))));
+        EXPECT_EQ(workers[i]->GetSegmentPath(), Wide(downloads / ("pkg.exe_" + std::to_string(i))));
         EXPECT_FALSE(workers[i]->IsComplete());
     }
     EXPECT_FALSE(std::filesystem::exists(downloads / "pkg.exe_0"));

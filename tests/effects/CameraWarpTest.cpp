@@ -1,11 +1,10 @@
-#include "EffectTestImages.h"
-
-#include "effects/raster/Camera.h"
-#include "effects/raster/WarpQuad.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "EffectTestImages.h"
+#include "effects/raster/Camera.h"
+#include "effects/raster/WarpQuad.h"
 
 using namespace Raster;
 using effects_test::Card;
@@ -48,7 +47,7 @@ TEST(ProjectRect, AHalfTurnMirrorsAndAQuarterTurnCollapses) {
     const RectF rect{0, 0, 200, 100};
     camera.RotateAboutY(kPi);
     const Quad mirrored = ProjectRect(camera, rect, {100, 50});
-    EXPECT_FLOAT_EQ(mirrored.p[0].x, 200); // top-left now at the right
+    EXPECT_FLOAT_EQ(mirrored.p[0].x, 200);  // top-left now at the right
     EXPECT_FLOAT_EQ(mirrored.p[1].x, 0);
     EXPECT_FLOAT_EQ(mirrored.p[0].y, 0);
 
@@ -58,7 +57,9 @@ TEST(ProjectRect, AHalfTurnMirrorsAndAQuarterTurnCollapses) {
     EXPECT_FLOAT_EQ(edgeOn.p[0].x, edgeOn.p[1].x);
     std::vector<std::uint8_t> dst(200 * 100 * 4, 0);
     const auto src = Card(200, 100);
-    EXPECT_EQ(WarpQuad(PackedView(src.data(), 200, 100), edgeOn, {0, 0, 200, 100}, PackedView(dst.data(), 200, 100), 0, true), 0);
+    EXPECT_EQ(WarpQuad(PackedView(src.data(), 200, 100), edgeOn, {0, 0, 200, 100},
+                       PackedView(dst.data(), 200, 100), 0, true),
+              0);
 
     // Turned away from the viewer, the near edge grows and the far one shrinks.
     camera.Reset();
@@ -75,12 +76,15 @@ TEST(CubeFace, TheUnturnedFrontAndAQuarterTurnedSideAreTheRectangle) {
     const RectF rect{0, 0, 400, 300};
     for (bool inside : {false, true}) {
         Camera camera;
-        ExpectQuad(CubeFace(camera, rect, kCubeFront, 200, inside), QuadOf(rect), inside ? "inside front" : "front");
+        ExpectQuad(CubeFace(camera, rect, kCubeFront, 200, inside), QuadOf(rect),
+                   inside ? "inside front" : "front");
         camera.RotateAboutY(-kPi / 2);
-        ExpectQuad(CubeFace(camera, rect, kCubeRight, 200, inside), QuadOf(rect), inside ? "inside right" : "right");
+        ExpectQuad(CubeFace(camera, rect, kCubeRight, 200, inside), QuadOf(rect),
+                   inside ? "inside right" : "right");
         camera.Reset();
         camera.RotateAboutX(-kPi / 2);
-        ExpectQuad(CubeFace(camera, rect, kCubeBottom, 150, inside), QuadOf(rect), inside ? "inside bottom" : "bottom");
+        ExpectQuad(CubeFace(camera, rect, kCubeBottom, 150, inside), QuadOf(rect),
+                   inside ? "inside bottom" : "bottom");
     }
 }
 
@@ -111,7 +115,8 @@ TEST(PrismFace, TheNextFaceTakesTheFrontsPlaceAfterAThirdOfATurn) {
     ExpectQuad(PrismFace(camera, rect, kPrismNext, false), QuadOf(rect), "next, vertical axis");
     camera.Reset();
     camera.RotateAboutY(2 * kPi / 3);
-    ExpectQuad(PrismFace(camera, rect, kPrismPrevious, false), QuadOf(rect), "previous, vertical axis");
+    ExpectQuad(PrismFace(camera, rect, kPrismPrevious, false), QuadOf(rect),
+               "previous, vertical axis");
     camera.Reset();
     camera.RotateAboutX(-2 * kPi / 3);
     ExpectQuad(PrismFace(camera, rect, kPrismNext, true), QuadOf(rect), "next, horizontal axis");
@@ -142,10 +147,10 @@ TEST_F(WarpFixture, AMirroredQuadFlipsTheImage) {
 
 TEST_F(WarpFixture, SelfCrossingAndDentedQuadsAreRejectedEvenWithFill) {
     const Quad rejected[] = {
-        {{{0, 0}, {kW - 1, kH - 1}, {kW - 1, 0}, {0, kH - 1}}},     // bow tie
-        {{{0, 0}, {kW - 1, 0}, {5, 5}, {0, kH - 1}}},               // dented
-        {{{0, 0}, {10, 10}, {20, 20}, {30, 30}}},                   // no area
-        {{{3, 3}, {3, 3}, {3, 3}, {3, 3}}},                         // a point
+        {{{0, 0}, {kW - 1, kH - 1}, {kW - 1, 0}, {0, kH - 1}}},  // bow tie
+        {{{0, 0}, {kW - 1, 0}, {5, 5}, {0, kH - 1}}},            // dented
+        {{{0, 0}, {10, 10}, {20, 20}, {30, 30}}},                // no area
+        {{{3, 3}, {3, 3}, {3, 3}, {3, 3}}},                      // a point
     };
     for (const Quad& q : rejected) {
         std::fill(dst.begin(), dst.end(), 0x33);
@@ -171,14 +176,17 @@ TEST_F(WarpFixture, FillPaintsTheBoundsAndTheQuadGoesOverIt) {
 
 TEST_F(WarpFixture, DrawsOnlyInsideTheBoundsAndThePartOfTheSource) {
     // Columns 20..39 of the source stretched over the whole destination, bounds the left half.
-    EXPECT_EQ(WarpQuad(Src(), RectI{20, 0, kW, kH}, QuadOf({0, 0, kW - 1, kH - 1}), {0, 0, kW / 2, kH}, Dst(), 0, false), 1);
+    EXPECT_EQ(WarpQuad(Src(), RectI{20, 0, kW, kH}, QuadOf({0, 0, kW - 1, kH - 1}),
+                       {0, 0, kW / 2, kH}, Dst(), 0, false),
+              1);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const std::uint32_t v = PixelAt(dst, kW, x, y);
             if (x >= kW / 2) {
                 ASSERT_EQ(v, 0u) << x << "," << y;
             } else {
-                ASSERT_EQ(v & 0xFF, 20u + static_cast<unsigned>(std::lrint(x * 19.0 / 39.0))) << x << "," << y;
+                ASSERT_EQ(v & 0xFF, 20u + static_cast<unsigned>(std::lrint(x * 19.0 / 39.0)))
+                    << x << "," << y;
             }
         }
 }
@@ -195,8 +203,10 @@ TEST_F(WarpFixture, PerspectiveQuadsFarOutsideTheImageStayInBounds) {
     // Tiny sources and destinations.
     std::vector<std::uint8_t> one(4, 0x80);
     std::vector<std::uint8_t> out(4, 0);
-    EXPECT_EQ(WarpQuad(PackedView(one.data(), 1, 1), QuadOf({0, 0, 5, 5}), {0, 0, 1, 1}, PackedView(out.data(), 1, 1), 0, false), 1);
+    EXPECT_EQ(WarpQuad(PackedView(one.data(), 1, 1), QuadOf({0, 0, 5, 5}), {0, 0, 1, 1},
+                       PackedView(out.data(), 1, 1), 0, false),
+              1);
     EXPECT_EQ(out, one);
 }
 
-} // namespace
+}  // namespace

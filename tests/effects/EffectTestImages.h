@@ -1,12 +1,12 @@
 #pragma once
 
-#include "effects/engine/IEffect.h"
-#include "effects/engine/TransitionItem.h"
-
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "effects/engine/IEffect.h"
+#include "effects/engine/TransitionItem.h"
 
 namespace effects_test {
 
@@ -32,7 +32,8 @@ inline std::uint32_t PixelAt(const std::vector<std::uint8_t>& image, int width, 
 }
 
 // The image moved by (dx, dy), transparent where nothing lands.
-inline std::vector<std::uint8_t> Displaced(const std::vector<std::uint8_t>& image, int width, int height, int dx, int dy) {
+inline std::vector<std::uint8_t> Displaced(const std::vector<std::uint8_t>& image, int width,
+                                           int height, int dx, int dy) {
     std::vector<std::uint8_t> out(image.size(), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -52,7 +53,8 @@ struct EffectRun {
     int frameCount = 0;
     bool finished = false;
 
-    EffectRun(std::unique_ptr<IEffect> effect, unsigned id, int width, int height, bool showing, int maxFrames = 1000)
+    EffectRun(std::unique_ptr<IEffect> effect, unsigned id, int width, int height, bool showing,
+              int maxFrames = 1000)
         : image(Card(width, height)), buffer(image) {
         TransitionItem item;
         item.width = width;
@@ -83,4 +85,4 @@ inline bool IsBlank(const std::vector<std::uint8_t>& frame) {
     return true;
 }
 
-} // namespace effects_test
+}  // namespace effects_test

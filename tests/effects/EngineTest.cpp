@@ -1,8 +1,3 @@
-#include "effects/engine/CWndEffect.h"
-#include "effects/engine/EffectManager.h"
-#include "effects/engine/IEffect.h"
-#include "effects/engine/TransitionItem.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +7,11 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "effects/engine/CWndEffect.h"
+#include "effects/engine/EffectManager.h"
+#include "effects/engine/IEffect.h"
+#include "effects/engine/TransitionItem.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ public:
         item.pixels[0] = 0x5A;
     }
     void ComputeFrame(TransitionItem& item) override {
-        log_.events.push_back("frame " + std::to_string(item.effectId) + "." + std::to_string(item.frameIndex));
+        log_.events.push_back("frame " + std::to_string(item.effectId) + "." +
+                              std::to_string(item.frameIndex));
         if (times_)
             times_->push_back(time_.now);
         if (static_cast<int>(item.frameIndex) == frameCount)
@@ -73,7 +74,9 @@ public:
         if (onStarted)
             onStarted(key);
     }
-    void EffectFinished(void* key, unsigned id) override { log_.events.push_back("finished " + std::to_string(id) + Key(key)); }
+    void EffectFinished(void* key, unsigned id) override {
+        log_.events.push_back("finished " + std::to_string(id) + Key(key));
+    }
     void FrameReady() override {
         ++readyCount;
         if (!log_.events.empty() && log_.events.back() != "ready")
@@ -87,7 +90,9 @@ public:
     std::function<void()> onReady;
 
 private:
-    static std::string Key(void* key) { return key ? " " + std::string(static_cast<const char*>(key)) : ""; }
+    static std::string Key(void* key) {
+        return key ? " " + std::string(static_cast<const char*>(key)) : "";
+    }
     Log& log_;
 };
 
@@ -99,7 +104,8 @@ struct EngineFixture : ::testing::Test {
     std::map<unsigned, std::vector<std::uint64_t>> timesById;
     CWndEffect engine{time.Clock(), [this](unsigned id) -> IEffect* {
                           auto it = framesById.find(id);
-                          return new CountingEffect(log, time, it == framesById.end() ? 10 : it->second, &timesById[id]);
+                          return new CountingEffect(
+                              log, time, it == framesById.end() ? 10 : it->second, &timesById[id]);
                       }};
 
     TransitionParams Params(unsigned id, unsigned period = 50, char* key = kA) {
@@ -127,8 +133,12 @@ TEST_F(EngineFixture, RefusesWhatItCannotRunAndLeavesTheBufferAlone) {
     TransitionParams negativeHeight = Params(2);
     negativeHeight.height = -3;
     const Case cases[] = {
-        {"id 1", Params(1)},         {"id 86", Params(86)},          {"id 0", Params(0)},
-        {"zero period", Params(2, 0)}, {"no pixels", noPixels},       {"no width", noWidth},
+        {"id 1", Params(1)},
+        {"id 86", Params(86)},
+        {"id 0", Params(0)},
+        {"zero period", Params(2, 0)},
+        {"no pixels", noPixels},
+        {"no width", noWidth},
         {"negative height", negativeHeight},
     };
     for (const Case& c : cases) {
@@ -150,7 +160,7 @@ TEST_F(EngineFixture, RefusesAnIdTheFactoryDoesNotKnow) {
 TEST_F(EngineFixture, KeepsTheFinishedImageTakenBeforePrepare) {
     pixels[0] = 0x77;
     ASSERT_EQ(engine.AddTransition(Params(5)), 1);
-    EXPECT_EQ(pixels[0], 0x5A); // Prepare changed the caller's buffer
+    EXPECT_EQ(pixels[0], 0x5A);  // Prepare changed the caller's buffer
     std::uint8_t seen = 0;
     CWndEffect probe(time.Clock(), [&](unsigned) -> IEffect* {
         struct Probe : CEffect {
@@ -213,8 +223,11 @@ TEST_F(EngineFixture, TwoTransitionsAdvanceTogetherEachAtItsOwnPeriod) {
     EXPECT_EQ(timesById[20], (std::vector<std::uint64_t>{1000, 1030, 1060, 1090}));
 
     const std::vector<std::string> head(log.events.begin(), log.events.begin() + 5);
-    EXPECT_EQ(head, (std::vector<std::string>{"frame 10.1", "started 10 A", "frame 20.1", "started 20 B", "ready"}));
-    auto position = [&](const std::string& e) { return std::find(log.events.begin(), log.events.end(), e) - log.events.begin(); };
+    EXPECT_EQ(head, (std::vector<std::string>{"frame 10.1", "started 10 A", "frame 20.1",
+                                              "started 20 B", "ready"}));
+    auto position = [&](const std::string& e) {
+        return std::find(log.events.begin(), log.events.end(), e) - log.events.begin();
+    };
     EXPECT_LT(position("finished 20 B"), position("frame 10.3"));
     EXPECT_GT(position("finished 20 B"), position("frame 20.4"));
     EXPECT_EQ(log.events.back(), "finished 10 A");
@@ -223,7 +236,7 @@ TEST_F(EngineFixture, TwoTransitionsAdvanceTogetherEachAtItsOwnPeriod) {
 }
 
 TEST_F(EngineFixture, ALateTransitionCatchesUpOneFramePerPassWithoutSkipping) {
-    time.extraPerPass = 119; // every pass takes 120 ms, more than two frame periods
+    time.extraPerPass = 119;  // every pass takes 120 ms, more than two frame periods
     ASSERT_EQ(engine.AddTransition(Params(9)), 1);
     RecordingCallback callback(log);
     EXPECT_EQ(engine.RunTransitions(&callback, 0), 1);
@@ -271,14 +284,16 @@ TEST_F(EngineFixture, RemoveAndClearDropWithoutCallbacks) {
 
 TEST_F(EngineFixture, ReleasingTheEngineDropsItsTransitions) {
     {
-        CWndEffect scoped(time.Clock(), [this](unsigned) -> IEffect* { return new CountingEffect(log, time, 3, nullptr); });
+        CWndEffect scoped(time.Clock(), [this](unsigned) -> IEffect* {
+            return new CountingEffect(log, time, 3, nullptr);
+        });
         ASSERT_EQ(scoped.AddTransition(Params(2)), 1);
     }
     EXPECT_EQ(log.released, 1);
     EXPECT_EQ(log.destroyed, 1);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -319,7 +334,7 @@ TEST(EffectManager, HandsOutEnginesThatRunRealEffectsOnTheSteadyClock) {
     EXPECT_EQ(callback.started, std::vector<unsigned>{7});
     EXPECT_EQ(callback.finished, std::vector<unsigned>{7});
     EXPECT_GE(callback.ready, 11);
-    EXPECT_GE(took, std::chrono::milliseconds(20)); // ten periods of 2 ms at the least
+    EXPECT_GE(took, std::chrono::milliseconds(20));  // ten periods of 2 ms at the least
     EXPECT_EQ(pixels, finished);                     // the slide ends on the whole image
 
     EXPECT_EQ(engine->ClearTransitions(), 1);
@@ -327,4 +342,4 @@ TEST(EffectManager, HandsOutEnginesThatRunRealEffectsOnTheSteadyClock) {
     EXPECT_EQ(engine, nullptr);
 }
 
-} // namespace
+}  // namespace

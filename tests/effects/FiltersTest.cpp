@@ -1,13 +1,12 @@
-#include "EffectTestImages.h"
-
-#include "effects/raster/Filters.h"
-#include "effects/raster/RippleField.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <numeric>
+
+#include "EffectTestImages.h"
+#include "effects/raster/Filters.h"
+#include "effects/raster/RippleField.h"
 
 using namespace Raster;
 using effects_test::Card;
@@ -74,7 +73,8 @@ TEST(GaussianKernel, IsSymmetricPeakedAndSumsToOne) {
         const int sum = std::accumulate(kernel.begin(), kernel.end(), 0);
         EXPECT_NEAR(sum, 65536, radius + 1);
         for (int i = 0; i < radius; ++i) {
-            EXPECT_EQ(kernel[static_cast<std::size_t>(i)], kernel[static_cast<std::size_t>(2 * radius - i)]);
+            EXPECT_EQ(kernel[static_cast<std::size_t>(i)],
+                      kernel[static_cast<std::size_t>(2 * radius - i)]);
             EXPECT_LT(kernel[static_cast<std::size_t>(i)], kernel[static_cast<std::size_t>(i + 1)]);
         }
     }
@@ -93,7 +93,8 @@ TEST(GaussianBlur, KeepsAUniformInteriorAndSpreadsAPointEvenly) {
         for (int x = radius; x < w - radius; ++x)
             for (int b = 0; b < 4; ++b) {
                 const int was = (0xFF508CC8u >> (8 * b)) & 0xFF;
-                ASSERT_NEAR(image[(static_cast<std::size_t>(y) * w + x) * 4 + b], was, 1) << x << "," << y;
+                ASSERT_NEAR(image[(static_cast<std::size_t>(y) * w + x) * 4 + b], was, 1)
+                    << x << "," << y;
             }
     // At the border the cut window loses weight: alpha falls, colour is divided back.
     EXPECT_LT(image[3], 255);
@@ -107,12 +108,15 @@ TEST(GaussianBlur, KeepsAUniformInteriorAndSpreadsAPointEvenly) {
     EXPECT_EQ(alpha(14, 12), alpha(16, 12));
     EXPECT_EQ(alpha(15, 11), alpha(15, 13));
     EXPECT_EQ(alpha(14, 12), alpha(15, 11));
-    EXPECT_EQ(alpha(20, 12), 0); // beyond the radius
+    EXPECT_EQ(alpha(20, 12), 0);  // beyond the radius
 }
 
 // The blur as the fixed-point formula states it, one pixel and one channel at a time.
-std::vector<std::uint8_t> ReferenceBlur(std::vector<std::uint8_t> image, int w, int h, int radius, const std::vector<int>& k) {
-    auto at = [&](std::vector<std::uint32_t>& v, int x, int y, int b) -> std::uint32_t& { return v[(static_cast<std::size_t>(y) * w + x) * 4 + b]; };
+std::vector<std::uint8_t> ReferenceBlur(std::vector<std::uint8_t> image, int w, int h, int radius,
+                                        const std::vector<int>& k) {
+    auto at = [&](std::vector<std::uint32_t>& v, int x, int y, int b) -> std::uint32_t& {
+        return v[(static_cast<std::size_t>(y) * w + x) * 4 + b];
+    };
     std::vector<std::uint32_t> pre(image.size()), col(image.size());
     for (std::size_t i = 0; i < image.size(); i += 4)
         for (int b = 0; b < 4; ++b)
@@ -123,8 +127,10 @@ std::vector<std::uint8_t> ReferenceBlur(std::vector<std::uint8_t> image, int w, 
                 std::uint64_t sum = 0;
                 for (int j = -radius; j <= radius; ++j)
                     if (y + j >= 0 && y + j < h)
-                        sum += static_cast<std::uint64_t>(k[static_cast<std::size_t>(j + radius)]) * at(pre, x, y + j, b);
-                at(col, x, y, b) = std::min<std::uint32_t>(static_cast<std::uint32_t>(sum >> 16), 255);
+                        sum += static_cast<std::uint64_t>(k[static_cast<std::size_t>(j + radius)]) *
+                               at(pre, x, y + j, b);
+                at(col, x, y, b) =
+                    std::min<std::uint32_t>(static_cast<std::uint32_t>(sum >> 16), 255);
             }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -133,14 +139,16 @@ std::vector<std::uint8_t> ReferenceBlur(std::vector<std::uint8_t> image, int w, 
                 std::uint64_t sum = 0;
                 for (int j = -radius; j <= radius; ++j)
                     if (x + j >= 0 && x + j < w)
-                        sum += static_cast<std::uint64_t>(k[static_cast<std::size_t>(j + radius)]) * at(col, x + j, y, b);
+                        sum += static_cast<std::uint64_t>(k[static_cast<std::size_t>(j + radius)]) *
+                               at(col, x + j, y, b);
                 c[b] = std::min<std::uint32_t>(static_cast<std::uint32_t>(sum >> 16), 255);
             }
             if (c[3] > 0 && c[3] < 255)
                 for (int b = 0; b < 3; ++b)
                     c[b] = std::min<std::uint32_t>(c[b] * 255 / c[3], 255);
             for (int b = 0; b < 4; ++b)
-                image[(static_cast<std::size_t>(y) * w + x) * 4 + b] = static_cast<std::uint8_t>(c[b]);
+                image[(static_cast<std::size_t>(y) * w + x) * 4 + b] =
+                    static_cast<std::uint8_t>(c[b]);
         }
     return image;
 }
@@ -163,14 +171,17 @@ TEST(GaussianBlur, MatchesTheFixedPointFormulaBitForBit) {
     struct Case {
         int w, h, radius;
         float sigma;
-    } const cases[] = {{23, 17, 9, 2.0f}, {40, 3, 4, 2.0f}, {5, 31, 6, 2.0f}, {12, 12, 1, 0.6f}, {9, 7, 0, 2.0f}, {2, 2, 9, 2.0f}};
+    } const cases[] = {{23, 17, 9, 2.0f}, {40, 3, 4, 2.0f}, {5, 31, 6, 2.0f},
+                       {12, 12, 1, 0.6f}, {9, 7, 0, 2.0f},  {2, 2, 9, 2.0f}};
     for (const Case& c : cases)
         for (int alphaKind : {0, 1, 2}) {
-            auto image = Noise(c.w, c.h, static_cast<unsigned>(c.w * 31 + c.radius + alphaKind), alphaKind);
+            auto image =
+                Noise(c.w, c.h, static_cast<unsigned>(c.w * 31 + c.radius + alphaKind), alphaKind);
             const auto kernel = MakeGaussianKernel(c.sigma, c.radius);
             const auto expected = ReferenceBlur(image, c.w, c.h, c.radius, kernel);
             GaussianBlur(PackedView(image.data(), c.w, c.h), c.radius, kernel);
-            EXPECT_EQ(image, expected) << c.w << "x" << c.h << " radius " << c.radius << " alpha kind " << alphaKind;
+            EXPECT_EQ(image, expected)
+                << c.w << "x" << c.h << " radius " << c.radius << " alpha kind " << alphaKind;
         }
 }
 
@@ -187,10 +198,10 @@ TEST(GaussianBlur, AKernelOfTheWrongSizeChangesNothing) {
 TEST(ZoomBlur, NoneOrOneSampleCopiesTheSource) {
     const int w = 21, h = 17;
     auto src = Card(w, h);
-    for (int x = 0; x < w; ++x) // a fully transparent row among opaque ones
+    for (int x = 0; x < w; ++x)  // a fully transparent row among opaque ones
         std::memset(&src[(static_cast<std::size_t>(4) * w + x) * 4], 0, 4);
     for (int samples : {-3, 0, 1}) {
-        auto dst = src; // callers start from the final image
+        auto dst = src;  // callers start from the final image
         ZoomBlur(PackedView(dst.data(), w, h), PackedView(src.data(), w, h), samples);
         EXPECT_EQ(dst, src) << samples << " samples";
     }
@@ -201,7 +212,8 @@ TEST(ZoomBlur, MatchesTheSampleByPixelFormula) {
     for (auto [w, h] : sizes)
         for (int samples : {2, 9, 27})
             for (int alphaKind : {0, 1, 2}) {
-                const auto src = Noise(w, h, static_cast<unsigned>(w + samples * 7 + alphaKind), alphaKind);
+                const auto src =
+                    Noise(w, h, static_cast<unsigned>(w + samples * 7 + alphaKind), alphaKind);
                 auto dst = Noise(w, h, 99, 2);
                 auto expected = dst;
                 for (int i = 0; i < h; ++i)
@@ -210,8 +222,12 @@ TEST(ZoomBlur, MatchesTheSampleByPixelFormula) {
                         std::uint32_t k = 0;
                         for (int s = 0; s < samples; ++s) {
                             const float scale = 1.0f + 0.02f * static_cast<float>(s);
-                            const int x = w / 2 + static_cast<int>(std::round(scale * static_cast<float>(j - w / 2)));
-                            const int y = h / 2 + static_cast<int>(std::round(scale * static_cast<float>(i - h / 2)));
+                            const int x =
+                                w / 2 +
+                                static_cast<int>(std::round(scale * static_cast<float>(j - w / 2)));
+                            const int y =
+                                h / 2 +
+                                static_cast<int>(std::round(scale * static_cast<float>(i - h / 2)));
                             if (x < 0 || x >= w || y < 0 || y >= h)
                                 break;
                             for (int b = 0; b < 4; ++b)
@@ -223,10 +239,12 @@ TEST(ZoomBlur, MatchesTheSampleByPixelFormula) {
                         px[3] = static_cast<std::uint8_t>(alpha);
                         if (alpha != 0)
                             for (int b = 0; b < 3; ++b)
-                                px[b] = static_cast<std::uint8_t>(std::min<std::uint32_t>(sum[b] * 255 / (k * alpha), 255));
+                                px[b] = static_cast<std::uint8_t>(
+                                    std::min<std::uint32_t>(sum[b] * 255 / (k * alpha), 255));
                     }
                 ZoomBlur(PackedView(dst.data(), w, h), PackedView(src.data(), w, h), samples);
-                EXPECT_EQ(dst, expected) << w << "x" << h << ", " << samples << " samples, alpha kind " << alphaKind;
+                EXPECT_EQ(dst, expected)
+                    << w << "x" << h << ", " << samples << " samples, alpha kind " << alphaKind;
             }
 }
 
@@ -244,8 +262,8 @@ TEST(ZoomBlur, AveragesSamplesTowardsTheCentreAndKeepsUniformAreas) {
     dst = stripes;
     ZoomBlur(PackedView(dst.data(), w, h), PackedView(stripes.data(), w, h), 10);
     auto blue = [&](int x, int y) { return dst[(static_cast<std::size_t>(y) * w + x) * 4]; };
-    EXPECT_GT(blue(34, 15), 0);   // pulls from the stripe further out
-    EXPECT_LT(blue(35, 15), 255); // and the stripe from the black beyond it
+    EXPECT_GT(blue(34, 15), 0);    // pulls from the stripe further out
+    EXPECT_LT(blue(35, 15), 255);  // and the stripe from the black beyond it
     EXPECT_EQ(blue(10, 15), 0);
 }
 
@@ -255,13 +273,13 @@ TEST(AdjustSaturation, GreyStaysAndColoursMoveByTheHslStep) {
         std::uint8_t b, g, r;
         std::uint8_t eb, eg, er;
     } const cases[] = {
-        {-200, 90, 90, 90, 90, 90, 90},      // grey never changes
+        {-200, 90, 90, 90, 90, 90, 90},  // grey never changes
         {60, 0, 0, 0, 0, 0, 0},
         {60, 255, 255, 255, 255, 255, 255},
-        {-200, 40, 120, 200, 102, 120, 137}, // most of the way to grey
+        {-200, 40, 120, 200, 102, 120, 137},  // most of the way to grey
         {-5, 40, 120, 200, 41, 120, 198},
         {60, 40, 120, 200, 15, 120, 224},
-        {255, 100, 110, 120, 0, 110, 220},   // clamped below 0
+        {255, 100, 110, 120, 0, 110, 220},  // clamped below 0
         {-200, 10, 250, 251, 103, 156, 156},
     };
     for (const Case& c : cases) {
@@ -282,7 +300,8 @@ TEST(RippleField, AStillSurfaceRendersTheSourceUnchanged) {
         for (int x = 0; x < w; ++x) {
             // Pixel 0 and the last row are never rendered.
             const bool rendered = (x > 0 || y > 0) && y < h - 1;
-            ASSERT_EQ(PixelAt(dst, w, x, y), rendered ? PixelAt(src, w, x, y) : 0u) << x << "," << y;
+            ASSERT_EQ(PixelAt(dst, w, x, y), rendered ? PixelAt(src, w, x, y) : 0u)
+                << x << "," << y;
         }
 }
 
@@ -293,7 +312,7 @@ TEST(RippleField, ADropSpreadsAndDiesDownInsideTheField) {
     RippleField field(w, h);
     field.Drop(30, 20, 15, 800);
     EXPECT_EQ(field.Current()[20 * w + 30], 800);
-    EXPECT_EQ(field.Current()[20 * w + 45], 0); // the rim is outside the dent
+    EXPECT_EQ(field.Current()[20 * w + 45], 0);  // the rim is outside the dent
     EXPECT_EQ(field.Current()[0], 0);
     auto peak = [&] {
         int most = 0;
@@ -303,8 +322,8 @@ TEST(RippleField, ADropSpreadsAndDiesDownInsideTheField) {
     };
     for (int i = 0; i < 10; ++i)
         field.Step(PackedView(src.data(), w, h), PackedView(dst.data(), w, h));
-    EXPECT_NE(field.Current()[20 * w + 50], 0); // the wave has travelled out
-    EXPECT_NE(dst, src);                        // and bends the picture
+    EXPECT_NE(field.Current()[20 * w + 50], 0);  // the wave has travelled out
+    EXPECT_NE(dst, src);                         // and bends the picture
     for (int i = 0; i < 300; ++i)
         field.Step(PackedView(src.data(), w, h), PackedView(dst.data(), w, h));
     EXPECT_LT(peak(), 800 / 2);
@@ -317,4 +336,4 @@ TEST(RippleField, ADropSpreadsAndDiesDownInsideTheField) {
     tiny.Step(PackedView(small.data(), 2, 2), PackedView(small.data(), 2, 2));
 }
 
-} // namespace
+}  // namespace

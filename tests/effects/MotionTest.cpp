@@ -1,10 +1,10 @@
-#include "effects/motion/CriticalDamp.h"
-#include "effects/motion/UnderDamp.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "effects/motion/CriticalDamp.h"
+#include "effects/motion/UnderDamp.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(CriticalDamp, MatchesTheReferenceValuesAndFallsBelowTwoAfter23Steps) {
     EXPECT_GE(values[21], 2.0f);
     for (std::size_t i = 1; i < values.size(); ++i) {
         EXPECT_LT(values[i], values[i - 1]);
-        EXPECT_GT(values[i], 0.0f); // never changes sign
+        EXPECT_GT(values[i], 0.0f);  // never changes sign
     }
 }
 
@@ -78,4 +78,4 @@ TEST(CriticalDamp, ConstructsWithItsOwnDefaults) {
     EXPECT_NEAR(curve.Evaluate(1.0f), 80.0f * std::exp(-1.0f), 1e-4f);
 }
 
-} // namespace
+}  // namespace

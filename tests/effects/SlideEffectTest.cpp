@@ -1,15 +1,14 @@
-#include "EffectTestImages.h"
+#include <gtest/gtest.h>
 
+#include <cstring>
+#include <typeinfo>
+
+#include "EffectTestImages.h"
 #include "effects/slide/BandSlideEffect.h"
 #include "effects/slide/CreateSlideEffect.h"
 #include "effects/slide/DampSlideEffect.h"
 #include "effects/slide/InertiaSlideEffect.h"
 #include "effects/slide/SlideEffect.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <typeinfo>
 
 using effects_test::Card;
 using effects_test::Displaced;
@@ -18,7 +17,9 @@ using effects_test::IsBlank;
 
 namespace {
 
-std::unique_ptr<IEffect> Make(unsigned id) { return std::unique_ptr<IEffect>(CreateSlideEffect(id)); }
+std::unique_ptr<IEffect> Make(unsigned id) {
+    return std::unique_ptr<IEffect>(CreateSlideEffect(id));
+}
 
 // Where the whole image sits in frame k of a plain slide (ids 7–10, and 21–24 while
 // gliding): show slides it in from the edge the motion starts at, hide slides it out.
@@ -27,10 +28,18 @@ void SlideOffset(unsigned variant, bool show, int w, int h, int o, int& dx, int&
     const int l = variant < 2 ? w : h;
     const int in = std::max(l - o, 0);
     switch (variant) {
-    case 0: dx = show ? in : -o; break;
-    case 1: dx = show ? -in : o; break;
-    case 2: dy = show ? -in : o; break;
-    default: dy = show ? in : -o; break;
+        case 0:
+            dx = show ? in : -o;
+            break;
+        case 1:
+            dx = show ? -in : o;
+            break;
+        case 2:
+            dy = show ? -in : o;
+            break;
+        default:
+            dy = show ? in : -o;
+            break;
     }
 }
 
@@ -44,7 +53,8 @@ int Offset(int k, int frames, int step, int length) {
 TEST(CreateSlideEffect, KnowsTheSlideIdsOnly) {
     for (unsigned id = 0; id < 100; ++id) {
         auto effect = Make(id);
-        const bool slide = (id >= 7 && id <= 12) || (id >= 21 && id <= 24) || (id >= 66 && id <= 73);
+        const bool slide =
+            (id >= 7 && id <= 12) || (id >= 21 && id <= 24) || (id >= 66 && id <= 73);
         EXPECT_EQ(effect != nullptr, slide) << id;
     }
     EXPECT_NE(dynamic_cast<CBandSlideEffect*>(Make(11).get()), nullptr);
@@ -61,20 +71,24 @@ struct SlideCase {
 
 TEST(SlideEffect, EveryFrameIsTheImageMovedByWholeSteps) {
     const SlideCase cases[] = {
-        {7, 400, 6, 11, 40}, {8, 400, 6, 11, 40}, {9, 5, 400, 11, 40}, {10, 5, 400, 11, 40},
-        {7, 405, 6, 12, 40}, {10, 3, 405, 12, 40}, {8, 57, 4, 12, 5}, {9, 3, 19, 12, 1},
+        {7, 400, 6, 11, 40}, {8, 400, 6, 11, 40},  {9, 5, 400, 11, 40}, {10, 5, 400, 11, 40},
+        {7, 405, 6, 12, 40}, {10, 3, 405, 12, 40}, {8, 57, 4, 12, 5},   {9, 3, 19, 12, 1},
     };
     for (const SlideCase& c : cases)
         for (bool show : {true, false}) {
             EffectRun run(Make(c.id), c.id, c.width, c.height, show);
-            SCOPED_TRACE(::testing::Message() << "id " << c.id << " " << c.width << "x" << c.height << (show ? " show" : " hide"));
+            SCOPED_TRACE(::testing::Message() << "id " << c.id << " " << c.width << "x" << c.height
+                                              << (show ? " show" : " hide"));
             ASSERT_TRUE(run.finished);
             EXPECT_EQ(run.frameCount, c.frames);
             ASSERT_EQ(static_cast<int>(run.frames.size()), c.frames);
             for (int k = 1; k <= c.frames; ++k) {
                 int dx, dy;
-                SlideOffset(c.id - 7, show, c.width, c.height, Offset(k, c.frames, c.step, c.id < 9 ? c.width : c.height), dx, dy);
-                ASSERT_EQ(run.frames[static_cast<std::size_t>(k - 1)], Displaced(run.image, c.width, c.height, dx, dy)) << "frame " << k;
+                SlideOffset(c.id - 7, show, c.width, c.height,
+                            Offset(k, c.frames, c.step, c.id < 9 ? c.width : c.height), dx, dy);
+                ASSERT_EQ(run.frames[static_cast<std::size_t>(k - 1)],
+                          Displaced(run.image, c.width, c.height, dx, dy))
+                    << "frame " << k;
             }
             EXPECT_EQ(show ? IsBlank(run.frames.front()) : run.frames.front() == run.image, true);
             EXPECT_EQ(show ? run.frames.back() == run.image : IsBlank(run.frames.back()), true);
@@ -83,8 +97,8 @@ TEST(SlideEffect, EveryFrameIsTheImageMovedByWholeSteps) {
 
 // Band i covers rows (id 11) or columns (id 12) [i × size, i × size + size), the last one
 // reaching the image's end; even and odd bands move in from opposite sides.
-std::vector<std::uint8_t> BandFrame(const std::vector<std::uint8_t>& image, unsigned id, bool show, int w, int h,
-                                    int size, int count, int o) {
+std::vector<std::uint8_t> BandFrame(const std::vector<std::uint8_t>& image, unsigned id, bool show,
+                                    int w, int h, int size, int count, int o) {
     std::vector<std::uint8_t> out(image.size(), 0);
     const int length = id == 11 ? w : h;
     for (int i = 0; i < count; ++i) {
@@ -96,7 +110,7 @@ std::vector<std::uint8_t> BandFrame(const std::vector<std::uint8_t>& image, unsi
         else
             (id == 11 ? dx : dy) = even ? o : -o;
         if (id == 12)
-            dy = -dy; // column bands: even ones rise from the bottom
+            dy = -dy;  // column bands: even ones rise from the bottom
         const auto moved = Displaced(image, w, h, dx, dy);
         const int a0 = i * size;
         const int a1 = i == count - 1 ? (id == 11 ? h : w) : a0 + size;
@@ -104,7 +118,8 @@ std::vector<std::uint8_t> BandFrame(const std::vector<std::uint8_t>& image, unsi
             for (int x = 0; x < w; ++x) {
                 const int a = id == 11 ? y : x;
                 if (a >= a0 && a < a1)
-                    std::memcpy(&out[(static_cast<std::size_t>(y) * w + x) * 4], &moved[(static_cast<std::size_t>(y) * w + x) * 4], 4);
+                    std::memcpy(&out[(static_cast<std::size_t>(y) * w + x) * 4],
+                                &moved[(static_cast<std::size_t>(y) * w + x) * 4], 4);
             }
     }
     return out;
@@ -138,7 +153,8 @@ TEST(BandSlideEffect, EvenAndOddBandsComeFromOppositeSides) {
     };
     for (const Case& c : cases)
         for (bool show : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << "id " << c.id << " " << c.width << "x" << c.height << (show ? " show" : " hide"));
+            SCOPED_TRACE(::testing::Message() << "id " << c.id << " " << c.width << "x" << c.height
+                                              << (show ? " show" : " hide"));
             EffectRun run(Make(c.id), c.id, c.width, c.height, show);
             ASSERT_EQ(static_cast<int>(run.frames.size()), c.frames);
             for (int k = 1; k <= c.frames; ++k)
@@ -163,15 +179,19 @@ TEST(InertiaSlideEffect, GlidesInThenSettlesThroughTheReferenceDisplacements) {
         for (int k = 1; k <= 11; ++k) {
             int dx, dy;
             SlideOffset(id - 21, true, w, h, (k - 1) * 40, dx, dy);
-            ASSERT_EQ(run.frames[static_cast<std::size_t>(k - 1)], Displaced(run.image, w, h, dx, dy)) << "frame " << k;
+            ASSERT_EQ(run.frames[static_cast<std::size_t>(k - 1)],
+                      Displaced(run.image, w, h, dx, dy))
+                << "frame " << k;
         }
         EXPECT_EQ(run.frames[10], run.image);
         // Positive displacements carry the image on in its direction of motion.
         const int sign[] = {-1, 1, 1, -1};
         for (int i = 0; i < 12; ++i) {
             const int v = settle[i] * sign[id - 21];
-            const auto expected = horizontal ? Displaced(run.image, w, h, v, 0) : Displaced(run.image, w, h, 0, v);
-            ASSERT_EQ(run.frames[static_cast<std::size_t>(11 + i)], expected) << "settle frame " << i + 1;
+            const auto expected =
+                horizontal ? Displaced(run.image, w, h, v, 0) : Displaced(run.image, w, h, 0, v);
+            ASSERT_EQ(run.frames[static_cast<std::size_t>(11 + i)], expected)
+                << "settle frame " << i + 1;
         }
     }
 }
@@ -202,8 +222,10 @@ void DampDisplacement(unsigned id, bool show, int w, int h, int x, int y, int& d
     // Show: the image sits (X, Y) away from its place on the side it comes from. Hide: an
     // X × Y part of it is left at that side (ids 66–69), or, for ids 70–73, the image
     // leaves across the opposite edge.
-    static const int kShow[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-    static const int kHide[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    static const int kShow[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1},
+                                    {1, 0},   {-1, 0}, {0, -1}, {0, 1}};
+    static const int kHide[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1},
+                                    {-1, 0},  {1, 0},  {0, 1},  {0, -1}};
     const auto& sign = show ? kShow[id - 66] : kHide[id - 66];
     dx = sign[0] * (show ? x : w - x);
     dy = sign[1] * (show ? y : h - y);
@@ -255,16 +277,19 @@ TEST(DampSlideEffect, AVeryWideImageLosesItsHorizontalOffsetEarlyAndEndsWhenTheC
 
 TEST(SlideFamily, TinyImagesFinishWithoutTouchingMemoryOutsideTheBuffer) {
     const std::pair<int, int> sizes[] = {{1, 1}, {3, 7}, {9, 9}, {7, 3}, {1, 40}};
-    for (unsigned id : {7u, 8u, 9u, 10u, 11u, 12u, 21u, 22u, 23u, 24u, 66u, 67u, 68u, 69u, 70u, 71u, 72u, 73u})
+    for (unsigned id :
+         {7u, 8u, 9u, 10u, 11u, 12u, 21u, 22u, 23u, 24u, 66u, 67u, 68u, 69u, 70u, 71u, 72u, 73u})
         for (auto [w, h] : sizes)
             for (bool show : {true, false}) {
-                SCOPED_TRACE(::testing::Message() << "id " << id << " " << w << "x" << h << (show ? " show" : " hide"));
+                SCOPED_TRACE(::testing::Message()
+                             << "id " << id << " " << w << "x" << h << (show ? " show" : " hide"));
                 EffectRun run(Make(id), id, w, h, show, 200);
                 ASSERT_TRUE(run.finished);
                 if (id < 21 || id > 24 || !show) {
-                    EXPECT_EQ(show ? run.frames.back() == run.image : IsBlank(run.frames.back()), true);
+                    EXPECT_EQ(show ? run.frames.back() == run.image : IsBlank(run.frames.back()),
+                              true);
                 }
             }
 }
 
-} // namespace
+}  // namespace

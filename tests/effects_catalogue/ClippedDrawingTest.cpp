@@ -1,11 +1,11 @@
 // The effects that draw the final image through clip paths (clock wipe, pinwheel, page
 // peel): what each frame uncovers, checked at points well inside or outside the shapes.
 
-#include "TransitionRunner.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "TransitionRunner.h"
 
 namespace {
 
@@ -13,12 +13,11 @@ constexpr int W = 400;
 constexpr int H = 300;
 
 struct Probe {
-    double degrees; // clockwise from 12 o'clock, about the image centre
+    double degrees;  // clockwise from 12 o'clock, about the image centre
     double radius;
 };
 
-std::size_t IndexAt(const Probe& probe)
-{
+std::size_t IndexAt(const Probe& probe) {
     const double a = probe.degrees * M_PI / 180.0;
     const int x = int(std::lround(W / 2.0 + probe.radius * std::sin(a)));
     const int y = int(std::lround(H / 2.0 - probe.radius * std::cos(a)));
@@ -29,12 +28,11 @@ struct WedgeCase {
     unsigned id;
     bool showing;
     int frame;
-    std::vector<double> shown;  // directions that show the image
-    std::vector<double> hidden; // directions that are transparent
+    std::vector<double> shown;   // directions that show the image
+    std::vector<double> hidden;  // directions that are transparent
 };
 
-TEST(ClippedDrawing, WedgesUncoverTheImageWhereTheHandHasSwept)
-{
+TEST(ClippedDrawing, WedgesUncoverTheImageWhereTheHandHasSwept) {
     const WedgeCase cases[] = {
         // Clock wipe: 30° a frame from 12 o'clock, clockwise.
         {74, true, 1, {15}, {45, 90, 180, 345}},
@@ -42,7 +40,11 @@ TEST(ClippedDrawing, WedgesUncoverTheImageWhereTheHandHasSwept)
         {74, true, 10, {10, 150, 290}, {310, 350}},
         {74, false, 3, {95, 180, 355}, {5, 45, 85}},
         // Pinwheel: blade j spans j × 90° to (j + 1) × 90° less 45 − 9k.
-        {75, true, 1, {10, 50, 100, 140, 190, 230, 280, 320}, {60, 85, 150, 175, 240, 265, 330, 355}},
+        {75,
+         true,
+         1,
+         {10, 50, 100, 140, 190, 230, 280, 320},
+         {60, 85, 150, 175, 240, 265, 330, 355}},
         {75, true, 4, {5, 75, 95, 165, 185, 255, 275, 345}, {87, 177, 267, 357}},
         {75, false, 2, {5, 70, 95, 160}, {80, 85, 170, 175}},
     };
@@ -68,8 +70,7 @@ TEST(ClippedDrawing, WedgesUncoverTheImageWhereTheHandHasSwept)
     }
 }
 
-TEST(ClippedDrawing, ClockWipeUncoversAGrowingShare)
-{
+TEST(ClippedDrawing, ClockWipeUncoversAGrowingShare) {
     const Picture picture = TestPicture(W, H);
     const TransitionRun run = RunTransition(74, W, H, picture, true, true);
     ASSERT_EQ(run.frames, 11);
@@ -84,8 +85,7 @@ TEST(ClippedDrawing, ClockWipeUncoversAGrowingShare)
     EXPECT_EQ(before, picture.size());
 }
 
-TEST(ClippedDrawing, PagePeelLiftsTheCornerAndFoldsItBackMirrored)
-{
+TEST(ClippedDrawing, PagePeelLiftsTheCornerAndFoldsItBackMirrored) {
     const Picture picture = TestPicture(W, H);
     const TransitionRun run = RunTransition(76, W, H, picture, true, true);
     ASSERT_EQ(run.frames, 8);
@@ -110,8 +110,7 @@ TEST(ClippedDrawing, PagePeelLiftsTheCornerAndFoldsItBackMirrored)
     EXPECT_EQ(run.last, picture);
 }
 
-TEST(ClippedDrawing, PagePeelTakesTwelveFramesOnATallImage)
-{
+TEST(ClippedDrawing, PagePeelTakesTwelveFramesOnATallImage) {
     const Picture picture = TestPicture(100, 151);
     const TransitionRun run = RunTransition(76, 100, 151, picture, true);
     EXPECT_EQ(run.frames, 12);
@@ -120,4 +119,4 @@ TEST(ClippedDrawing, PagePeelTakesTwelveFramesOnATallImage)
     EXPECT_EQ(square.frames, 8);
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,5 @@
 // The preview tool's animation writer: a valid APNG whose first frame any PNG reader shows.
 
-#include "ApngWriter.h"
-
-#include "support/TestSupport.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -14,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "ApngWriter.h"
+#include "support/TestSupport.h"
+
 namespace {
 
-std::uint32_t Be32(const std::uint8_t* p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+std::uint32_t Be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           p[3];
 }
 
 struct Chunk {
@@ -27,8 +26,7 @@ struct Chunk {
 };
 
 // Every chunk after the signature; fails the test on a bad CRC or a truncated chunk.
-std::vector<Chunk> ReadChunks(const std::vector<std::uint8_t>& file)
-{
+std::vector<Chunk> ReadChunks(const std::vector<std::uint8_t>& file) {
     std::vector<Chunk> chunks;
     for (std::size_t at = 8; at < file.size();) {
         EXPECT_LE(at + 12, file.size());
@@ -40,16 +38,16 @@ std::vector<Chunk> ReadChunks(const std::vector<std::uint8_t>& file)
             break;
         const std::uint32_t crc = std::uint32_t(crc32(0, &file[at + 4], 4 + length));
         EXPECT_EQ(crc, Be32(&file[at + 8 + length]));
-        chunks.push_back({std::string(reinterpret_cast<const char*>(&file[at + 4]), 4),
-                          std::vector<std::uint8_t>(file.begin() + std::ptrdiff_t(at + 8),
-                                                    file.begin() + std::ptrdiff_t(at + 8 + length))});
+        chunks.push_back(
+            {std::string(reinterpret_cast<const char*>(&file[at + 4]), 4),
+             std::vector<std::uint8_t>(file.begin() + std::ptrdiff_t(at + 8),
+                                       file.begin() + std::ptrdiff_t(at + 8 + length))});
         at += 12 + length;
     }
     return chunks;
 }
 
-TEST(ApngWriter, WritesNumberedFramesThatAPngReaderOpens)
-{
+TEST(ApngWriter, WritesNumberedFramesThatAPngReaderOpens) {
     constexpr int W = 7, H = 5;
     std::vector<std::uint32_t> red(W * H, 0xffff0000u), blue(W * H, 0xff0000ffu);
     CApngWriter writer(W, H);
@@ -66,10 +64,10 @@ TEST(ApngWriter, WritesNumberedFramesThatAPngReaderOpens)
     std::vector<std::string> types;
     for (const Chunk& c : chunks)
         types.push_back(c.type);
-    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT", "fcTL", "fdAT",
-                                              "IEND"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "acTL", "fcTL", "IDAT", "fcTL", "fdAT",
+                                               "fcTL", "fdAT", "IEND"}));
     ASSERT_EQ(chunks.size(), 9u);
-    EXPECT_EQ(Be32(chunks[1].body.data()), 3u); // frames
+    EXPECT_EQ(Be32(chunks[1].body.data()), 3u);  // frames
     // fcTL and fdAT share one sequence 0, 1, 2, ...
     const std::size_t sequenced[] = {2, 4, 5, 6, 7};
     const std::uint32_t expected[] = {0, 1, 2, 3, 4};
@@ -88,10 +86,9 @@ TEST(ApngWriter, WritesNumberedFramesThatAPngReaderOpens)
     cairo_surface_destroy(first);
 }
 
-TEST(ApngWriter, RefusesToSaveWithoutFrames)
-{
+TEST(ApngWriter, RefusesToSaveWithoutFrames) {
     testing_support::TempDir dir;
     EXPECT_FALSE(CApngWriter(4, 4).Save((dir.Path() / "none.apng").string()));
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,9 @@
 #include "TransitionRunner.h"
 
+#include <algorithm>
+
 #include "effects/engine/CWndEffect.h"
 #include "effects/engine/CreateEffect.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -11,16 +11,18 @@ constexpr unsigned kPeriod = 50;
 
 class Recorder : public IUIEffectCallBack {
 public:
-    Recorder(CWndEffect& engine, const std::uint32_t* buffer, std::size_t count, TransitionRun& run, bool keepAll,
-             int maxFrames, const FrameVisitor& visit)
-        : engine_(engine), buffer_(buffer), count_(count), run_(run), keepAll_(keepAll), maxFrames_(maxFrames),
-          visit_(visit)
-    {
-    }
+    Recorder(CWndEffect& engine, const std::uint32_t* buffer, std::size_t count, TransitionRun& run,
+             bool keepAll, int maxFrames, const FrameVisitor& visit)
+        : engine_(engine),
+          buffer_(buffer),
+          count_(count),
+          run_(run),
+          keepAll_(keepAll),
+          maxFrames_(maxFrames),
+          visit_(visit) {}
     void EffectStarted(void*, unsigned) override {}
     void EffectFinished(void*, unsigned) override { run_.finished = true; }
-    void FrameReady() override
-    {
+    void FrameReady() override {
         ++run_.frames;
         if (keepAll_)
             run_.all.emplace_back(buffer_, buffer_ + count_);
@@ -40,11 +42,10 @@ private:
     const FrameVisitor& visit_;
 };
 
-} // namespace
+}  // namespace
 
-TransitionRun RunTransition(unsigned effectId, int width, int height, const Picture& picture, bool showing,
-                            bool keepAll, int maxFrames, const FrameVisitor& visit)
-{
+TransitionRun RunTransition(unsigned effectId, int width, int height, const Picture& picture,
+                            bool showing, bool keepAll, int maxFrames, const FrameVisitor& visit) {
     TransitionRun run;
     Picture buffer(picture);
     std::uint64_t now = 0;
@@ -67,8 +68,7 @@ TransitionRun RunTransition(unsigned effectId, int width, int height, const Pict
     return run;
 }
 
-Picture TestPicture(int width, int height)
-{
+Picture TestPicture(int width, int height) {
     // Smooth colour ramps with a light grid every 16 pixels; drawn without fonts, so the
     // tests hold no font library state that a leak checker would report.
     Picture picture(std::size_t(width) * height);
@@ -83,8 +83,7 @@ Picture TestPicture(int width, int height)
     return picture;
 }
 
-Ending ShowEnding(unsigned effectId)
-{
+Ending ShowEnding(unsigned effectId) {
     if (effectId >= 35 && effectId <= 38)
         return Ending::FadeKept;
     if ((effectId >= 21 && effectId <= 24) || (effectId >= 53 && effectId <= 56) || effectId == 65)

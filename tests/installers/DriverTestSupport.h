@@ -17,7 +17,9 @@ namespace driver_tests {
 
 // Every program of the build, the signed packages and the skin land in one folder, this
 // test's own included.
-inline std::filesystem::path Programs() { return platform::ExecutableFolder(); }
+inline std::filesystem::path Programs() {
+    return platform::ExecutableFolder();
+}
 
 inline constexpr const char* kUninstallKey =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -36,7 +38,8 @@ inline std::optional<std::string> InstalledLocation() {
 }
 
 // A copy of one of the build's signed packages in `folder`, as a download leaves it.
-inline std::filesystem::path CopyPackage(const std::string& name, const std::filesystem::path& folder) {
+inline std::filesystem::path CopyPackage(const std::string& name,
+                                         const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     const auto target = folder / name;
     std::filesystem::copy_file(Programs() / "packages" / name, target,

@@ -1,9 +1,8 @@
-#include "installers/FrameworkCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "installers/FrameworkCheck.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
 
@@ -26,8 +25,12 @@ TEST(IsFrameworkPresent, ReadsTheReleaseOfThe32BitView) {
         {"release one lower", true, RegistryValue::Dword(379892), {}, 379893, false},
         {"newer release", true, RegistryValue::Dword(533320), {}, 379893, true},
         {"release stored as text", true, RegistryValue::String("379893"), {}, 379893, false},
-        {"install flag without release, non-zero minimum", true, {}, RegistryValue::Dword(1),
-         379893, false},
+        {"install flag without release, non-zero minimum",
+         true,
+         {},
+         RegistryValue::Dword(1),
+         379893,
+         false},
         {"install flag without release, zero minimum", true, {}, RegistryValue::Dword(1), 0, true},
         {"install flag 0", true, {}, RegistryValue::Dword(0), 0, false},
         {"install flag as text", true, {}, RegistryValue::String("1"), 0, false},

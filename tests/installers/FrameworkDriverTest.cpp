@@ -1,5 +1,3 @@
-#include "installers/InnosetupOLInteract.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 
 #include "DriverTestSupport.h"
 #include "installers/FrameworkCheck.h"
+#include "installers/InnosetupOLInteract.h"
 #include "platform/Registry.h"
 #include "platform/RobustMutex.h"
 
@@ -39,13 +38,14 @@ class FrameworkDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FreshInstallState(machine.Root() / "installer", "0");
-        package = CopyPackage("framework-web-installer.exe", machine.Root() / "Downloads dir" / "with spaces");
+        package = CopyPackage("framework-web-installer.exe",
+                              machine.Root() / "Downloads dir" / "with spaces");
     }
     void TearDown() override { DestroyInstallPublic(); }
 
     std::unique_ptr<RecordingFrameworkDriver> MakeDriver() {
-        return std::make_unique<RecordingFrameworkDriver>(
-            FromUtf8(package.string()), L"", L"Framework", log.Callback());
+        return std::make_unique<RecordingFrameworkDriver>(FromUtf8(package.string()), L"",
+                                                          L"Framework", log.Callback());
     }
     // Runs the driver on a thread of its own, as the workflow's installer thread does,
     // while this thread reads its progress the way the window would.
@@ -91,7 +91,8 @@ TEST_F(FrameworkDriverTest, FollowsTheInstallerToItsEndAndGoesOnWithoutClosingAp
     EXPECT_TRUE(driver->IsDone());
     EXPECT_EQ(driver->ReadProgress(), 100.0);
     EXPECT_NE(out.find("recieved message: 17235969\n"), std::string::npos) << out;
-    EXPECT_NE(StandinReport().find("answer 7 signalled 1 cleared 1"), std::string::npos) << StandinReport();
+    EXPECT_NE(StandinReport().find("answer 7 signalled 1 cleared 1"), std::string::npos)
+        << StandinReport();
 
     const auto reports = log.Reports();
     ASSERT_FALSE(reports.empty());
@@ -104,7 +105,8 @@ TEST_F(FrameworkDriverTest, FollowsTheInstallerToItsEndAndGoesOnWithoutClosingAp
     for (std::size_t i = 1; i + 1 < reports.size(); ++i) {
         EXPECT_GE(reports[i].at - reports[i - 1].at, std::chrono::milliseconds(80)) << i;
     }
-    const auto intervals = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
+    const auto intervals =
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 100;
     EXPECT_LE(reports.size(), static_cast<std::size_t>(intervals) + 2);
 
     platform::RegistryValue release;
@@ -136,8 +138,10 @@ TEST_F(FrameworkDriverTest, AnswersAnyOtherQuestionWith0) {
     auto driver = MakeDriver();
     testing::internal::CaptureStdout();
     EXPECT_TRUE(RunOnInstallerThread(*driver));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("recieved message: 8192\n"), std::string::npos);
-    EXPECT_NE(StandinReport().find("answer 0 signalled 1 cleared 1"), std::string::npos) << StandinReport();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("recieved message: 8192\n"),
+              std::string::npos);
+    EXPECT_NE(StandinReport().find("answer 0 signalled 1 cleared 1"), std::string::npos)
+        << StandinReport();
 }
 
 TEST_F(FrameworkDriverTest, EndsWithTheInstallersResultOrEFailWhenItLeavesEarly) {
@@ -180,13 +184,10 @@ TEST_F(FrameworkDriverTest, StartsNothingWhenTheFrameworkIsPresentOrNotOurs) {
         bool started;
     };
     const Case cases[] = {
-        {379893, "0", false},
-        {528040, "", false},
-        {std::nullopt, "1", false},
-        {std::nullopt, " 01 ", false},
-        {379892, "0", true},  // one release short of the required one
-        {std::nullopt, "2", true},
-        {std::nullopt, "1x", true},
+        {379893, "0", false},          {528040, "", false},        {std::nullopt, "1", false},
+        {std::nullopt, " 01 ", false}, {379892, "0", true},  // one release short of the required
+                                                             // one
+        {std::nullopt, "2", true},     {std::nullopt, "1x", true},
     };
     ScopedEnv step("VCX_STANDIN_FRAMEWORK_STEP_MS", "1");
     ScopedEnv noQuestion("VCX_STANDIN_FRAMEWORK_MESSAGE", "0");
@@ -208,9 +209,10 @@ TEST_F(FrameworkDriverTest, StartsNothingWhenTheFrameworkIsPresentOrNotOurs) {
 }
 
 TEST(FrameworkDriver, QuotesThePackagePathOnItsCommandLine) {
-    EXPECT_EQ(CCInnosetupOLInteract::CommandLine(L"/home/u/My Downloads/framework-web-installer.exe"),
-              L"\"/home/u/My Downloads/framework-web-installer.exe\" /q /verysilent /norestart "
-              L"/pipe TheSectionName");
+    EXPECT_EQ(
+        CCInnosetupOLInteract::CommandLine(L"/home/u/My Downloads/framework-web-installer.exe"),
+        L"\"/home/u/My Downloads/framework-web-installer.exe\" /q /verysilent /norestart "
+        L"/pipe TheSectionName");
 }
 
 TEST(FrameworkDriver, ThrottlesProgressForTheWholeProcessAndDropsTheFirstReport) {

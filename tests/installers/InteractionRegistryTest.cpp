@@ -1,10 +1,9 @@
-#include "installers/InteractionRegistry.h"
-
 #include <gtest/gtest.h>
 
 #include "DriverTestSupport.h"
 #include "installers/ConfigOLInteract.h"
 #include "installers/InnosetupOLInteract.h"
+#include "installers/InteractionRegistry.h"
 
 using namespace driver_tests;
 using testing_support::IsolatedMachine;
@@ -81,11 +80,12 @@ TEST(InteractionRegistry, ReportsUnderTheLabelOrElseThePackagePath) {
     IsolatedMachine machine;
     const auto progress = machine.Root() / "progress.txt";
     WriteFile(progress, "12\n");
-    for (const auto& [spec, name] : {std::pair{L"CConfigOLInteract", L"/opt/pkg dir/corvexa-setup.exe"},
-                                     std::pair{L"CConfigOLInteract,Corvexa", L"Corvexa"}}) {
+    for (const auto& [spec, name] :
+         {std::pair{L"CConfigOLInteract", L"/opt/pkg dir/corvexa-setup.exe"},
+          std::pair{L"CConfigOLInteract,Corvexa", L"Corvexa"}}) {
         ReportLog log;
-        auto driver = CreateInteraction(spec, FromUtf8(progress.string()), L"/opt/pkg dir/corvexa-setup.exe",
-                                        log.Callback());
+        auto driver = CreateInteraction(spec, FromUtf8(progress.string()),
+                                        L"/opt/pkg dir/corvexa-setup.exe", log.Callback());
         ASSERT_NE(driver, nullptr);
         EXPECT_EQ(driver->ReadProgress(), 12.0);
         ASSERT_EQ(log.Reports().size(), 1u);
@@ -95,12 +95,14 @@ TEST(InteractionRegistry, ReportsUnderTheLabelOrElseThePackagePath) {
 
 TEST(InteractionRegistry, DestroyingAFrameworkDriverThatNeverRanReleasesItsObjects) {
     IsolatedMachine machine;
-    const char* names[] = {"TheSectionName", "TheEventName", "TheEventName_send", "TheEventName_mutex"};
+    const char* names[] = {"TheSectionName", "TheEventName", "TheEventName_send",
+                           "TheEventName_mutex"};
     std::unique_ptr<IOLInteract> driver =
         CreateInteraction(L"CCInnosetupOLInteract,Framework", L"", L"/tmp/framework.exe", {});
     ASSERT_NE(driver, nullptr);
     for (const char* name : names) {
-        EXPECT_TRUE(std::filesystem::exists(machine.RuntimeDir() / name)) << name << " exists once queued";
+        EXPECT_TRUE(std::filesystem::exists(machine.RuntimeDir() / name))
+            << name << " exists once queued";
     }
     driver.reset();  // through the interface, as the workflow's queue does
     for (const char* name : names) {
@@ -120,8 +122,9 @@ TEST(InteractionRegistry, TheShippedConfigurationNamesADriverForEachPackage) {
     };
     for (const auto& c : {Case{L"corvexa-setup.exe", false, L""},
                           Case{L"framework-web-installer.exe", true, L"Framework"}}) {
-        auto driver = CreateInteraction(state->GetInstallerClass(c.package), state->GetTempFolder() + L"progress.txt",
-                                        FromUtf8((Programs() / "packages").string() + "/") + c.package, {});
+        auto driver = CreateInteraction(
+            state->GetInstallerClass(c.package), state->GetTempFolder() + L"progress.txt",
+            FromUtf8((Programs() / "packages").string() + "/") + c.package, {});
         ASSERT_NE(driver, nullptr) << ToUtf8(c.package);
         EXPECT_EQ(dynamic_cast<CCInnosetupOLInteract*>(driver.get()) != nullptr, c.framework);
         EXPECT_EQ(driver->GetLabel(), c.label);

@@ -1,11 +1,10 @@
-#include "installers/MmioChainer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "DriverTestSupport.h"
+#include "installers/MmioChainer.h"
 
 using namespace ChainerSample;
 using testing_support::IsolatedMachine;
@@ -49,7 +48,9 @@ TEST(MmioChainer, LaysOutTheStartingRecordByteForByte) {
     EXPECT_EQ(At<std::uint8_t>(v, 536), 0);
     EXPECT_EQ(At<std::uint8_t>(v, 537), 0);
     const char expectedName[] = {'E', 0, 'v', 0, 0, 0};
-    EXPECT_EQ(std::memcmp(static_cast<const char*>(v.Data()) + 538, expectedName, sizeof(expectedName)), 0);
+    EXPECT_EQ(
+        std::memcmp(static_cast<const char*>(v.Data()) + 538, expectedName, sizeof(expectedName)),
+        0);
     EXPECT_EQ(At<std::uint8_t>(v, 1058), 1);
     EXPECT_EQ(At<std::uint32_t>(v, 1060), 0u);
     EXPECT_EQ(At<std::uint32_t>(v, 1064), 0u);
@@ -76,7 +77,8 @@ TEST(MmioChainer, ReadsWhatTheInstallerWrites) {
     EXPECT_EQ(chainer.ReadResult(), E_PENDING);
     Put<std::int32_t>(v, 4, static_cast<std::int32_t>(0x80070005u));
     Put<std::int32_t>(v, 8, 0);
-    EXPECT_EQ(chainer.ReadResult(), static_cast<HRESULT>(0x80070005u)) << "install 0: the download's";
+    EXPECT_EQ(chainer.ReadResult(), static_cast<HRESULT>(0x80070005u))
+        << "install 0: the download's";
     Put<std::int32_t>(v, 8, 3010);
     EXPECT_EQ(chainer.ReadResult(), 3010);
     Put<std::int32_t>(v, 12, 0x1234);
@@ -86,8 +88,8 @@ TEST(MmioChainer, ReadsWhatTheInstallerWrites) {
         std::uint8_t download, install;
         bool finished;
     };
-    for (const Flags f : {Flags{0, 0, false}, Flags{1, 0, false}, Flags{0, 1, false}, Flags{1, 1, true},
-                          Flags{7, 255, true}}) {
+    for (const Flags f : {Flags{0, 0, false}, Flags{1, 0, false}, Flags{0, 1, false},
+                          Flags{1, 1, true}, Flags{7, 255, true}}) {
         Put(v, 0, f.download);
         Put(v, 1, f.install);
         EXPECT_EQ(chainer.IsFinished(), f.finished) << int(f.download) << "/" << int(f.install);
@@ -168,11 +170,16 @@ TEST(MmioChainer, EveryOperationChecksThatTheViewReachesItsFields) {
         if (mapped) {
             std::memset(peer.view.Data(), 0, size);
             char* bytes = static_cast<char*>(peer.view.Data());
-            if (size >= 2) bytes[0] = bytes[1] = 1;
-            if (size >= 12) Put<std::int32_t>(peer.view, 8, 77);
-            if (size >= 16) Put<std::int32_t>(peer.view, 12, 88);
-            if (size >= 538) bytes[536] = bytes[537] = 10;
-            if (size >= 1072) Put<std::uint32_t>(peer.view, 1060, 5);
+            if (size >= 2)
+                bytes[0] = bytes[1] = 1;
+            if (size >= 12)
+                Put<std::int32_t>(peer.view, 8, 77);
+            if (size >= 16)
+                Put<std::int32_t>(peer.view, 12, 88);
+            if (size >= 538)
+                bytes[536] = bytes[537] = 10;
+            if (size >= 1072)
+                Put<std::uint32_t>(peer.view, 1060, 5);
         }
         EXPECT_EQ(chainer.IsFinished(), true) << size;  // no view, too small, or both flags set
         EXPECT_EQ(chainer.ReadResult(), size >= 12 ? 77 : 1) << size;
@@ -203,8 +210,8 @@ TEST(MmioChainer, BoundsTheEventNameByTheFieldAndTheView) {
     // Read by the other side from memory it does not trust: no NUL anywhere in the field,
     // or a view that ends inside it. A heap buffer of the exact size lets the sanitizer see
     // any read past it.
-    for (const std::size_t size : {std::size_t{1072}, std::size_t{600}, std::size_t{539}, std::size_t{538},
-                                   std::size_t{10}}) {
+    for (const std::size_t size : {std::size_t{1072}, std::size_t{600}, std::size_t{539},
+                                   std::size_t{538}, std::size_t{10}}) {
         std::vector<std::uint8_t> record(size);
         for (std::size_t i = 0; i < size; ++i) {
             record[i] = i % 2 == 0 ? 'A' : 0;  // UTF-16 "AAAA...", little-endian
@@ -220,7 +227,8 @@ TEST(MmioChainer, DestroyingItReleasesTheSectionEventsAndMutex) {
     const auto runtime = machine.RuntimeDir();
     {
         MmioChainer chainer(L"TheSectionName", L"TheEventName");
-        for (const char* name : {"TheSectionName", "TheEventName", "TheEventName_send", "TheEventName_mutex"}) {
+        for (const char* name :
+             {"TheSectionName", "TheEventName", "TheEventName_send", "TheEventName_mutex"}) {
             EXPECT_TRUE(std::filesystem::exists(runtime / name)) << name;
         }
     }
@@ -235,5 +243,6 @@ TEST(MmioChainer, WithoutASectionTheRecordReadsAsFinished) {
     EXPECT_TRUE(chainer.IsFinished());
     EXPECT_EQ(chainer.ReadResult(), 1);
     EXPECT_EQ(chainer.ReadProgressByte(), 255);
-    EXPECT_FALSE(std::filesystem::exists(machine.RuntimeDir() / "Ev")) << "no objects without a view";
+    EXPECT_FALSE(std::filesystem::exists(machine.RuntimeDir() / "Ev"))
+        << "no objects without a view";
 }

@@ -1,5 +1,3 @@
-#include "installers/ConfigOLInteract.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,6 +6,7 @@
 #include <thread>
 
 #include "DriverTestSupport.h"
+#include "installers/ConfigOLInteract.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
@@ -73,13 +72,16 @@ TEST(InstallerParameters, AreFormattedFromTheUsersChoices) {
          L"/LOG=\"/opt/Veltrano Corvexa/Innosetuplog.txt\" /NORESTART "
          L"/DIR=\"/opt/Veltrano Corvexa\" /LANG=en agreeImprove=1 /installnet"},
         {{L"/tmp/vcx-0/", L"/opt/VeltranoCorvexa", L"ja", false, true},
-         L"/progress=\"/tmp/vcx-0/progress.txt\" /VERYSILENT /LOG=\"/opt/VeltranoCorvexa/Innosetuplog.txt\" "
+         L"/progress=\"/tmp/vcx-0/progress.txt\" /VERYSILENT "
+         L"/LOG=\"/opt/VeltranoCorvexa/Innosetuplog.txt\" "
          L"/NORESTART /DIR=\"/opt/VeltranoCorvexa\" /LANG=ja agreeImprove=0"},
         {{L"/t/", L"/home/u/My Apps/Corvexa 1.5", L"zh-CN", false, false},
-         L"/progress=\"/t/progress.txt\" /VERYSILENT /LOG=\"/home/u/My Apps/Corvexa 1.5/Innosetuplog.txt\" "
+         L"/progress=\"/t/progress.txt\" /VERYSILENT /LOG=\"/home/u/My Apps/Corvexa "
+         L"1.5/Innosetuplog.txt\" "
          L"/NORESTART /DIR=\"/home/u/My Apps/Corvexa 1.5\" /LANG=zh-cn agreeImprove=0 /installnet"},
         {{L"/t/", L"/opt/back\\slash in/the middle", L"en", true, true},
-         L"/progress=\"/t/progress.txt\" /VERYSILENT /LOG=\"/opt/back\\slash in/the middle/Innosetuplog.txt\" "
+         L"/progress=\"/t/progress.txt\" /VERYSILENT /LOG=\"/opt/back\\slash in/the "
+         L"middle/Innosetuplog.txt\" "
          L"/NORESTART /DIR=\"/opt/back\\slash in/the middle\" /LANG=en agreeImprove=1"},
     };
     for (const auto& c : cases) {
@@ -136,10 +138,28 @@ TEST(ProgressText, TheLeadingNumberCounts) {
         double expected;
     };
     const Case cases[] = {
-        {"42.5\r\n", 42.5}, {"100", 100.0}, {"  \t7 percent", 7.0}, {"+3", 3.0}, {"-2.5", -2.5},
-        {"1e2", 100.0},     {".5", 0.5},    {"12abc", 12.0},        {"5.", 5.0},  {"abc", 0.0},
-        {"", 0.0},          {"inf", 0.0},   {"nan", 0.0},           {"0x10", 0.0}, {"+-3", 0.0},
-        {".", 0.0},         {"-", 0.0},     {"1e999", 0.0},          {std::string("\0" "42", 3), 0.0},
+        {"42.5\r\n", 42.5},
+        {"100", 100.0},
+        {"  \t7 percent", 7.0},
+        {"+3", 3.0},
+        {"-2.5", -2.5},
+        {"1e2", 100.0},
+        {".5", 0.5},
+        {"12abc", 12.0},
+        {"5.", 5.0},
+        {"abc", 0.0},
+        {"", 0.0},
+        {"inf", 0.0},
+        {"nan", 0.0},
+        {"0x10", 0.0},
+        {"+-3", 0.0},
+        {".", 0.0},
+        {"-", 0.0},
+        {"1e999", 0.0},
+        {std::string("\0"
+                     "42",
+                     3),
+         0.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseLeadingNumber(c.text), c.expected) << c.text;
@@ -195,7 +215,11 @@ TEST_F(ProductDriverTest, InstallsTheProductWithTheUsersChoices) {
         std::vector<std::string> tail;  // the arguments after /DIR
     };
     const Variant variants[] = {
-        {"0", L"EN", true, "Program Files/Veltrano Corvexa", {"/LANG=en", "agreeImprove=1", "/installnet"}},
+        {"0",
+         L"EN",
+         true,
+         "Program Files/Veltrano Corvexa",
+         {"/LANG=en", "agreeImprove=1", "/installnet"}},
         {"1", L"ja", false, "a/b c/Corvexa", {"/LANG=ja", "agreeImprove=0"}},
     };
     ScopedEnv plan("VCX_STANDIN_SETUP_PROGRESS", "0,42.5,100");
@@ -209,7 +233,8 @@ TEST_F(ProductDriverTest, InstallsTheProductWithTheUsersChoices) {
         state->SetLanguage(v.language);
         state->SetExperienceOptIn(v.optIn);
         ReportLog runLog;
-        CConfigOLInteract driver(FromUtf8(package.string()), progressFile, L"Corvexa", runLog.Callback());
+        CConfigOLInteract driver(FromUtf8(package.string()), progressFile, L"Corvexa",
+                                 runLog.Callback());
         bool started = false;
         std::thread installer([&] {
             started = driver.Run();
@@ -232,7 +257,8 @@ TEST_F(ProductDriverTest, InstallsTheProductWithTheUsersChoices) {
 
         const auto product = folder / "Veltrano Corvexa";
         ASSERT_TRUE(std::filesystem::exists(product));
-        const auto ran = RunProcess({product.string()}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+        const auto ran =
+            RunProcess({product.string()}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
         EXPECT_EQ(ran.exitCode, 0);
         EXPECT_NE(ran.out.find("Veltrano Corvexa is installed."), std::string::npos) << ran.out;
 
@@ -301,7 +327,8 @@ TEST_F(ProductDriverTest, AFailingInstallerStillEndsTheRunWithoutAProduct) {
     const auto folder = machine.Root() / "Corvexa";
     state->SetInstallPath(FromUtf8(folder.string()));
     auto driver = MakeDriver();
-    EXPECT_TRUE(RunOnInstallerThread(*driver)) << "started; the outcome is judged by the product's presence";
+    EXPECT_TRUE(RunOnInstallerThread(*driver))
+        << "started; the outcome is judged by the product's presence";
     EXPECT_TRUE(driver->IsDone());
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the runner made the folder";
     EXPECT_FALSE(std::filesystem::exists(folder / "Veltrano Corvexa"));

@@ -12,7 +12,8 @@ using testing_support::RunProcess;
 
 namespace {
 
-std::filesystem::path ExecutableCopy(const std::string& package, const std::filesystem::path& folder) {
+std::filesystem::path ExecutableCopy(const std::string& package,
+                                     const std::filesystem::path& folder) {
     const auto path = CopyPackage(package, folder);
     std::filesystem::permissions(path, std::filesystem::perms(0755));
     return path;
@@ -32,9 +33,11 @@ TEST(ProductSetupStandin, InstallsTheDemoProductWritesItsLogAndTheUninstallEntry
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(progress), "100\r\n");
     EXPECT_EQ(ReadFile(folder / "Veltrano Corvexa"), ReadFile(Programs() / "demo-product"));
-    EXPECT_NE(std::filesystem::status(folder / "Veltrano Corvexa").permissions() & std::filesystem::perms::owner_exec,
+    EXPECT_NE(std::filesystem::status(folder / "Veltrano Corvexa").permissions() &
+                  std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
-    EXPECT_NE(ReadFile(folder / "Innosetuplog.txt").find("# folder existed at start: no\n"), std::string::npos);
+    EXPECT_NE(ReadFile(folder / "Innosetuplog.txt").find("# folder existed at start: no\n"),
+              std::string::npos);
     EXPECT_EQ(InstalledLocation(), folder.string());
     // The 64-bit view has no such entry: the product is a 32-bit program.
     EXPECT_FALSE(platform::RegistryKey::Open(platform::RegistryHive::LocalMachine, kUninstallKey,
@@ -45,9 +48,10 @@ TEST(ProductSetupStandin, AskedToFailInstallsNothingAndSaysSo) {
     IsolatedMachine machine;
     const auto setup = ExecutableCopy("corvexa-setup.exe", machine.Root() / "dl");
     const auto folder = machine.Root() / "Corvexa";
-    const auto failed = RunProcess({setup.string(), "/progress=" + (machine.Root() / "p.txt").string(),
-                                    "/DIR=" + folder.string()},
-                                   {"VCX_STANDIN_SETUP_FAIL=1"});
+    const auto failed =
+        RunProcess({setup.string(), "/progress=" + (machine.Root() / "p.txt").string(),
+                    "/DIR=" + folder.string()},
+                   {"VCX_STANDIN_SETUP_FAIL=1"});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(InstalledLocation());
@@ -65,13 +69,15 @@ TEST(DemoProduct, SaysItIsInstalledWithoutADisplay) {
     const auto ran = RunProcess({(Programs() / "demo-product").string()},
                                 {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
     EXPECT_EQ(ran.exitCode, 0);
-    EXPECT_EQ(ran.out, "Veltrano Corvexa is installed. (" + (Programs() / "demo-product").string() + ")\n");
+    EXPECT_EQ(ran.out,
+              "Veltrano Corvexa is installed. (" + (Programs() / "demo-product").string() + ")\n");
 }
 
 TEST(DemoProduct, KeepsItsWindowOpenUntilClosed) {
     // SDL's offscreen driver: a real window and event loop without a display.
     testing_support::ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
-    auto product = platform::Process::Spawn({(Programs() / "demo-product").string()}, {.hidden = true});
+    auto product =
+        platform::Process::Spawn({(Programs() / "demo-product").string()}, {.hidden = true});
     ASSERT_TRUE(product);
     EXPECT_FALSE(product->Wait(1000)) << "exit code " << product->ExitCode().value_or(-1);
     product->Terminate();

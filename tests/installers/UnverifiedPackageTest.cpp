@@ -23,8 +23,8 @@ const Package kPackages[] = {{"corvexa-setup.exe", "product-setup-standin"},
                              {"framework-web-installer.exe", "framework-web-standin"}};
 
 // The bad copies of one package: unsigned, altered by one byte, signed by a stranger.
-std::vector<std::pair<std::string, std::filesystem::path>> BadCopies(const Package& package,
-                                                                     const std::filesystem::path& folder) {
+std::vector<std::pair<std::string, std::filesystem::path>> BadCopies(
+    const Package& package, const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     std::vector<std::pair<std::string, std::filesystem::path>> copies;
 
@@ -40,14 +40,15 @@ std::vector<std::pair<std::string, std::filesystem::path>> BadCopies(const Packa
 
     const auto keys = folder / "stranger";
     std::filesystem::create_directories(keys);
-    const auto made = RunProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                  "ec_paramgen_curve:P-256", "-nodes", "-keyout", (keys / "k.pem").string(),
-                                  "-out", (keys / "c.pem").string(), "-days", "2", "-subj", "/CN=stranger"});
+    const auto made =
+        RunProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:P-256", "-nodes", "-keyout", (keys / "k.pem").string(),
+                    "-out", (keys / "c.pem").string(), "-days", "2", "-subj", "/CN=stranger"});
     EXPECT_EQ(made.exitCode, 0) << made.err;
     const auto stranger = folder / ("stranger-" + std::string(package.name));
-    const auto signedBy = RunProcess({(Programs() / "package-signer").string(), "--key", (keys / "k.pem").string(),
-                                      "--cert", (keys / "c.pem").string(),
-                                      (Programs() / package.program).string(), stranger.string()});
+    const auto signedBy = RunProcess(
+        {(Programs() / "package-signer").string(), "--key", (keys / "k.pem").string(), "--cert",
+         (keys / "c.pem").string(), (Programs() / package.program).string(), stranger.string()});
     EXPECT_EQ(signedBy.exitCode, 0) << signedBy.err;
     copies.emplace_back("signed by a stranger", stranger);
     for (const auto& [what, path] : copies) {
@@ -72,20 +73,23 @@ TEST(UnverifiedPackage, IsNeverStartedByEitherDriver) {
             ReportLog log;
             std::unique_ptr<IOLInteract> driver;
             if (std::string(package.name) == "corvexa-setup.exe") {
-                driver = std::make_unique<CConfigOLInteract>(FromUtf8(path.string()), progressFile, L"",
-                                                             log.Callback());
+                driver = std::make_unique<CConfigOLInteract>(FromUtf8(path.string()), progressFile,
+                                                             L"", log.Callback());
             } else {
-                driver = std::make_unique<CCInnosetupOLInteract>(FromUtf8(path.string()), progressFile, L"",
-                                                                 log.Callback());
+                driver = std::make_unique<CCInnosetupOLInteract>(FromUtf8(path.string()),
+                                                                 progressFile, L"", log.Callback());
             }
             EXPECT_FALSE(driver->Run()) << package.name << ": " << what;
             driver->Wait();
             EXPECT_TRUE(log.Reports().empty()) << package.name << ": " << what;
             EXPECT_FALSE(std::filesystem::exists(report)) << package.name << ": " << what;
-            EXPECT_FALSE(std::filesystem::exists(ToUtf8(progressFile))) << package.name << ": " << what;
-            EXPECT_FALSE(std::filesystem::exists(folder / "Veltrano Corvexa")) << package.name << ": " << what;
-            EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_exec,
-                      std::filesystem::perms::none)
+            EXPECT_FALSE(std::filesystem::exists(ToUtf8(progressFile)))
+                << package.name << ": " << what;
+            EXPECT_FALSE(std::filesystem::exists(folder / "Veltrano Corvexa"))
+                << package.name << ": " << what;
+            EXPECT_EQ(
+                std::filesystem::status(path).permissions() & std::filesystem::perms::owner_exec,
+                std::filesystem::perms::none)
                 << package.name << ": " << what;
         }
     }

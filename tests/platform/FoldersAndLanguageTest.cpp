@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/Folders.h"
 #include "platform/NamedObject.h"
@@ -67,15 +66,22 @@ TEST(UserLanguageCode, TakesTheLanguageOfTheFirstSetVariable) {
         const char* lang;
         const char* code;
     } cases[] = {
-        {"", "", "ja_JP.UTF-8", "ja"},  {"", "de_DE", "ja_JP.UTF-8", "de"},
-        {"fr_FR@euro", "de_DE", "", "fr"}, {"", "", "C", "en"},
-        {"", "", "POSIX", "en"},        {"", "", "C.UTF-8", "en"},
-        {"", "", "", ""},               {"", "", "zh-CN", "zh"},
-        {"", "", "EN_us", "en"},        {"", "", "toolonglanguage_XX", ""},
+        {"", "", "ja_JP.UTF-8", "ja"},
+        {"", "de_DE", "ja_JP.UTF-8", "de"},
+        {"fr_FR@euro", "de_DE", "", "fr"},
+        {"", "", "C", "en"},
+        {"", "", "POSIX", "en"},
+        {"", "", "C.UTF-8", "en"},
+        {"", "", "", ""},
+        {"", "", "zh-CN", "zh"},
+        {"", "", "EN_us", "en"},
+        {"", "", "toolonglanguage_XX", ""},
         {"", "", "1a_b", ""},
     };
     for (const auto& c : cases) {
-        ScopedEnv all("LC_ALL", c.lcAll), messages("LC_MESSAGES", c.lcMessages), lang("LANG", c.lang);
-        EXPECT_EQ(platform::UserLanguageCode(), c.code) << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
+        ScopedEnv all("LC_ALL", c.lcAll), messages("LC_MESSAGES", c.lcMessages),
+            lang("LANG", c.lang);
+        EXPECT_EQ(platform::UserLanguageCode(), c.code)
+            << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
     }
 }

@@ -1,13 +1,11 @@
-#include "platform/Registry.h"
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 
+#include "platform/Registry.h"
 #include "support/TestSupport.h"
 
 using platform::RegistryHive;
@@ -30,11 +28,12 @@ TEST(Registry, The32BitViewOfSoftwareIsTheWow6432NodeOfThe64BitView) {
     ASSERT_TRUE(wow);
     ASSERT_EQ(wow->Query("Name", value), RegistryStatus::Ok);
     EXPECT_EQ(value.text, "value");
-    EXPECT_FALSE(RegistryKey::Open(RegistryHive::LocalMachine, "SOFTWARE\\Vendor\\X",
-                                   RegistryView::Bits64));
+    EXPECT_FALSE(
+        RegistryKey::Open(RegistryHive::LocalMachine, "SOFTWARE\\Vendor\\X", RegistryView::Bits64));
     // The default view is the 32-bit one, and HKCU is not redirected.
     EXPECT_TRUE(RegistryKey::Open(RegistryHive::LocalMachine, "software\\vendor\\x"));
-    EXPECT_TRUE(RegistryKey::Create(RegistryHive::CurrentUser, "Software\\Y", RegistryView::Bits32));
+    EXPECT_TRUE(
+        RegistryKey::Create(RegistryHive::CurrentUser, "Software\\Y", RegistryView::Bits32));
     EXPECT_TRUE(RegistryKey::Open(RegistryHive::CurrentUser, "Software\\Y", RegistryView::Bits64));
 }
 

@@ -1,6 +1,6 @@
-#include "platform/RegistryValuesFile.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/RegistryValuesFile.h"
 
 using platform::RegistryValue;
 

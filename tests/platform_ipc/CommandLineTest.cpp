@@ -1,6 +1,6 @@
-#include "platform/CommandLine.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/CommandLine.h"
 
 using platform::SplitArguments;
 using platform::SplitCommandLine;
@@ -17,14 +17,14 @@ TEST(CommandLine, ArgumentsFollowTheQuotingRules) {
         {"a b\tc", {"a", "b", "c"}},
         {"\"a b\" c", {"a b", "c"}},
         {"/DIR=\"/opt/Program Files/x\" /LANG=en", {"/DIR=/opt/Program Files/x", "/LANG=en"}},
-        {"a\\\\b", {"a\\\\b"}},              // backslashes not before a quote are plain
-        {"a\\\"b", {"a\"b"}},                // 1 backslash + quote: a literal quote
-        {"a\\\\\"b c\"", {"a\\b c"}},        // 2 backslashes + quote: one backslash, quote opens
-        {"a\\\\\\\"b", {"a\\\"b"}},          // 3 backslashes + quote
-        {"\"a\"\"b\"", {"a\"b"}},            // two quotes inside a quoted part stand for one
-        {"\"\"", {""}},                      // an empty quoted argument is kept
+        {"a\\\\b", {"a\\\\b"}},        // backslashes not before a quote are plain
+        {"a\\\"b", {"a\"b"}},          // 1 backslash + quote: a literal quote
+        {"a\\\\\"b c\"", {"a\\b c"}},  // 2 backslashes + quote: one backslash, quote opens
+        {"a\\\\\\\"b", {"a\\\"b"}},    // 3 backslashes + quote
+        {"\"a\"\"b\"", {"a\"b"}},      // two quotes inside a quoted part stand for one
+        {"\"\"", {""}},                // an empty quoted argument is kept
         {"\"unterminated arg", {"unterminated arg"}},
-        {"x\"y z\"w", {"xy zw"}},            // quoted parts join their neighbours
+        {"x\"y z\"w", {"xy zw"}},  // quoted parts join their neighbours
         {"/DIR=\"/opt/a\\\" /LANG=en", {"/DIR=/opt/a\" /LANG=en"}},  // why a trailing \ is refused
     };
     for (const auto& c : cases) {

@@ -1,5 +1,3 @@
-#include "platform/Process.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/Process.h"
 #include "platform/ShellOpen.h"
 #include "support/TestSupport.h"
 
@@ -79,9 +78,9 @@ TEST(Process, ArgumentsReachTheProgramWithoutAShell) {
     TempDir dir;
     const auto out = dir / "args.txt";
     // Were this run by a shell, the ";" and "$(...)" would do something.
-    auto process = Process::SpawnCommandLine(
-        "/bin/sh -c \"printf '%s\\n' \\\"$@\\\" > " + out.string() + "\" sh \"a; touch " +
-        (dir / "pwned").string() + "\" \"$(id)\"");
+    auto process =
+        Process::SpawnCommandLine("/bin/sh -c \"printf '%s\\n' \\\"$@\\\" > " + out.string() +
+                                  "\" sh \"a; touch " + (dir / "pwned").string() + "\" \"$(id)\"");
     ASSERT_TRUE(process);
     ASSERT_TRUE(process->Wait(5000));
     EXPECT_EQ(ReadFile(out), "a; touch " + (dir / "pwned").string() + "\n$(id)\n");
@@ -159,8 +158,9 @@ TEST(ShellOpen, StartsAnExecutableDetachedInItsWorkingFolder) {
 TEST(ShellOpen, AWebAddressGoesWholeToTheBrowserOpener) {
     TempDir dir;
     const auto out = dir / "opened.txt";
-    WriteFile(dir / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " + out.string() + ".tmp\nmv " +
-                                            out.string() + ".tmp " + out.string() + "\n");
+    WriteFile(dir / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " + out.string() +
+                                            ".tmp\nmv " + out.string() + ".tmp " + out.string() +
+                                            "\n");
     std::filesystem::permissions(dir / "bin" / "xdg-open", std::filesystem::perms::owner_all);
     ScopedEnv path("PATH", (dir / "bin").string() + ":" + std::getenv("PATH"));
     const std::string address = "https://127.0.0.1:8443/legal/eula.html?a=1&b=\"2\" ;touch x";
@@ -186,7 +186,8 @@ TEST(Process, GrantsOwnerExecuteOnRegularFilesOnly) {
     WriteFile(dir / "package.exe", "content");
     std::filesystem::permissions(dir / "package.exe", std::filesystem::perms(0644));
     EXPECT_TRUE(GrantOwnerExecute((dir / "package.exe").string()));
-    EXPECT_EQ(std::filesystem::status(dir / "package.exe").permissions(), std::filesystem::perms(0744));
+    EXPECT_EQ(std::filesystem::status(dir / "package.exe").permissions(),
+              std::filesystem::perms(0744));
     EXPECT_FALSE(GrantOwnerExecute(dir.Path().string()));
     EXPECT_FALSE(GrantOwnerExecute((dir / "missing").string()));
 }

@@ -1,11 +1,10 @@
-#include "platform/SignatureVerifier.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "platform/Folders.h"
+#include "platform/SignatureVerifier.h"
 #include "support/TestSupport.h"
 
 using namespace platform;
@@ -17,7 +16,9 @@ using testing_support::WriteFile;
 namespace {
 
 // Every program of the build lands in one folder, this test's own included.
-std::filesystem::path BinDir() { return platform::ExecutableFolder(); }
+std::filesystem::path BinDir() {
+    return platform::ExecutableFolder();
+}
 
 // A publisher of the test's own: key pair and self-signed certificate.
 void MakePublisher(const std::filesystem::path& folder, const std::string& name) {
@@ -31,10 +32,9 @@ void MakePublisher(const std::filesystem::path& folder, const std::string& name)
 
 void Sign(const std::filesystem::path& keys, const std::string& name,
           const std::filesystem::path& input, const std::filesystem::path& output) {
-    const auto result = RunProcess({(BinDir() / "package-signer").string(), "--key",
-                                    (keys / (name + ".key")).string(), "--cert",
-                                    (keys / (name + ".pem")).string(), input.string(),
-                                    output.string()});
+    const auto result = RunProcess(
+        {(BinDir() / "package-signer").string(), "--key", (keys / (name + ".key")).string(),
+         "--cert", (keys / (name + ".pem")).string(), input.string(), output.string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
 }
 
@@ -67,7 +67,8 @@ protected:
 TEST_F(SignatureVerifierTest, APackageSignedByTheTrustedPublisherVerifies) {
     EXPECT_EQ(Verify(dir / "signed.exe"), SignatureStatus::Valid);
     const std::string signedBytes = ReadFile(dir / "signed.exe");
-    EXPECT_EQ(signedBytes.substr(0, 100011), ReadFile(dir / "content")) << "the content is unchanged";
+    EXPECT_EQ(signedBytes.substr(0, 100011), ReadFile(dir / "content"))
+        << "the content is unchanged";
     EXPECT_TRUE(signedBytes.ends_with(kSignatureTag));
 }
 
@@ -90,17 +91,21 @@ TEST_F(SignatureVerifierTest, AlteredForeignAndUnsignedPackagesAreRefused) {
         {"empty", "", SignatureStatus::Unsigned},
         {"flipped content byte", flipped(5000), SignatureStatus::Invalid},
         {"flipped last content byte", flipped(100010), SignatureStatus::Invalid},
-        {"flipped signature byte", flipped(100011 + signatureLength - 10), SignatureStatus::Invalid},
+        {"flipped signature byte", flipped(100011 + signatureLength - 10),
+         SignatureStatus::Invalid},
         {"another publisher", ReadFile(dir / "stranger.exe"), SignatureStatus::Invalid},
         {"signature appended twice", good + good.substr(100011), SignatureStatus::Invalid},
         {"length past the file", "abc" + LittleEndian32(4) + std::string(kSignatureTag),
          SignatureStatus::Malformed},
-        {"length 0", "abc" + LittleEndian32(0) + std::string(kSignatureTag), SignatureStatus::Malformed},
-        {"length huge", std::string(64, 'a') + LittleEndian32(0xffffffffu) + std::string(kSignatureTag),
+        {"length 0", "abc" + LittleEndian32(0) + std::string(kSignatureTag),
+         SignatureStatus::Malformed},
+        {"length huge",
+         std::string(64, 'a') + LittleEndian32(0xffffffffu) + std::string(kSignatureTag),
          SignatureStatus::Malformed},
         {"only the tag", std::string(kSignatureTag), SignatureStatus::Unsigned},
-        {"garbage signature", std::string(100, 'a') + std::string(40, '\x30') + LittleEndian32(40) +
-                                  std::string(kSignatureTag),
+        {"garbage signature",
+         std::string(100, 'a') + std::string(40, '\x30') + LittleEndian32(40) +
+             std::string(kSignatureTag),
          SignatureStatus::Malformed},
     };
     for (const auto& c : cases) {
@@ -112,16 +117,15 @@ TEST_F(SignatureVerifierTest, AlteredForeignAndUnsignedPackagesAreRefused) {
 
 TEST_F(SignatureVerifierTest, ASignatureCarryingItsOwnContentIsNotAcceptedForThePackage) {
     // An attached signature verifies the text inside it, whatever precedes the trailer.
-    const auto result = RunProcess({"/usr/bin/openssl", "cms", "-sign", "-binary", "-nodetach",
-                                    "-outform", "DER", "-in", (dir / "content").string(), "-signer",
-                                    (dir / "keys" / "publisher.pem").string(), "-inkey",
-                                    (dir / "keys" / "publisher.key").string(), "-out",
-                                    (dir / "attached.der").string()});
+    const auto result = RunProcess(
+        {"/usr/bin/openssl", "cms", "-sign", "-binary", "-nodetach", "-outform", "DER", "-in",
+         (dir / "content").string(), "-signer", (dir / "keys" / "publisher.pem").string(), "-inkey",
+         (dir / "keys" / "publisher.key").string(), "-out", (dir / "attached.der").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string signature = ReadFile(dir / "attached.der");
-    WriteFile(dir / "attached.exe", "evil" + signature +
-                                        LittleEndian32(static_cast<std::uint32_t>(signature.size())) +
-                                        std::string(kSignatureTag));
+    WriteFile(dir / "attached.exe",
+              "evil" + signature + LittleEndian32(static_cast<std::uint32_t>(signature.size())) +
+                  std::string(kSignatureTag));
     EXPECT_EQ(Verify(dir / "attached.exe"), SignatureStatus::Malformed);
 }
 
@@ -147,7 +151,8 @@ TEST_F(SignatureVerifierTest, TheBuildsPackagesVerifyAgainstTheShippedTrustAndBe
     Sign(dir / "keys", "stranger", dir / "content", dir / "stranger.exe");
     std::filesystem::permissions(dir / "stranger.exe", std::filesystem::perms(0644));
     EXPECT_FALSE(VerifyPackageForRun((dir / "stranger.exe").string()));
-    EXPECT_EQ(std::filesystem::status(dir / "stranger.exe").permissions(), std::filesystem::perms(0644));
+    EXPECT_EQ(std::filesystem::status(dir / "stranger.exe").permissions(),
+              std::filesystem::perms(0644));
 }
 
 TEST(SignatureTrailer, ParsesOnlyLengthsInsideTheFile) {

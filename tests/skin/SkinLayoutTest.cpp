@@ -1,6 +1,6 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cairo.h>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <regex>
@@ -38,42 +38,67 @@ struct Expected {
 };
 
 const std::vector<Expected> kMainControls = {
-    {L"closebtn", kButton},         {L"minbtn", kButton},
-    {L"maxbtn", kButton},           {L"restorebtn", kButton},
-    {L"InstallNow", kButton},       {L"LicenseTps", kLabel},
-    {L"LicenseAnd", kLabel},        {L"LicenseClick", kClickableLabel},
-    {L"PrivacyClick", kClickableLabel}, {L"CustomInstall", kButton},
-    {L"customHorizeontalLayout", kHorizontal}, {L"Language", kLabel},
-    {L"InstallationPath", kLabel},  {L"Experience", kLabel},
-    {L"Languagecombo", kCombo},     {L"filepathedit", kEdit},
-    {L"filepathbtn", kButton},      {L"chkOption", kCheckBox},
-    {L"chkExperience", kCheckBox},  {L"VerticalLayout_background", kVertical},
+    {L"closebtn", kButton},
+    {L"minbtn", kButton},
+    {L"maxbtn", kButton},
+    {L"restorebtn", kButton},
+    {L"InstallNow", kButton},
+    {L"LicenseTps", kLabel},
+    {L"LicenseAnd", kLabel},
+    {L"LicenseClick", kClickableLabel},
+    {L"PrivacyClick", kClickableLabel},
+    {L"CustomInstall", kButton},
+    {L"customHorizeontalLayout", kHorizontal},
+    {L"Language", kLabel},
+    {L"InstallationPath", kLabel},
+    {L"Experience", kLabel},
+    {L"Languagecombo", kCombo},
+    {L"filepathedit", kEdit},
+    {L"filepathbtn", kButton},
+    {L"chkOption", kCheckBox},
+    {L"chkExperience", kCheckBox},
+    {L"VerticalLayout_background", kVertical},
 };
 
 const std::vector<Expected> kDownloadControls = {
-    {L"DownloadCtrl", kContainer},  {L"AnimLayout", kVertical},
-    {L"Download_PageAnima_Title", kLabel}, {L"Download_PageAnima_TextOne", kLabel},
-    {L"Download_PageAnima_TextTow", kLabel}, {L"minbtn", kButton},
-    {L"closebtn", kButton},         {L"maxbtn", kButton},
-    {L"restorebtn", kButton},       {L"StartNow", kButton},
-    {L"Restartdownload", kButton},  {L"Offlinedownload", kButton},
-    {L"RestartInstall", kButton},   {L"OfflinedownloadInstall", kButton},
-    {L"Title", kLabel},             {L"HorzontalLayout_Download_Nomal", kHorizontal},
+    {L"DownloadCtrl", kContainer},
+    {L"AnimLayout", kVertical},
+    {L"Download_PageAnima_Title", kLabel},
+    {L"Download_PageAnima_TextOne", kLabel},
+    {L"Download_PageAnima_TextTow", kLabel},
+    {L"minbtn", kButton},
+    {L"closebtn", kButton},
+    {L"maxbtn", kButton},
+    {L"restorebtn", kButton},
+    {L"StartNow", kButton},
+    {L"Restartdownload", kButton},
+    {L"Offlinedownload", kButton},
+    {L"RestartInstall", kButton},
+    {L"OfflinedownloadInstall", kButton},
+    {L"Title", kLabel},
+    {L"HorzontalLayout_Download_Nomal", kHorizontal},
     {L"HorzontalLayout_Download_Offline", kHorizontal},
     {L"HorzontalLayout_Install_Error", kHorizontal},
-    {L"Download_Page_Nomal", kContainer}, {L"Download_Page_Offline", kContainer},
-    {L"Download_Page_Over", kContainer}, {L"Download_Page_Error", kContainer},
+    {L"Download_Page_Nomal", kContainer},
+    {L"Download_Page_Offline", kContainer},
+    {L"Download_Page_Over", kContainer},
+    {L"Download_Page_Error", kContainer},
     {L"VerticalLayout_background", kVertical},
-    {L"DownloadLable", kLabel},     {L"DownloadNow", kLabel},
-    {L"Download_PageNomal_Title", kLabel}, {L"Download_PageNomal_Text", kLabel},
-    {L"Download_PageOffline_Title", kLabel}, {L"Download_PageOffline_Text", kLabel},
-    {L"Download_PageOver_Title", kLabel}, {L"Download_PageOver_Text", kLabel},
-    {L"Download_PageError_Title", kLabel}, {L"Download_PageError_Text", kLabel},
+    {L"DownloadLable", kLabel},
+    {L"DownloadNow", kLabel},
+    {L"Download_PageNomal_Title", kLabel},
+    {L"Download_PageNomal_Text", kLabel},
+    {L"Download_PageOffline_Title", kLabel},
+    {L"Download_PageOffline_Text", kLabel},
+    {L"Download_PageOver_Title", kLabel},
+    {L"Download_PageOver_Text", kLabel},
+    {L"Download_PageError_Title", kLabel},
+    {L"Download_PageError_Text", kLabel},
 };
 
 const std::vector<Expected> kDialogControls = {
-    {L"TipTitle", kLabel},   {L"TipstextTitle", kLabel}, {L"Tipstext", kLabel},
-    {L"Quitbtn", kButton},   {L"Cancelbtn", kButton},    {L"closebtn", kButton},
+    {L"TipTitle", kLabel},  {L"TipstextTitle", kLabel}, {L"Tipstext", kLabel},
+    {L"Quitbtn", kButton},  {L"Cancelbtn", kButton},    {L"closebtn", kButton},
     {L"msg_img", kControl},
 };
 
@@ -211,11 +236,16 @@ TEST(SkinPictures, AreAllPresentAtTheirSizes) {
         }
     }
     const std::map<std::string, std::pair<int, int>> setByCode = {
-        {"Main.png", {650, 520}},         {"Main_Big.png", {650, 640}},
-        {"NetFaild.png", {650, 520}},     {"Download.png", {650, 520}},
-        {"InstallFaild.png", {650, 520}}, {"Download_Pic1.png", {650, 328}},
-        {"Download_Pic2.png", {650, 328}}, {"Download_Pic3.png", {650, 328}},
-        {"Download_Pic4.png", {650, 328}}, {"inquiry.png", {56, 56}},
+        {"Main.png", {650, 520}},
+        {"Main_Big.png", {650, 640}},
+        {"NetFaild.png", {650, 520}},
+        {"Download.png", {650, 520}},
+        {"InstallFaild.png", {650, 520}},
+        {"Download_Pic1.png", {650, 328}},
+        {"Download_Pic2.png", {650, 328}},
+        {"Download_Pic3.png", {650, 328}},
+        {"Download_Pic4.png", {650, 328}},
+        {"inquiry.png", {56, 56}},
         {"Sigh.png", {56, 56}},
     };
     for (const auto& [name, size] : setByCode) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <filesystem>
 #include <functional>
-#include <pango/pangocairo.h>
 #include <pugixml.hpp>
 
 #include "SkinFixture.h"
@@ -19,7 +19,9 @@ namespace {
 
 const char* const kLanguages[] = {"en", "ja", "de", "fr", "es", "zh"};
 
-std::wstring CatalogFolder() { return FromUtf8((BinDir() / "skin_anima" / "lang").string()); }
+std::wstring CatalogFolder() {
+    return FromUtf8((BinDir() / "skin_anima" / "lang").string());
+}
 
 // A window of the skin, headless: the layout built into its own paint manager, the way the
 // main and download windows build theirs.
@@ -58,8 +60,7 @@ private:
 // A dialog of the skin on the toolkit's dialog base, with the dialogs' text base.
 class LayoutDialog : public WindowImplBase, public CBaseImpiEx {
 public:
-    explicit LayoutDialog(std::wstring file)
-        : CBaseImpiEx(m_PaintManager), file_(std::move(file)) {
+    explicit LayoutDialog(std::wstring file) : CBaseImpiEx(m_PaintManager), file_(std::move(file)) {
         textControls = skin_test::kDialogTextControls;
         textControls.push_back(L"NotInThisLayout");
     }
@@ -87,8 +88,7 @@ protected:
                                               std::vector<std::wstring> names, int width,
                                               int height) {
         auto window = std::make_unique<LayoutWindow>(file, std::move(names));
-        EXPECT_NE(window->Create(nullptr, L"skin test", UI_WNDSTYLE_DIALOG, 0, 0, 0, width,
-                                 height),
+        EXPECT_NE(window->Create(nullptr, L"skin test", UI_WNDSTYLE_DIALOG, 0, 0, 0, width, height),
                   nullptr);
         return window;
     }
@@ -165,8 +165,8 @@ void ExpectTextsFit(LayoutWindow& window, const std::wstring& file, const std::s
             continue;
         }
         const RECT pos = control->GetPos();
-        const RECT padding = ParseRect(FromUtf8(element.attribute("textpadding").value()))
-                                 .value_or(RECT{});
+        const RECT padding =
+            ParseRect(FromUtf8(element.attribute("textpadding").value())).value_or(RECT{});
         const int font = element.attribute("font").as_int(-1);
         const int room = pos.Width() - padding.left - padding.right;
         SCOPED_TRACE(code + " " + element.attribute("name").value());
@@ -253,39 +253,51 @@ void ShowPage(LayoutWindow& window, DownloadPage page) {
         window.Find(L"VerticalLayout_background")->SetBkImage(picture);
     };
     switch (page) {
-    case DownloadPage::Downloading:
-        break;
-    case DownloadPage::Offline:
-        for (auto [name, visible] : {std::pair{L"DownloadCtrl", false},
-                                     {L"HorzontalLayout_Download_Nomal", false},
-                                     {L"HorzontalLayout_Download_Offline", true}, {L"Title", true},
-                                     {L"AnimLayout", false}, {L"Download_Page_Offline", true},
-                                     {L"minbtn", false}, {L"closebtn", true}}) {
-            window.Show(name, visible);
-        }
-        background(L"file='NetFaild.png'");
-        break;
-    case DownloadPage::Finished:
-        for (auto [name, visible] :
-             {std::pair{L"DownloadCtrl", false}, {L"StartNow", true}, {L"minbtn", false},
-              {L"closebtn", true}, {L"Title", true}, {L"AnimLayout", false},
-              {L"Download_Page_Offline", false}, {L"Download_Page_Over", true}}) {
-            window.Show(name, visible);
-        }
-        background(L"file='Download.png'");
-        break;
-    case DownloadPage::Error:
-        for (auto [name, visible] :
-             {std::pair{L"DownloadCtrl", false}, {L"Title", true}, {L"AnimLayout", false},
-              {L"HorzontalLayout_Download_Nomal", false},
-              {L"HorzontalLayout_Download_Offline", false},
-              {L"HorzontalLayout_Install_Error", true}, {L"minbtn", false}, {L"closebtn", true},
-              {L"Download_Page_Nomal", false}, {L"Download_Page_Offline", false},
-              {L"Download_Page_Over", false}, {L"Download_Page_Error", true}}) {
-            window.Show(name, visible);
-        }
-        background(L"file='InstallFaild.png'");
-        break;
+        case DownloadPage::Downloading:
+            break;
+        case DownloadPage::Offline:
+            for (auto [name, visible] : {std::pair{L"DownloadCtrl", false},
+                                         {L"HorzontalLayout_Download_Nomal", false},
+                                         {L"HorzontalLayout_Download_Offline", true},
+                                         {L"Title", true},
+                                         {L"AnimLayout", false},
+                                         {L"Download_Page_Offline", true},
+                                         {L"minbtn", false},
+                                         {L"closebtn", true}}) {
+                window.Show(name, visible);
+            }
+            background(L"file='NetFaild.png'");
+            break;
+        case DownloadPage::Finished:
+            for (auto [name, visible] : {std::pair{L"DownloadCtrl", false},
+                                         {L"StartNow", true},
+                                         {L"minbtn", false},
+                                         {L"closebtn", true},
+                                         {L"Title", true},
+                                         {L"AnimLayout", false},
+                                         {L"Download_Page_Offline", false},
+                                         {L"Download_Page_Over", true}}) {
+                window.Show(name, visible);
+            }
+            background(L"file='Download.png'");
+            break;
+        case DownloadPage::Error:
+            for (auto [name, visible] : {std::pair{L"DownloadCtrl", false},
+                                         {L"Title", true},
+                                         {L"AnimLayout", false},
+                                         {L"HorzontalLayout_Download_Nomal", false},
+                                         {L"HorzontalLayout_Download_Offline", false},
+                                         {L"HorzontalLayout_Install_Error", true},
+                                         {L"minbtn", false},
+                                         {L"closebtn", true},
+                                         {L"Download_Page_Nomal", false},
+                                         {L"Download_Page_Offline", false},
+                                         {L"Download_Page_Over", false},
+                                         {L"Download_Page_Error", true}}) {
+                window.Show(name, visible);
+            }
+            background(L"file='InstallFaild.png'");
+            break;
     }
 }
 
@@ -373,7 +385,8 @@ TEST_F(SkinWindows, EveryLayoutRendersInEveryLanguageWithItsTextsInPlace) {
                 << code;
             ExpectTextsFit(*main, L"MainUI.xml", code);
             ExpectNoTextOverlaps(*main, code);
-            EXPECT_TRUE(main->Manager().RenderToPng(Png(customPanel ? "MainUI-custom" : "MainUI", code)));
+            EXPECT_TRUE(
+                main->Manager().RenderToPng(Png(customPanel ? "MainUI-custom" : "MainUI", code)));
             main->DestroyWindow();
         }
 

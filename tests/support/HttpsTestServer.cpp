@@ -16,8 +16,8 @@ std::filesystem::path ServerScript(const char* name) {
 
 std::filesystem::path MakeTestCertificates(const std::filesystem::path& folder,
                                            const std::vector<std::string>& names) {
-    std::vector<std::string> argv = {"/usr/bin/env", "python3",
-                                     ServerScript("test_ca.py").string(), folder.string()};
+    std::vector<std::string> argv = {"/usr/bin/env", "python3", ServerScript("test_ca.py").string(),
+                                     folder.string()};
     for (const auto& name : names) {
         argv.insert(argv.end(), {"--name", name});
     }
@@ -50,8 +50,8 @@ HttpsTestServer::~HttpsTestServer() = default;
 
 std::unique_ptr<HttpsTestServer> HttpsTestServer::StartNginx(const std::filesystem::path& root,
                                                              const NginxOptions& options) {
-    std::vector<std::string> argv = {"python3", ServerScript("nginx_https.py").string(),
-                                     "--root", root.string()};
+    std::vector<std::string> argv = {"python3", ServerScript("nginx_https.py").string(), "--root",
+                                     root.string()};
     if (!options.limitRate.empty()) {
         argv.insert(argv.end(), {"--limit-rate", options.limitRate});
     }
@@ -64,8 +64,9 @@ std::unique_ptr<HttpsTestServer> HttpsTestServer::StartNginx(const std::filesyst
 std::unique_ptr<HttpsTestServer> HttpsTestServer::StartFaultServer(
     const std::filesystem::path& body, const std::string& scriptJson,
     const std::filesystem::path& certificates) {
-    std::vector<std::string> argv = {"python3", ServerScript("fault_server.py").string(),
-                                     "--body", body.string(), "--script", scriptJson};
+    std::vector<std::string> argv = {"python3",  ServerScript("fault_server.py").string(),
+                                     "--body",   body.string(),
+                                     "--script", scriptJson};
     if (!certificates.empty()) {
         argv.insert(argv.end(), {"--ca-dir", certificates.string()});
     }

@@ -58,7 +58,7 @@ std::filesystem::path BinDir();
 std::filesystem::path SourceDir();
 
 struct ProcessResult {
-    int exitCode = -1;   // -1 when killed by a signal
+    int exitCode = -1;  // -1 when killed by a signal
     int signal = 0;
     std::string out;
     std::string err;

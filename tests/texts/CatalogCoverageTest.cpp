@@ -18,33 +18,72 @@ namespace {
 
 // The texts the program shows, each its own key ("?" belongs to the key).
 const char* const kMessageTexts[] = {
-    "Install Now", "I have read and accept", "EULA", "and", "Privacy Policy",
-    "Custom Installation", "Language", "Installation Path",
-    "Agree to participate in Customer Experience Improvement Program", "Downloading...",
-    "Installing...", "Please wait a moment...", "Record?PC?screen,?webcam,?",
-    "and?even?draw?on?the?screen", "while?recording.", "Combine?screen?recording",
-    "with?webcam?real-time", "narration.", "Multiple?recording?", "modes?to?capture?video",
-    "tutorials,online?courses,?etc.", "Make Movies Easily", "From the first scene to the last.",
-    "Full Quality", "High Speed", "More Than", "1000 ", "Conversion Formats",
-    "Batch Convert Videos", "Convert Videos", "for Many Devices", "Download failed",
-    "Please check the network connection.", "Veltrano Corvexa",
-    "Convert Videos & Download Videos.", "Installation failed",
-    "Failed to install Veltrano Corvexa to your computer.", "Start Now", "Offline download",
-    "Retry", "Installation",
+    "Install Now",
+    "I have read and accept",
+    "EULA",
+    "and",
+    "Privacy Policy",
+    "Custom Installation",
+    "Language",
+    "Installation Path",
+    "Agree to participate in Customer Experience Improvement Program",
+    "Downloading...",
+    "Installing...",
+    "Please wait a moment...",
+    "Record?PC?screen,?webcam,?",
+    "and?even?draw?on?the?screen",
+    "while?recording.",
+    "Combine?screen?recording",
+    "with?webcam?real-time",
+    "narration.",
+    "Multiple?recording?",
+    "modes?to?capture?video",
+    "tutorials,online?courses,?etc.",
+    "Make Movies Easily",
+    "From the first scene to the last.",
+    "Full Quality",
+    "High Speed",
+    "More Than",
+    "1000 ",
+    "Conversion Formats",
+    "Batch Convert Videos",
+    "Convert Videos",
+    "for Many Devices",
+    "Download failed",
+    "Please check the network connection.",
+    "Veltrano Corvexa",
+    "Convert Videos & Download Videos.",
+    "Installation failed",
+    "Failed to install Veltrano Corvexa to your computer.",
+    "Start Now",
+    "Offline download",
+    "Retry",
+    "Installation",
     "Setup needs to uninstall the previous installation of Veltrano Corvexa first. Do you like "
     "to continue?",
-    "Yes", "No", "Installation Complete", "Quit", "Quit installation",
-    "Are you sure you want to quit installation?", "Warning",
+    "Yes",
+    "No",
+    "Installation Complete",
+    "Quit",
+    "Quit installation",
+    "Are you sure you want to quit installation?",
+    "Warning",
     "Are you sure you're going to continue?",
     "caution:never install the software on the drive thatcontains lost data.this may cause disk "
     "overwrite and permanent data loss!!!",
-    "Close", "Quit setup and start Veltrano Corvexa immediately.", "Later On",
+    "Close",
+    "Quit setup and start Veltrano Corvexa immediately.",
+    "Later On",
     // The folder browser's title.
     "Select the path:",
     // The slideshow's lines, whose gaps are no-break spaces.
-    "Record\u00a0PC\u00a0screen,\u00a0webcam,\u00a0", "and\u00a0even\u00a0draw\u00a0on\u00a0the\u00a0screen",
-    "while\u00a0recording.", "Combine\u00a0screen\u00a0recording", "with\u00a0webcam\u00a0real-time",
-    "Multiple\u00a0recording\u00a0", "modes\u00a0to\u00a0capture\u00a0video",
+    "Record\u00a0PC\u00a0screen,\u00a0webcam,\u00a0",
+    "and\u00a0even\u00a0draw\u00a0on\u00a0the\u00a0screen",
+    "while\u00a0recording.",
+    "Combine\u00a0screen\u00a0recording",
+    "with\u00a0webcam\u00a0real-time",
+    "Multiple\u00a0recording\u00a0",
+    "modes\u00a0to\u00a0capture\u00a0video",
     "tutorials,online\u00a0courses,\u00a0etc.",
 };
 
@@ -97,8 +136,7 @@ std::string Unescape(const std::string& literal) {
 std::set<std::string> SourceKeys() {
     const std::regex call(R"re(Translate\s*\(\s*L"((?:[^"\\]|\\.)*)"\s*\))re");
     std::set<std::string> ids;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(SourceDir() / "src")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceDir() / "src")) {
         const auto extension = entry.path().extension();
         if (extension != ".cpp" && extension != ".h") {
             continue;

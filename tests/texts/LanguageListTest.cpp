@@ -36,7 +36,9 @@ struct ListCase {
 };
 
 // Keeps failure messages readable: the case's name instead of its bytes.
-[[maybe_unused]] void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+[[maybe_unused]] void PrintTo(const ListCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::string Repeat(const std::string& text, std::size_t times) {
     std::string out;
@@ -129,8 +131,8 @@ const ListCase kListCases[] = {
      {{L"en", L"English"}}},
     {"an empty file gives nothing", "", {}, {}},
     {"only a header gives nothing", "[Language]\r\n", {}, {}},
-    {"a file over 1024 bytes is read up to the buffer, without its cut line",
-     LongerThanTheBuffer(), LongerThanTheBufferLanguages(), LongerThanTheBufferSupported()},
+    {"a file over 1024 bytes is read up to the buffer, without its cut line", LongerThanTheBuffer(),
+     LongerThanTheBufferLanguages(), LongerThanTheBufferSupported()},
 };
 
 }  // namespace
@@ -219,8 +221,8 @@ TEST(LanguageList, TheUserLanguageComesFromTheEnvironment) {
 // stores must obey the reading rules.
 TEST(LanguageList, HostileFilesAreReadWithoutHarm) {
     std::mt19937 random(20261216);
-    const std::string pieces[] = {"\r\n", "=", "\r", "\n", "\xff\xfe", "\xc3", "\xe6\x97\xa5",
-                                  "A", "en", "\0"s, "\xf4\x90\x80\x80"};
+    const std::string pieces[] = {"\r\n",         "=", "\r", "\n",  "\xff\xfe",        "\xc3",
+                                  "\xe6\x97\xa5", "A", "en", "\0"s, "\xf4\x90\x80\x80"};
     std::vector<std::string> files = {
         "\r\n",
         "\r\n\r\n\r\n",

@@ -11,7 +11,9 @@ using testing_support::TempDir;
 
 namespace {
 
-std::wstring CatalogFolder() { return FromUtf8((BinDir() / "skin_anima" / "lang").string()); }
+std::wstring CatalogFolder() {
+    return FromUtf8((BinDir() / "skin_anima" / "lang").string());
+}
 
 // Every test starts and ends with the process's default locale, as a fresh program does.
 class Translation : public testing::Test {
@@ -45,7 +47,8 @@ TEST_F(Translation, TheJapaneseCatalogTranslatesListedKeys) {
 
 TEST_F(Translation, AnUnknownKeyComesBackUnchanged) {
     manager.SetLanguage("ja", CatalogFolder());
-    EXPECT_EQ(manager.Translate(L"Record?PC?screen,?webcam,?now?"), L"Record?PC?screen,?webcam,?now?");
+    EXPECT_EQ(manager.Translate(L"Record?PC?screen,?webcam,?now?"),
+              L"Record?PC?screen,?webcam,?now?");
     // A slide line with ordinary spaces is not the slideshow's key.
     EXPECT_EQ(manager.Translate(L"Record PC screen, webcam, "), L"Record PC screen, webcam, ");
     EXPECT_EQ(manager.Translate(L"install now"), L"install now");

@@ -15,7 +15,8 @@ using headless::TestWindow;
 
 namespace {
 
-constexpr const wchar_t* kLayout = LR"(<Window size="320,240" caption="0,0,0,30">
+constexpr const wchar_t* kLayout =
+    LR"(<Window size="320,240" caption="0,0,0,30">
   <VerticalLayout name="root">
     <HorizontalLayout name="bar" height="30">
       <Label name="title" text="Title"/>
@@ -73,7 +74,8 @@ protected:
 TEST_F(ControlsTest, ClickOnAButtonNotifiesClickWithItAsSender) {
     window_.Click(L"ok");
     ASSERT_TRUE(window_.Noted("click:ok"));
-    auto at = std::find(window_.notes.begin(), window_.notes.end(), "click:ok") - window_.notes.begin();
+    auto at =
+        std::find(window_.notes.begin(), window_.notes.end(), "click:ok") - window_.notes.begin();
     EXPECT_EQ(window_.senders[static_cast<std::size_t>(at)], window_.Find(L"ok"));
     window_.Click(L"link");
     EXPECT_TRUE(window_.Noted("click:link"));
@@ -333,7 +335,8 @@ TEST(FolderBrowserTest, OpeningASubfolderAndConfirmingReturnsIt) {
             if (!sdl || std::string(SDL_GetWindowTitle(sdl)) != "Pick") {
                 continue;
             }
-            auto* browser = static_cast<WindowImplBase*>(static_cast<CWindowWnd*>(SDL_GetWindowData(sdl, "dui")));
+            auto* browser = static_cast<WindowImplBase*>(
+                static_cast<CWindowWnd*>(SDL_GetWindowData(sdl, "dui")));
             CPaintManagerUI& pm = browser->GetPaintManager();
             auto* list = static_cast<CListUI*>(pm.FindControl(L"folders"));
             auto center = [](CControlUI* c) {

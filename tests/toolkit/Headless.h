@@ -36,7 +36,9 @@ inline bool PumpUntil(const std::function<bool()>& done) {
     return true;
 }
 
-inline void Pump() { DuiLib::CPaintManagerUI::PumpMessages(); }
+inline void Pump() {
+    DuiLib::CPaintManagerUI::PumpMessages();
+}
 
 // A window built from layout text that records what reaches it.
 class TestWindow : public DuiLib::WindowImplBase {
@@ -55,7 +57,8 @@ public:
         DuiLib::WindowImplBase::Notify(msg);
     }
 
-    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam,
+                                bool& handled) override {
         handled = false;
         if (message == DuiLib::WM_TIMER) {
             timers.push_back(static_cast<int>(wParam));
@@ -115,4 +118,3 @@ private:
 };
 
 }  // namespace headless
-

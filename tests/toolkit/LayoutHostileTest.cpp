@@ -112,8 +112,14 @@ TEST(LayoutHostileTest, RandomBytesNeverCrashTheBuilder) {
 
 TEST(LayoutHostileTest, PictureDescriptionsWithBrokenQuotingAreRefusedCleanly) {
     const wchar_t* descriptions[] = {
-        L"file='", L"file=", L"=", L"'''", L"file='a.png' source='1,2,3,4", L"source='1,2,3,4'",
-        L"file='a.png' corner='100000,100000,100000,100000'", L"file='a.png' unknown='1'",
+        L"file='",
+        L"file=",
+        L"=",
+        L"'''",
+        L"file='a.png' source='1,2,3,4",
+        L"source='1,2,3,4'",
+        L"file='a.png' corner='100000,100000,100000,100000'",
+        L"file='a.png' unknown='1'",
     };
     testing::internal::CaptureStderr();
     for (const wchar_t* text : descriptions) {

@@ -11,7 +11,8 @@ using namespace DuiLib;
 namespace {
 
 // 400 x 300 client area. Every rectangle below follows from the rules of the schema.
-constexpr const wchar_t* kLayout = LR"(<Window size="400,300" caption="0,0,0,30" roundcorner="8,6">
+constexpr const wchar_t* kLayout =
+    LR"(<Window size="400,300" caption="0,0,0,30" roundcorner="8,6">
   <VerticalLayout name="root" inset="10,10,10,10" childpadding="5">
     <HorizontalLayout name="bar" height="30" childpadding="4">
       <Label name="title"/>
@@ -81,8 +82,7 @@ protected:
 
 void ExpectRect(const RECT& actual, const RECT& expected, const std::wstring& name) {
     EXPECT_EQ(actual, expected) << std::string(name.begin(), name.end()) << " at " << actual.left
-                                << "," << actual.top << "," << actual.right << ","
-                                << actual.bottom;
+                                << "," << actual.top << "," << actual.right << "," << actual.bottom;
 }
 
 }  // namespace

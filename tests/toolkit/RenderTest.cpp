@@ -1,9 +1,8 @@
 // What the toolkit draws: control captures against the window's own render, text through
 // fontconfig fallback, the per-pixel blend, and the window region.
 
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -26,7 +25,8 @@ void WritePattern(const std::filesystem::path& path, int w, int h) {
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
         for (int x = 0; x < w; ++x) {
-            row[x] = 0xFF000000u | static_cast<std::uint32_t>((x * 3) << 16 | (y * 5) << 8 | ((x + y) & 0xFF));
+            row[x] = 0xFF000000u |
+                     static_cast<std::uint32_t>((x * 3) << 16 | (y * 5) << 8 | ((x + y) & 0xFF));
         }
     }
     cairo_surface_mark_dirty(surface);
@@ -51,7 +51,8 @@ protected:
     ts::TempDir dir_;
 };
 
-constexpr const wchar_t* kPanelLayout = LR"(<Window size="200,150">
+constexpr const wchar_t* kPanelLayout =
+    LR"(<Window size="200,150">
   <VerticalLayout bkcolor="#FF204060">
     <VerticalLayout name="panel" float="true" pos="30,20,170,120" bkimage="file='pattern.png'" inset="10,10,10,10">
       <Label name="caption" text="Ab 日本" height="20" textcolor="#FFFFFFFF" bkcolor="#80000000"/>
@@ -88,7 +89,8 @@ TEST_F(RenderTest, GenerateBitmapMatchesTheWindowsOwnRenderPixelForPixel) {
     EXPECT_EQ(differing, 0);
     // Bytes in memory are blue, green, red, alpha: the middle of the green box.
     RECT box = window.Find(L"box")->GetPos();
-    const std::uint8_t* green = bitmap->Bits() + ((box.top + box.bottom) / 2 - rc.top) * bitmap->Stride() +
+    const std::uint8_t* green = bitmap->Bits() +
+                                ((box.top + box.bottom) / 2 - rc.top) * bitmap->Stride() +
                                 ((box.left + box.right) / 2 - rc.left) * 4;
     EXPECT_EQ((std::vector<int>{green[0], green[1], green[2], green[3]}),
               (std::vector<int>{0x00, 0xFF, 0x00, 0xFF}));

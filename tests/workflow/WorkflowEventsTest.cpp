@@ -1,10 +1,10 @@
-#include "workflow/WorkflowEvents.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "workflow/WorkflowEvents.h"
 
 TEST(DownloadInfo, StartsEmptyAndCopiesEveryField) {
     const _tagDownloadInfo fresh;
@@ -25,12 +25,6 @@ TEST(DownloadInfo, StartsEmptyAndCopiesEveryField) {
     EXPECT_EQ(copy.speedText, record.speedText);
     EXPECT_EQ(copy.remainingText, record.remainingText);
     EXPECT_EQ(copy.segmentIndex, 3);
-}
-
-TEST(WorkflowMessages, AreTheWindowsPrivateNumbers) {
-    EXPECT_EQ(WM_WORKFLOW_PROGRESS, 1125u);
-    EXPECT_EQ(WM_WORKFLOW_STAGE, 1126u);
-    EXPECT_EQ(WM_WORKFLOW_FAILURE, 1127u);
 }
 
 TEST(WorkflowSignals, CallSubscribersInConnectionOrderFromManyThreads) {

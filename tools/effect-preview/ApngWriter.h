@@ -20,7 +20,7 @@ public:
 
 private:
     struct Frame {
-        std::vector<std::uint8_t> idat; // concatenated IDAT payloads
+        std::vector<std::uint8_t> idat;  // concatenated IDAT payloads
         unsigned delayMs = 0;
     };
 

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-std::vector<std::uint32_t> ComposeOverBoard(const std::uint32_t* pixels, int width, int height)
-{
+std::vector<std::uint32_t> ComposeOverBoard(const std::uint32_t* pixels, int width, int height) {
     std::vector<std::uint32_t> out(std::size_t(width) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -24,9 +23,9 @@ std::vector<std::uint32_t> ComposeOverBoard(const std::uint32_t* pixels, int wid
     return out;
 }
 
-bool WriteContactSheet(const std::string& path, const std::string& title, const std::vector<PreviewFrame>& frames,
-                       int width, int height, int columns, int thumbWidth)
-{
+bool WriteContactSheet(const std::string& path, const std::string& title,
+                       const std::vector<PreviewFrame>& frames, int width, int height, int columns,
+                       int thumbWidth) {
     if (frames.empty() || width <= 0 || height <= 0)
         return false;
     columns = std::max(1, std::min<int>(columns, int(frames.size())));
@@ -38,7 +37,8 @@ bool WriteContactSheet(const std::string& path, const std::string& title, const 
     int sheetWidth = gap + columns * (cellWidth + gap);
     int sheetHeight = header + rows * (cellHeight + label + gap) + gap;
 
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheetWidth, sheetHeight);
+    cairo_surface_t* sheet =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheetWidth, sheetHeight);
     cairo_t* cr = cairo_create(sheet);
     cairo_set_source_rgb(cr, 0.15, 0.15, 0.17);
     cairo_paint(cr);
@@ -52,8 +52,9 @@ bool WriteContactSheet(const std::string& path, const std::string& title, const 
         int cx = gap + int(i % columns) * (cellWidth + gap);
         int cy = header + int(i / columns) * (cellHeight + label + gap);
         auto composed = ComposeOverBoard(frames[i].pixels.data(), width, height);
-        cairo_surface_t* frame = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(composed.data()),
-                                                                     CAIRO_FORMAT_RGB24, width, height, width * 4);
+        cairo_surface_t* frame =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(composed.data()),
+                                                CAIRO_FORMAT_RGB24, width, height, width * 4);
         cairo_save(cr);
         cairo_translate(cr, cx, cy + label);
         cairo_scale(cr, scale, scale);

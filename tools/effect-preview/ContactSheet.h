@@ -6,7 +6,7 @@
 
 // One computed frame of a transition, as the engine left it in the caller's buffer.
 struct PreviewFrame {
-    unsigned index = 0; // frameIndex, 1 for the first frame
+    unsigned index = 0;  // frameIndex, 1 for the first frame
     std::vector<std::uint32_t> pixels;
 };
 
@@ -17,5 +17,6 @@ std::vector<std::uint32_t> ComposeOverBoard(const std::uint32_t* pixels, int wid
 
 // A grid of scaled frames, each with its frame number, under a title line. false when the
 // file cannot be written.
-bool WriteContactSheet(const std::string& path, const std::string& title, const std::vector<PreviewFrame>& frames,
-                       int width, int height, int columns, int thumbWidth);
+bool WriteContactSheet(const std::string& path, const std::string& title,
+                       const std::vector<PreviewFrame>& frames, int width, int height, int columns,
+                       int thumbWidth);

@@ -8,30 +8,29 @@
 
 namespace {
 
-std::vector<std::uint32_t> TakePixels(cairo_surface_t* surface, int width, int height)
-{
+std::vector<std::uint32_t> TakePixels(cairo_surface_t* surface, int width, int height) {
     cairo_surface_flush(surface);
     const auto* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     std::vector<std::uint32_t> pixels(std::size_t(width) * height);
     for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[std::size_t(y) * width], data + std::size_t(y) * stride, std::size_t(width) * 4);
+        std::memcpy(&pixels[std::size_t(y) * width], data + std::size_t(y) * stride,
+                    std::size_t(width) * 4);
     return pixels;
 }
 
-void CentredText(cairo_t* cr, const char* text, double x, double y, double size)
-{
+void CentredText(cairo_t* cr, const char* text, double x, double y, double size) {
     cairo_set_font_size(cr, size);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text, &extents);
-    cairo_move_to(cr, x - extents.width / 2 - extents.x_bearing, y - extents.height / 2 - extents.y_bearing);
+    cairo_move_to(cr, x - extents.width / 2 - extents.x_bearing,
+                  y - extents.height / 2 - extents.y_bearing);
     cairo_show_text(cr, text);
 }
 
-} // namespace
+}  // namespace
 
-std::vector<std::uint32_t> MakeTestCard(int width, int height)
-{
+std::vector<std::uint32_t> MakeTestCard(int width, int height) {
     if (width <= 0 || height <= 0)
         return {};
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -72,7 +71,8 @@ std::vector<std::uint32_t> MakeTestCard(int width, int height)
     CentredText(cr, "TOP", width / 2.0, small * 0.1, small * 0.09);
     const char* quarters[] = {"1", "2", "3", "4"};
     for (int i = 0; i < 4; ++i)
-        CentredText(cr, quarters[i], width * (i % 2 ? 0.75 : 0.25), height * (i < 2 ? 0.3 : 0.72), small * 0.22);
+        CentredText(cr, quarters[i], width * (i % 2 ? 0.75 : 0.25), height * (i < 2 ? 0.3 : 0.72),
+                    small * 0.22);
 
     cairo_destroy(cr);
     auto pixels = TakePixels(surface, width, height);
@@ -80,8 +80,7 @@ std::vector<std::uint32_t> MakeTestCard(int width, int height)
     return pixels;
 }
 
-std::vector<std::uint32_t> LoadPicture(const std::string& path, int width, int height)
-{
+std::vector<std::uint32_t> LoadPicture(const std::string& path, int width, int height) {
     cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS || width <= 0 || height <= 0) {
         cairo_surface_destroy(picture);

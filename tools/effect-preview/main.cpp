@@ -4,14 +4,6 @@
 //   effect-preview --id 2..85|all [--size 650x400] [--input picture.png] [--out folder]
 //                  [--hide] [--columns 6] [--thumb 216]
 
-#include "ApngWriter.h"
-#include "ContactSheet.h"
-#include "TestCard.h"
-
-#include "effects/engine/CWndEffect.h"
-#include "effects/engine/CreateEffect.h"
-#include "effects/engine/IEffect.h"
-
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -21,6 +13,13 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+#include "ApngWriter.h"
+#include "ContactSheet.h"
+#include "TestCard.h"
+#include "effects/engine/CWndEffect.h"
+#include "effects/engine/CreateEffect.h"
+#include "effects/engine/IEffect.h"
 
 namespace {
 
@@ -43,14 +42,10 @@ struct Options {
 class FrameRecorder : public IUIEffectCallBack {
 public:
     FrameRecorder(const std::uint8_t* buffer, int width, int height)
-        : buffer_(buffer)
-        , count_(std::size_t(width) * height)
-    {
-    }
+        : buffer_(buffer), count_(std::size_t(width) * height) {}
     void EffectStarted(void*, unsigned) override {}
     void EffectFinished(void*, unsigned) override {}
-    void FrameReady() override
-    {
+    void FrameReady() override {
         PreviewFrame frame;
         frame.index = unsigned(frames.size() + 1);
         const auto* pixels = reinterpret_cast<const std::uint32_t*>(buffer_);
@@ -65,8 +60,7 @@ private:
     std::size_t count_;
 };
 
-std::string ClassName(unsigned id)
-{
+std::string ClassName(unsigned id) {
     std::unique_ptr<IEffect> effect(CreateEffect(id));
     if (!effect)
         return "?";
@@ -77,8 +71,7 @@ std::string ClassName(unsigned id)
     return result;
 }
 
-bool Preview(unsigned id, const Options& options, const std::vector<std::uint32_t>& picture)
-{
+bool Preview(unsigned id, const Options& options, const std::vector<std::uint32_t>& picture) {
     std::vector<std::uint32_t> buffer(picture);
     std::uint64_t now = 0;
     CWndEffect engine({[&now] { return now; }, [&now](unsigned) { now += kFramePeriod; }},
@@ -102,14 +95,16 @@ bool Preview(unsigned id, const Options& options, const std::vector<std::uint32_
     std::snprintf(stem, sizeof stem, "effect-%02u", id);
     const std::filesystem::path folder(options.out);
     const std::string title = "id " + std::to_string(id) + "  " + ClassName(id) + "  " +
-                              std::to_string(options.width) + "x" + std::to_string(options.height) + "  " +
-                              (options.hide ? "hide" : "show") + "  " + std::to_string(recorder.frames.size()) +
-                              " frames";
-    bool ok = WriteContactSheet((folder / (std::string(stem) + ".png")).string(), title, recorder.frames,
-                                options.width, options.height, options.columns, options.thumb);
+                              std::to_string(options.width) + "x" + std::to_string(options.height) +
+                              "  " + (options.hide ? "hide" : "show") + "  " +
+                              std::to_string(recorder.frames.size()) + " frames";
+    bool ok =
+        WriteContactSheet((folder / (std::string(stem) + ".png")).string(), title, recorder.frames,
+                          options.width, options.height, options.columns, options.thumb);
     CApngWriter animation(options.width, options.height);
     for (std::size_t i = 0; i < recorder.frames.size(); ++i) {
-        auto composed = ComposeOverBoard(recorder.frames[i].pixels.data(), options.width, options.height);
+        auto composed =
+            ComposeOverBoard(recorder.frames[i].pixels.data(), options.width, options.height);
         animation.AddFrame(composed.data(), i + 1 == recorder.frames.size() ? 1000 : kFramePeriod);
     }
     ok = animation.Save((folder / (std::string(stem) + ".apng")).string()) && ok;
@@ -117,23 +112,22 @@ bool Preview(unsigned id, const Options& options, const std::vector<std::uint32_
     return ok;
 }
 
-bool ParseSize(const std::string& text, int& width, int& height)
-{
-    return std::sscanf(text.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0 && width <= 8192 &&
-           height <= 8192;
+bool ParseSize(const std::string& text, int& width, int& height) {
+    return std::sscanf(text.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0 &&
+           width <= 8192 && height <= 8192;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: effect-preview --id 2..85|all [--size WxH] [--input picture.png] [--out folder]\n"
-                         "                      [--hide] [--columns N] [--thumb pixels]\n");
+int Usage() {
+    std::fprintf(
+        stderr,
+        "usage: effect-preview --id 2..85|all [--size WxH] [--input picture.png] [--out folder]\n"
+        "                      [--hide] [--columns N] [--thumb pixels]\n");
     return 2;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -144,7 +138,8 @@ int main(int argc, char** argv)
                 options.firstId = 2;
                 options.lastId = 85;
             } else {
-                options.firstId = options.lastId = unsigned(std::strtoul(value.c_str(), nullptr, 10));
+                options.firstId = options.lastId =
+                    unsigned(std::strtoul(value.c_str(), nullptr, 10));
             }
         } else if (arg == "--size" && hasValue) {
             if (!ParseSize(argv[++i], options.width, options.height))
@@ -166,8 +161,9 @@ int main(int argc, char** argv)
     if (options.firstId < 2 || options.lastId > 85 || options.columns < 1 || options.thumb < 16)
         return Usage();
 
-    const auto picture = options.input.empty() ? MakeTestCard(options.width, options.height)
-                                               : LoadPicture(options.input, options.width, options.height);
+    const auto picture = options.input.empty()
+                             ? MakeTestCard(options.width, options.height)
+                             : LoadPicture(options.input, options.width, options.height);
     if (picture.empty()) {
         std::fprintf(stderr, "cannot read %s\n", options.input.c_str());
         return 1;

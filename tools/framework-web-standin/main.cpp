@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     peer.update = platform::NamedEvent::Open(eventName);
     peer.response = platform::NamedEvent::Open(eventName + "_send");
     peer.mutex = platform::RobustMutex::Open(eventName + "_mutex");
-    if (eventName.empty() || !peer.update.Valid() || !peer.response.Valid() || !peer.mutex.Valid()) {
+    if (eventName.empty() || !peer.update.Valid() || !peer.response.Valid() ||
+        !peer.mutex.Valid()) {
         std::fprintf(stderr, "framework-web-standin: no objects for event %s\n", eventName.c_str());
         return 4;
     }

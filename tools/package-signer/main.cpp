@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         return Fail("cannot read the input");
     }
     std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(BIO_new_file(keyPath.c_str(), "r"), BIO_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new_file(certPath.c_str(), "r"), BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> certBio(BIO_new_file(certPath.c_str(), "r"),
+                                                      BIO_free);
     if (!keyBio || !certBio) {
         return Fail("cannot open the key or the certificate");
     }

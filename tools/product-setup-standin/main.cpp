@@ -7,7 +7,8 @@
 //
 // Writes FILE with the progress in percent (0 to 100, replaced atomically each time),
 // installs the product as "FOLDER/Veltrano Corvexa", writes its log (whether FOLDER existed
-// when it started, after "# ", then the arguments it got, one a line) and the uninstall entry with InstallLocation in the 32-bit registry view.
+// when it started, after "# ", then the arguments it got, one a line) and the uninstall entry with
+// InstallLocation in the 32-bit registry view.
 //
 // Environment: VCX_STANDIN_SETUP_FAIL=1 exits 1 and installs nothing;
 // VCX_STANDIN_SETUP_STEP_MS is the pause after each progress value (default 250);
@@ -73,7 +74,8 @@ std::optional<std::string> Payload() {
     std::string_view content(*package);
     platform::SignatureTrailer signature;
     const std::size_t tail = std::min(content.size(), platform::kSignatureTrailerFixed);
-    if (platform::ParseSignatureTrailer(content.substr(content.size() - tail), content.size(), signature)) {
+    if (platform::ParseSignatureTrailer(content.substr(content.size() - tail), content.size(),
+                                        signature)) {
         content = content.substr(0, signature.contentLength);
     }
     if (content.size() < 16 || !content.ends_with(kPayloadTag)) {
@@ -81,7 +83,8 @@ std::optional<std::string> Payload() {
     }
     std::uint64_t length = 0;
     for (int i = 7; i >= 0; --i) {
-        length = (length << 8) | static_cast<unsigned char>(content[content.size() - 16 + static_cast<std::size_t>(i)]);
+        length = (length << 8) | static_cast<unsigned char>(
+                                     content[content.size() - 16 + static_cast<std::size_t>(i)]);
     }
     if (length > content.size() - 16) {
         return std::nullopt;
@@ -120,9 +123,12 @@ int main(int argc, char** argv) {
     std::string progressPath, logPath, folder;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const auto& argument : arguments) {
-        if (auto v = ValueOf(argument, "/progress="); !v.empty()) progressPath = v;
-        if (auto v = ValueOf(argument, "/LOG="); !v.empty()) logPath = v;
-        if (auto v = ValueOf(argument, "/DIR="); !v.empty()) folder = v;
+        if (auto v = ValueOf(argument, "/progress="); !v.empty())
+            progressPath = v;
+        if (auto v = ValueOf(argument, "/LOG="); !v.empty())
+            logPath = v;
+        if (auto v = ValueOf(argument, "/DIR="); !v.empty())
+            folder = v;
     }
     if (folder.empty() || progressPath.empty()) {
         std::fprintf(stderr, "product-setup-standin: /DIR and /progress are required\n");
@@ -134,9 +140,9 @@ int main(int argc, char** argv) {
     if (Env("VCX_STANDIN_SETUP_FAIL") == "1") {
         return 1;
     }
-    const auto step = std::chrono::milliseconds(std::atol(Env("VCX_STANDIN_SETUP_STEP_MS").empty()
-                                                              ? "250"
-                                                              : Env("VCX_STANDIN_SETUP_STEP_MS").c_str()));
+    const auto step = std::chrono::milliseconds(std::atol(
+        Env("VCX_STANDIN_SETUP_STEP_MS").empty() ? "250"
+                                                 : Env("VCX_STANDIN_SETUP_STEP_MS").c_str()));
     const auto plan = ProgressPlan();
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (i + 1 == plan.size()) {
@@ -149,8 +155,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "product-setup-standin: cannot install %s\n", product.c_str());
                 return 3;
             }
-            std::string log = std::string("# folder existed at start: ") +
-                              (folderExisted ? "yes" : "no") + "\n";
+            std::string log =
+                std::string("# folder existed at start: ") + (folderExisted ? "yes" : "no") + "\n";
             for (const auto& argument : arguments) {
                 log += argument + "\n";
             }

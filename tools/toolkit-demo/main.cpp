@@ -25,7 +25,9 @@ namespace {
 constexpr UINT kPostedFromThread = WM_USER + 101;
 constexpr UINT kTickTimer = 1;
 
-void Print(const std::string& line) { std::cout << line << std::endl; }
+void Print(const std::string& line) {
+    std::cout << line << std::endl;
+}
 
 void PrintRects(CPaintManagerUI& manager, const std::string& prefix,
                 std::initializer_list<const wchar_t*> names) {
@@ -106,7 +108,8 @@ public:
         WindowImplBase::Notify(msg);
     }
 
-    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam,
+                                bool& handled) override {
         handled = false;
         if (message == WM_TIMER && wParam == kTickTimer) {
             handled = true;
@@ -140,8 +143,8 @@ private:
 
     void PrintRects() {
         ::PrintRects(m_PaintManager, "rect",
-                     {L"title", L"closebtn", L"edit", L"combo", L"opt1", L"opt2", L"check",
-                      L"link", L"browsebtn", L"modalbtn", L"okbtn", L"badge", L"progress"});
+                     {L"title", L"closebtn", L"edit", L"combo", L"opt1", L"opt2", L"check", L"link",
+                      L"browsebtn", L"modalbtn", L"okbtn", L"badge", L"progress"});
         RECT window = GetWindowRect();
         Print("window " + std::to_string(window.left) + " " + std::to_string(window.top));
     }

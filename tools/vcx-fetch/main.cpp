@@ -29,7 +29,7 @@
 #include "download/FStream.h"
 #include "download/RemoteProbe.h"
 #include "download/SegmentPlan.h"
-#include "workflow/ProgressText.h"
+#include "app/ProgressText.h"
 
 namespace {
 
@@ -37,7 +37,9 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> g_interrupted{false};
 
-void OnInterrupt(int) { g_interrupted = true; }
+void OnInterrupt(int) {
+    g_interrupted = true;
+}
 
 struct Arguments {
     std::string url;
@@ -48,8 +50,7 @@ struct Arguments {
 };
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: vcx-fetch [--connections N] [--ca-file FILE] [--quiet] URL DIR\n");
+    std::fprintf(stderr, "usage: vcx-fetch [--connections N] [--ca-file FILE] [--quiet] URL DIR\n");
     return 2;
 }
 
@@ -136,8 +137,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::wstring fileName = FileNameOfUrl(FromUtf8(args.url));
-    const std::wstring targetPath =
-        TrimTrailingSeparators(FromUtf8(args.folder)) + L"/" + fileName;
+    const std::wstring targetPath = TrimTrailingSeparators(FromUtf8(args.folder)) + L"/" + fileName;
     const int processors =
         args.connections > 0 ? args.connections : GetInstallPublic()->GetProcessorCount();
 
@@ -147,19 +147,18 @@ int main(int argc, char** argv) {
 
     RunState run;
     for (const auto& worker : workers) {
-        worker->SetCallbacks(
-            [](const _tagDownloadInfo&) {},
-            [&run](const std::wstring&) {
-                std::lock_guard guard(run.lock);
-                ++run.finished;
-                run.changed.notify_all();
-            },
-            [&run](const std::int32_t& code) {
-                std::lock_guard guard(run.lock);
-                run.failed = true;
-                run.failedCode = code;
-                run.changed.notify_all();
-            });
+        worker->SetCallbacks([](const _tagDownloadInfo&) {},
+                             [&run](const std::wstring&) {
+                                 std::lock_guard guard(run.lock);
+                                 ++run.finished;
+                                 run.changed.notify_all();
+                             },
+                             [&run](const std::int32_t& code) {
+                                 std::lock_guard guard(run.lock);
+                                 run.failed = true;
+                                 run.failedCode = code;
+                                 run.changed.notify_all();
+                             });
         worker->Start();
     }
 
@@ -193,9 +192,8 @@ int main(int argc, char** argv) {
         list.emplace(worker->GetTargetPath(), worker->GetSegmentPath());
     }
     std::promise<CFStream::MergeResult> merged;
-    GetMergeStream().StartMerge(list, [&merged](const CFStream::MergeResult& result) {
-        merged.set_value(result);
-    });
+    GetMergeStream().StartMerge(
+        list, [&merged](const CFStream::MergeResult& result) { merged.set_value(result); });
     std::error_code error;
     const bool joined = merged.get_future().get().count(targetPath) == 1 &&
                         std::filesystem::file_size(ToUtf8(targetPath), error) == size;
@@ -209,9 +207,7 @@ int main(int argc, char** argv) {
         SetFileTime(targetPath, time);
     }
 
-    const auto seconds = [](Clock::duration d) {
-        return std::chrono::duration<double>(d).count();
-    };
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double downloadSeconds = seconds(downloaded - started);
     std::printf("%s: %u bytes, %zu segment(s), download %.3f s (%.1f MiB/s), merge %.3f s\n",
                 ToUtf8(targetPath).c_str(), size, workers.size(), downloadSeconds,

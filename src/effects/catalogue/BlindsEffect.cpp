@@ -1,22 +1,20 @@
 #include "effects/catalogue/BlindsEffect.h"
 
+#include <algorithm>
+
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/raster/PixelOps.h"
 
-#include <algorithm>
-
 using namespace Catalogue;
 
-void CBlindsEffect::Prepare(TransitionItem& item)
-{
+void CBlindsEffect::Prepare(TransitionItem& item) {
     const int length = RowBands(item) ? item.height : item.width;
     bandHeight = AtLeastOne(std::min(length / 10, 20));
     bandCount = length / bandHeight + (length % bandHeight ? 1 : 0);
     frameCount = bandHeight;
 }
 
-void CBlindsEffect::ComputeFrame(TransitionItem& item)
-{
+void CBlindsEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int line = static_cast<int>(item.frameIndex) - 1;
     if (item.Showing()) {

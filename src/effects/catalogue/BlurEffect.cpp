@@ -5,13 +5,11 @@
 
 using namespace Catalogue;
 
-void CBlurEffect::Prepare(TransitionItem&)
-{
+void CBlurEffect::Prepare(TransitionItem&) {
     frameCount = 10;
 }
 
-void CBlurEffect::ComputeFrame(TransitionItem& item)
-{
+void CBlurEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);

@@ -1,14 +1,14 @@
 #include "effects/catalogue/CairoImages.h"
 
-#include "effects/catalogue/CatalogueSupport.h"
-
 #include <cmath>
+
+#include "effects/catalogue/CatalogueSupport.h"
 
 namespace {
 
-cairo_surface_t* Wrap(std::uint8_t* data, int width, int height)
-{
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, width * 4);
+cairo_surface_t* Wrap(std::uint8_t* data, int width, int height) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, width * 4);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -16,10 +16,9 @@ cairo_surface_t* Wrap(std::uint8_t* data, int width, int height)
     return surface;
 }
 
-} // namespace
+}  // namespace
 
-bool CCairoImages::Attach(TransitionItem& item)
-{
+bool CCairoImages::Attach(TransitionItem& item) {
     Detach();
     if (!item.pixels || !item.finalImage || item.width <= 0 || item.height <= 0 ||
         cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, item.width) != item.width * 4)
@@ -33,8 +32,7 @@ bool CCairoImages::Attach(TransitionItem& item)
     return true;
 }
 
-void CCairoImages::Detach()
-{
+void CCairoImages::Detach() {
     if (buffer_)
         cairo_surface_destroy(buffer_);
     if (final_)
@@ -43,8 +41,7 @@ void CCairoImages::Detach()
     final_ = nullptr;
 }
 
-cairo_t* CCairoImages::Begin()
-{
+cairo_t* CCairoImages::Begin() {
     cairo_surface_mark_dirty(buffer_);
     cairo_t* cr = cairo_create(buffer_);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -54,14 +51,13 @@ cairo_t* CCairoImages::Begin()
     return cr;
 }
 
-void CCairoImages::End(cairo_t* cr)
-{
+void CCairoImages::End(cairo_t* cr) {
     cairo_destroy(cr);
     cairo_surface_flush(buffer_);
 }
 
-void CCairoImages::PaintFinalThrough(TransitionItem& item, const std::function<void(cairo_t*)>& appendPath)
-{
+void CCairoImages::PaintFinalThrough(TransitionItem& item,
+                                     const std::function<void(cairo_t*)>& appendPath) {
     Catalogue::ClearBuffer(item);
     cairo_t* cr = Begin();
     appendPath(cr);
@@ -72,8 +68,7 @@ void CCairoImages::PaintFinalThrough(TransitionItem& item, const std::function<v
 
 namespace Catalogue {
 
-void AppendWedge(cairo_t* cr, double cx, double cy, double fromDegrees, double toDegrees)
-{
+void AppendWedge(cairo_t* cr, double cx, double cy, double fromDegrees, double toDegrees) {
     constexpr double kHand = 100000.0;
     auto handAt = [&](double degrees) {
         // Rotation about the centre: translate it to the origin, turn, translate back.
@@ -94,4 +89,4 @@ void AppendWedge(cairo_t* cr, double cx, double cy, double fromDegrees, double t
     cairo_close_path(cr);
 }
 
-} // namespace Catalogue
+}  // namespace Catalogue

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "effects/engine/TransitionItem.h"
-
 #include <cairo.h>
 
 #include <functional>
+
+#include "effects/engine/TransitionItem.h"
 
 // The transition's buffer and final image as Cairo ARGB32 surfaces over the same memory
 // (both are 32-bit B, G, R, A rows without gaps, which is Cairo's ARGB32 layout), for the
@@ -45,4 +45,4 @@ namespace Catalogue {
 // The hand is placed by rotating a point 100000 pixels above the centre about the centre.
 void AppendWedge(cairo_t* cr, double cx, double cy, double fromDegrees, double toDegrees);
 
-} // namespace Catalogue
+}  // namespace Catalogue

@@ -1,28 +1,26 @@
 #include "effects/catalogue/CatalogueSupport.h"
 
-#include "effects/raster/WarpQuad.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "effects/raster/WarpQuad.h"
+
 namespace Catalogue {
 
-void ClearBuffer(TransitionItem& item)
-{
+void ClearBuffer(TransitionItem& item) {
     if (item.pixels && item.width > 0 && item.height > 0)
         std::memset(item.pixels, 0, static_cast<std::size_t>(item.width) * item.height * 4);
 }
 
-void CopyFinal(TransitionItem& item)
-{
+void CopyFinal(TransitionItem& item) {
     if (item.pixels && item.finalImage && item.width > 0 && item.height > 0)
-        std::memcpy(item.pixels, item.finalImage.get(), static_cast<std::size_t>(item.width) * item.height * 4);
+        std::memcpy(item.pixels, item.finalImage.get(),
+                    static_cast<std::size_t>(item.width) * item.height * 4);
 }
 
-bool EndOnLastFrame(TransitionItem& item, int frameCount)
-{
+bool EndOnLastFrame(TransitionItem& item, int frameCount) {
     if (static_cast<int>(item.frameIndex) < frameCount)
         return false;
     item.finished = 1;
@@ -30,8 +28,7 @@ bool EndOnLastFrame(TransitionItem& item, int frameCount)
     return true;
 }
 
-void FadeRect(TransitionItem& item, int x0, int y0, int x1, int y1, float factor)
-{
+void FadeRect(TransitionItem& item, int x0, int y0, int x1, int y1, float factor) {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, item.width);
@@ -49,8 +46,7 @@ void FadeRect(TransitionItem& item, int x0, int y0, int x1, int y1, float factor
     }
 }
 
-bool IsFrontFacing(const Raster::Quad& quad)
-{
+bool IsFrontFacing(const Raster::Quad& quad) {
     double area = 0;
     for (int i = 0; i < 4; ++i) {
         const Raster::PointF& a = quad.p[i];
@@ -60,22 +56,21 @@ bool IsFrontFacing(const Raster::Quad& quad)
     return area > 0;
 }
 
-std::uint32_t ReseedFromClock()
-{
+std::uint32_t ReseedFromClock() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     return static_cast<std::uint32_t>(std::rand());
 }
 
-} // namespace Catalogue
+}  // namespace Catalogue
 
 namespace Catalogue {
 
-bool DrawSolidFace(TransitionItem& item, const Raster::Quad& quad, bool verticalAxis)
-{
+bool DrawSolidFace(TransitionItem& item, const Raster::Quad& quad, bool verticalAxis) {
     const bool facing = verticalAxis ? quad.p[1].x > quad.p[0].x : quad.p[3].y > quad.p[0].y;
     if (!facing)
         return false;
-    return Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0, false) != 0;
+    return Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0,
+                            false) != 0;
 }
 
-} // namespace Catalogue
+}  // namespace Catalogue

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "effects/engine/TransitionItem.h"
 #include "effects/raster/Geometry.h"
-
-#include <cstdint>
 
 // Small pieces every catalogue effect shares: whole-buffer clears and copies, the end of
 // a transition, the facing test of projected quads, and a fast noise generator.
@@ -26,11 +26,12 @@ bool EndOnLastFrame(TransitionItem& item, int frameCount);
 // the background. Alpha becomes (f × alpha) >> 16 with f = truncate(factor × 65536), as
 // ScaleAlpha gives it.
 void FadeRect(TransitionItem& item, int x0, int y0, int x1, int y1, float factor);
-inline void Fade(TransitionItem& item, float factor) { FadeRect(item, 0, 0, item.width, item.height, factor); }
+inline void Fade(TransitionItem& item, float factor) {
+    FadeRect(item, 0, 0, item.width, item.height, factor);
+}
 
 // Marks the transition finished when the frame just computed is the last one.
-inline void FinishAt(TransitionItem& item, int frameCount)
-{
+inline void FinishAt(TransitionItem& item, int frameCount) {
     if (static_cast<int>(item.frameIndex) >= frameCount)
         item.finished = 1;
 }
@@ -42,7 +43,9 @@ bool IsFrontFacing(const Raster::Quad& quad);
 
 // Integer length a / b with a divisor of at least 1, for the "a tenth of the width" sizes
 // that reach 0 on images under 10 pixels.
-inline int AtLeastOne(int value) { return value < 1 ? 1 : value; }
+inline int AtLeastOne(int value) {
+    return value < 1 ? 1 : value;
+}
 
 // A 15-bit linear congruential generator (values 0..32767), seeded from the C library's
 // generator. The noise formulas are written for 15-bit random values; drawing them from
@@ -51,8 +54,7 @@ inline int AtLeastOne(int value) { return value < 1 ? 1 : value; }
 class Random15 {
 public:
     explicit Random15(std::uint32_t seed) : state_(seed) {}
-    int Next()
-    {
+    int Next() {
         state_ = state_ * 214013u + 2531011u;
         return static_cast<int>((state_ >> 16) & 0x7fff);
     }
@@ -65,7 +67,7 @@ private:
 // the slideshow's next random draw to that sequence) and returns a seed taken from it.
 std::uint32_t ReseedFromClock();
 
-} // namespace Catalogue
+}  // namespace Catalogue
 
 namespace Catalogue {
 
@@ -75,4 +77,4 @@ namespace Catalogue {
 // corner. Returns whether it was drawn.
 bool DrawSolidFace(TransitionItem& item, const Raster::Quad& quad, bool verticalAxis);
 
-} // namespace Catalogue
+}  // namespace Catalogue

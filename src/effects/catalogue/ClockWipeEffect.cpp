@@ -4,14 +4,12 @@
 
 using namespace Catalogue;
 
-void CClockWipeEffect::Prepare(TransitionItem& item)
-{
+void CClockWipeEffect::Prepare(TransitionItem& item) {
     frameCount = 11;
     images.Attach(item);
 }
 
-void CClockWipeEffect::ComputeFrame(TransitionItem& item)
-{
+void CClockWipeEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const double hand = 30.0 * item.frameIndex;
@@ -25,7 +23,6 @@ void CClockWipeEffect::ComputeFrame(TransitionItem& item)
         images.PaintFinalThrough(item, [&](cairo_t* cr) { AppendWedge(cr, cx, cy, hand, 360); });
 }
 
-void CClockWipeEffect::Release()
-{
+void CClockWipeEffect::Release() {
     images.Detach();
 }

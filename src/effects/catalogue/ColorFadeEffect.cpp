@@ -5,15 +5,13 @@
 
 using namespace Catalogue;
 
-void CColorFadeEffect::Prepare(TransitionItem& item)
-{
+void CColorFadeEffect::Prepare(TransitionItem& item) {
     frameCount = 13;
     if (item.Showing())
         Raster::AdjustSaturation(item.Buffer(), -200);
 }
 
-void CColorFadeEffect::ComputeFrame(TransitionItem& item)
-{
+void CColorFadeEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     if (item.Showing()) {

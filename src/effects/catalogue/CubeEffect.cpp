@@ -5,13 +5,11 @@
 
 using namespace Catalogue;
 
-void CCubeEffect::Prepare(TransitionItem&)
-{
+void CCubeEffect::Prepare(TransitionItem&) {
     frameCount = 13;
 }
 
-void CCubeEffect::ComputeFrame(TransitionItem& item)
-{
+void CCubeEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);
@@ -27,6 +25,7 @@ void CCubeEffect::ComputeFrame(TransitionItem& item)
     DrawSolidFace(item, Raster::CubeFace(camera, rect, Raster::kCubeFront, halfDepth), vertical);
     if (!item.Showing())
         return;
-    static constexpr int sides[] = {Raster::kCubeRight, Raster::kCubeLeft, Raster::kCubeTop, Raster::kCubeBottom};
+    static constexpr int sides[] = {Raster::kCubeRight, Raster::kCubeLeft, Raster::kCubeTop,
+                                    Raster::kCubeBottom};
     DrawSolidFace(item, Raster::CubeFace(camera, rect, sides[id - 31], halfDepth), vertical);
 }

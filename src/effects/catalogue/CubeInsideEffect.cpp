@@ -5,13 +5,11 @@
 
 using namespace Catalogue;
 
-void CCubeInsideEffect::Prepare(TransitionItem&)
-{
+void CCubeInsideEffect::Prepare(TransitionItem&) {
     frameCount = 13;
 }
 
-void CCubeInsideEffect::ComputeFrame(TransitionItem& item)
-{
+void CCubeInsideEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);
@@ -24,7 +22,8 @@ void CCubeInsideEffect::ComputeFrame(TransitionItem& item)
     const float halfDepth = (vertical ? rect.Width() : rect.Height()) / 2;
 
     ClearBuffer(item);
-    DrawSolidFace(item, Raster::CubeFace(camera, rect, Raster::kCubeFront, halfDepth, true), vertical);
+    DrawSolidFace(item, Raster::CubeFace(camera, rect, Raster::kCubeFront, halfDepth, true),
+                  vertical);
     if (!item.Showing())
         return;
     // The wall on the side the turn brings in; the other one turns further out of view.

@@ -1,15 +1,14 @@
 #include "effects/catalogue/DissolveEffect.h"
 
-#include "effects/catalogue/CatalogueSupport.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
+#include "effects/catalogue/CatalogueSupport.h"
+
 using namespace Catalogue;
 
-void CDissolveEffect::Prepare(TransitionItem& item)
-{
+void CDissolveEffect::Prepare(TransitionItem& item) {
     frameCount = 8;
     const std::size_t count = static_cast<std::size_t>(item.width) * item.height;
     const std::size_t share = count / 8;
@@ -24,14 +23,14 @@ void CDissolveEffect::Prepare(TransitionItem& item)
     for (std::size_t block = 0; block < count; block += kBlock) {
         unsigned char* cells = mask.data() + block;
         for (std::size_t i = std::min(kBlock, count - block); i > 1; --i) {
-            const std::uint32_t draw = (std::uint32_t(random.Next()) << 15) | std::uint32_t(random.Next());
+            const std::uint32_t draw =
+                (std::uint32_t(random.Next()) << 15) | std::uint32_t(random.Next());
             std::swap(cells[i - 1], cells[draw % i]);
         }
     }
 }
 
-void CDissolveEffect::ComputeFrame(TransitionItem& item)
-{
+void CDissolveEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);
@@ -50,8 +49,7 @@ void CDissolveEffect::ComputeFrame(TransitionItem& item)
     }
 }
 
-void CDissolveEffect::Release()
-{
+void CDissolveEffect::Release() {
     mask.clear();
     mask.shrink_to_fit();
 }

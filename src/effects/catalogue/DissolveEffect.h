@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/engine/IEffect.h"
-
 #include <vector>
+
+#include "effects/engine/IEffect.h"
 
 // Id 43: an eighth of the pixels, chosen at random among those not yet drawn, appears each
 // frame; the last frame completes the image. Hide: the chosen pixels become transparent.

@@ -6,13 +6,11 @@
 
 using namespace Catalogue;
 
-void CDoorEffect::Prepare(TransitionItem&)
-{
+void CDoorEffect::Prepare(TransitionItem&) {
     frameCount = 12;
 }
 
-void CDoorEffect::ComputeFrame(TransitionItem& item)
-{
+void CDoorEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);
@@ -38,7 +36,7 @@ void CDoorEffect::ComputeFrame(TransitionItem& item)
         const Raster::RectF rect{float(leaf.x0), 0, float(leaf.x1 - 1), float(H - 1)};
         const Raster::Quad quad = Raster::ProjectRect(camera, rect, {leaf.hingeX, rect.bottom / 2});
         if (IsFrontFacing(quad))
-            Raster::WarpQuad(item.Final(), {leaf.x0, 0, leaf.x1, H}, quad, {0, 0, W, H}, item.Buffer(), 0,
-                             false);
+            Raster::WarpQuad(item.Final(), {leaf.x0, 0, leaf.x1, H}, quad, {0, 0, W, H},
+                             item.Buffer(), 0, false);
     }
 }

@@ -4,13 +4,11 @@
 
 using namespace Catalogue;
 
-void CFadeEffect::Prepare(TransitionItem&)
-{
+void CFadeEffect::Prepare(TransitionItem&) {
     frameCount = 10;
 }
 
-void CFadeEffect::ComputeFrame(TransitionItem& item)
-{
+void CFadeEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     if (item.Showing()) {

@@ -6,13 +6,11 @@
 
 using namespace Catalogue;
 
-void CFlipEffect::Prepare(TransitionItem&)
-{
+void CFlipEffect::Prepare(TransitionItem&) {
     frameCount = 25;
 }
 
-void CFlipEffect::ComputeFrame(TransitionItem& item)
-{
+void CFlipEffect::ComputeFrame(TransitionItem& item) {
     const int k = static_cast<int>(item.frameIndex);
     FinishAt(item, frameCount);
     if (item.Showing() && k >= frameCount) {
@@ -32,5 +30,6 @@ void CFlipEffect::ComputeFrame(TransitionItem& item)
     const Raster::RectF rect{0, 0, float(item.width - 1), float(item.height - 1)};
     const Raster::Quad quad = Raster::ProjectRect(camera, rect, {rect.right / 2, rect.bottom / 2});
     if (IsFrontFacing(quad))
-        Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0, false);
+        Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0,
+                         false);
 }

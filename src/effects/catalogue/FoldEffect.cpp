@@ -1,16 +1,15 @@
 #include "effects/catalogue/FoldEffect.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/raster/Camera.h"
 #include "effects/raster/WarpQuad.h"
 
-#include <algorithm>
-#include <cmath>
-
 using namespace Catalogue;
 
-void CFoldEffect::Prepare(TransitionItem& item)
-{
+void CFoldEffect::Prepare(TransitionItem& item) {
     frameCount = 12;
     const int length = item.effectId == 80 ? item.width : item.height;
     stripSize = AtLeastOne(std::min(std::clamp(length / 10, 20, 60), length));
@@ -20,8 +19,7 @@ void CFoldEffect::Prepare(TransitionItem& item)
     stripEdges.push_back(length);
 }
 
-void CFoldEffect::DrawFolded(TransitionItem& item, float angle) const
-{
+void CFoldEffect::DrawFolded(TransitionItem& item, float angle) const {
     const bool columns = item.effectId == 80;
     const int length = columns ? item.width : item.height;
     const int across = columns ? item.height : item.width;
@@ -53,19 +51,22 @@ void CFoldEffect::DrawFolded(TransitionItem& item, float angle) const
         const float lastAcross = float(across - 1);
         Raster::Quad quad;
         if (columns)
-            quad = {{project(i, 0), project(i + 1, 0), project(i + 1, lastAcross), project(i, lastAcross)}};
+            quad = {{project(i, 0), project(i + 1, 0), project(i + 1, lastAcross),
+                     project(i, lastAcross)}};
         else
-            quad = {{project(i, 0), project(i, lastAcross), project(i + 1, lastAcross), project(i + 1, 0)}};
+            quad = {{project(i, 0), project(i, lastAcross), project(i + 1, lastAcross),
+                     project(i + 1, 0)}};
         for (auto& p : quad.p)
             p = {std::round(p.x), std::round(p.y)};
-        const Raster::RectI source = columns ? Raster::RectI{stripEdges[i], 0, stripEdges[i + 1], item.height}
-                                             : Raster::RectI{0, stripEdges[i], item.width, stripEdges[i + 1]};
-        Raster::WarpQuad(item.Final(), source, quad, {0, 0, item.width, item.height}, item.Buffer(), 0, false);
+        const Raster::RectI source =
+            columns ? Raster::RectI{stripEdges[i], 0, stripEdges[i + 1], item.height}
+                    : Raster::RectI{0, stripEdges[i], item.width, stripEdges[i + 1]};
+        Raster::WarpQuad(item.Final(), source, quad, {0, 0, item.width, item.height}, item.Buffer(),
+                         0, false);
     }
 }
 
-void CFoldEffect::ComputeFrame(TransitionItem& item)
-{
+void CFoldEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);
@@ -73,8 +74,7 @@ void CFoldEffect::ComputeFrame(TransitionItem& item)
     DrawFolded(item, (item.Showing() ? frameCount - k : k) / 24.0f * kPi);
 }
 
-void CFoldEffect::Release()
-{
+void CFoldEffect::Release() {
     stripEdges.clear();
     stripEdges.shrink_to_fit();
 }

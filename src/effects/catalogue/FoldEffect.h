@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/engine/IEffect.h"
-
 #include <vector>
+
+#include "effects/engine/IEffect.h"
 
 // Ids 80 (column strips) and 81 (row strips): the image, cut into strips of a tenth of its
 // width or height (20 to 60 pixels), unfolds like an accordion: neighbouring strips lean

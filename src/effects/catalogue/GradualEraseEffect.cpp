@@ -1,20 +1,18 @@
 #include "effects/catalogue/GradualEraseEffect.h"
 
+#include <algorithm>
+
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/raster/PixelOps.h"
 
-#include <algorithm>
-
 using namespace Catalogue;
 
-void CGradualEraseEffect::Prepare(TransitionItem& item)
-{
+void CGradualEraseEffect::Prepare(TransitionItem& item) {
     PrepareScan(item, Direction(item, 35));
 }
 
 void CGradualEraseEffect::FadeBand(TransitionItem& item, int direction, const Raster::RectI& band,
-                                   bool opaqueBehind) const
-{
+                                   bool opaqueBehind) const {
     const bool horizontal = Horizontal(direction);
     const int from = horizontal ? band.left : band.top;
     const int to = horizontal ? band.right : band.bottom;
@@ -32,8 +30,7 @@ void CGradualEraseEffect::FadeBand(TransitionItem& item, int direction, const Ra
     }
 }
 
-void CGradualEraseEffect::ComputeFrame(TransitionItem& item)
-{
+void CGradualEraseEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     const int direction = Direction(item, 35);
@@ -44,10 +41,11 @@ void CGradualEraseEffect::ComputeFrame(TransitionItem& item)
             ClearBuffer(item);
         } else {
             const Raster::RectI previous = Band(item, direction, k - 1);
-            Raster::CopyPixels(buffer, previous.left, previous.top, previous.right, previous.bottom, item.Final(),
-                               previous.left, previous.top);
+            Raster::CopyPixels(buffer, previous.left, previous.top, previous.right, previous.bottom,
+                               item.Final(), previous.left, previous.top);
         }
-        Raster::CopyPixels(buffer, band.left, band.top, band.right, band.bottom, item.Final(), band.left, band.top);
+        Raster::CopyPixels(buffer, band.left, band.top, band.right, band.bottom, item.Final(),
+                           band.left, band.top);
         FadeBand(item, direction, band, true);
         return;
     }

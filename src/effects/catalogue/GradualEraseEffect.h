@@ -14,5 +14,6 @@ public:
 private:
     // Scales the alpha of each line of the band by its distance from the leading edge over
     // the step (towards: opaque away from the leading edge; else the other way).
-    void FadeBand(TransitionItem& item, int direction, const Raster::RectI& band, bool opaqueBehind) const;
+    void FadeBand(TransitionItem& item, int direction, const Raster::RectI& band,
+                  bool opaqueBehind) const;
 };

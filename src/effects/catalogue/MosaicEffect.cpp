@@ -1,15 +1,14 @@
 #include "effects/catalogue/MosaicEffect.h"
 
-#include "effects/catalogue/CatalogueSupport.h"
-#include "effects/raster/PixelOps.h"
-
 #include <algorithm>
 #include <cstdlib>
 
+#include "effects/catalogue/CatalogueSupport.h"
+#include "effects/raster/PixelOps.h"
+
 using namespace Catalogue;
 
-void CMosaicEffect::Prepare(TransitionItem& item)
-{
+void CMosaicEffect::Prepare(TransitionItem& item) {
     // A tenth of the shorter side; single pixels on images under 10 pixels.
     cellSize = AtLeastOne(std::min(item.width, item.height) / 10);
     columns = item.width / cellSize + (item.width % cellSize ? 1 : 0);
@@ -20,8 +19,7 @@ void CMosaicEffect::Prepare(TransitionItem& item)
     ReseedFromClock();
 }
 
-void CMosaicEffect::ComputeFrame(TransitionItem& item)
-{
+void CMosaicEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     if (item.Showing() && item.frameIndex == 1)
         ClearBuffer(item);
@@ -39,13 +37,13 @@ void CMosaicEffect::ComputeFrame(TransitionItem& item)
     const int x0 = column * cellSize;
     const int y0 = row * cellSize;
     if (item.Showing())
-        Raster::CopyPixels(item.Buffer(), x0, y0, x0 + cellSize, y0 + cellSize, item.Final(), x0, y0);
+        Raster::CopyPixels(item.Buffer(), x0, y0, x0 + cellSize, y0 + cellSize, item.Final(), x0,
+                           y0);
     else
         Raster::FillPixels(item.Buffer(), x0, y0, x0 + cellSize, y0 + cellSize, 0);
 }
 
-void CMosaicEffect::Release()
-{
+void CMosaicEffect::Release() {
     used.clear();
     used.shrink_to_fit();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/engine/IEffect.h"
-
 #include <vector>
+
+#include "effects/engine/IEffect.h"
 
 // Id 6: square cells appear (or vanish) one a frame in random order until every cell of
 // the image has been drawn exactly once.

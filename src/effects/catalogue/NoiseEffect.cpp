@@ -5,14 +5,12 @@
 
 using namespace Catalogue;
 
-void CNoiseEffect::Prepare(TransitionItem&)
-{
+void CNoiseEffect::Prepare(TransitionItem&) {
     frameCount = 25;
     random = Random15(ReseedFromClock());
 }
 
-void CNoiseEffect::ComputeFrame(TransitionItem& item)
-{
+void CNoiseEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     if (!item.Showing() && k >= frameCount) {
@@ -27,7 +25,9 @@ void CNoiseEffect::ComputeFrame(TransitionItem& item)
     // frame; added to blue, green and red with 8-bit wrap-around.
     static thread_local std::array<std::uint32_t, 32768> offsets;
     for (int r = 0; r < 32768; ++r) {
-        const auto d = static_cast<std::uint32_t>(static_cast<int>(amplitude * (r * 6.1037019e-5 - 1.0))) & 0xff;
+        const auto d =
+            static_cast<std::uint32_t>(static_cast<int>(amplitude * (r * 6.1037019e-5 - 1.0))) &
+            0xff;
         offsets[r] = d * 0x010101u;
     }
     auto* pixel = reinterpret_cast<std::uint32_t*>(item.pixels);

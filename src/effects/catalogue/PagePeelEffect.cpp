@@ -1,13 +1,12 @@
 #include "effects/catalogue/PagePeelEffect.h"
 
-#include "effects/catalogue/CatalogueSupport.h"
-
 #include <cmath>
+
+#include "effects/catalogue/CatalogueSupport.h"
 
 using namespace Catalogue;
 
-void CPagePeelEffect::Prepare(TransitionItem& item)
-{
+void CPagePeelEffect::Prepare(TransitionItem& item) {
     const bool tall = item.height / 1.5 > item.width;
     frameCount = tall ? 12 : 8;
     curl = tall || item.Showing() ? 3.0 : 2.0;
@@ -15,8 +14,7 @@ void CPagePeelEffect::Prepare(TransitionItem& item)
     images.Attach(item);
 }
 
-void CPagePeelEffect::DrawPeel(TransitionItem& item, int remaining)
-{
+void CPagePeelEffect::DrawPeel(TransitionItem& item, int remaining) {
     const double W = item.width;
     const double H = item.height;
     const double turn = remaining * std::atan(0.25) / 8.0 * 180.0 * M_PI / 180.0;
@@ -49,7 +47,8 @@ void CPagePeelEffect::DrawPeel(TransitionItem& item, int remaining)
     const double f = 1.0 + 1.0 / curl;
     const double np = nx * px + ny * py;
     cairo_matrix_t fold;
-    cairo_matrix_init(&fold, 1 - f * nx * nx, -f * nx * ny, -f * nx * ny, 1 - f * ny * ny, f * nx * np, f * ny * np);
+    cairo_matrix_init(&fold, 1 - f * nx * nx, -f * nx * ny, -f * nx * ny, 1 - f * ny * ny,
+                      f * nx * np, f * ny * np);
     cairo_transform(cr, &fold);
     halfPlane(cr, 1.0);
     cairo_clip(cr);
@@ -65,8 +64,7 @@ void CPagePeelEffect::DrawPeel(TransitionItem& item, int remaining)
     images.End(cr);
 }
 
-void CPagePeelEffect::ComputeFrame(TransitionItem& item)
-{
+void CPagePeelEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     if (!images.Attached()) {
@@ -77,7 +75,6 @@ void CPagePeelEffect::ComputeFrame(TransitionItem& item)
     DrawPeel(item, item.Showing() ? frameCount - k : k);
 }
 
-void CPagePeelEffect::Release()
-{
+void CPagePeelEffect::Release() {
     images.Detach();
 }

@@ -6,13 +6,11 @@
 
 using namespace Catalogue;
 
-void CPatchFlipEffect::Prepare(TransitionItem&)
-{
+void CPatchFlipEffect::Prepare(TransitionItem&) {
     frameCount = 24;
 }
 
-void CPatchFlipEffect::ComputeFrame(TransitionItem& item)
-{
+void CPatchFlipEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     if (item.Showing() && k >= frameCount) {
@@ -42,10 +40,10 @@ void CPatchFlipEffect::ComputeFrame(TransitionItem& item)
         camera.Reset();
         q.verticalAxis ? camera.RotateAboutY(angle) : camera.RotateAboutX(angle);
         const Raster::RectF rect{float(q.x0), float(q.y0), float(q.x1 - 1), float(q.y1 - 1)};
-        const Raster::Quad quad =
-            Raster::ProjectRect(camera, rect, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        const Raster::Quad quad = Raster::ProjectRect(
+            camera, rect, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
         if (IsFrontFacing(quad))
-            Raster::WarpQuad(item.Final(), {q.x0, q.y0, q.x1, q.y1}, quad, {0, 0, W, H}, item.Buffer(), 0,
-                             false);
+            Raster::WarpQuad(item.Final(), {q.x0, q.y0, q.x1, q.y1}, quad, {0, 0, W, H},
+                             item.Buffer(), 0, false);
     }
 }

@@ -4,14 +4,12 @@
 
 using namespace Catalogue;
 
-void CPinWheelEffect::Prepare(TransitionItem& item)
-{
+void CPinWheelEffect::Prepare(TransitionItem& item) {
     frameCount = 6;
     images.Attach(item);
 }
 
-void CPinWheelEffect::ComputeFrame(TransitionItem& item)
-{
+void CPinWheelEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     if (!images.Attached()) {
@@ -22,11 +20,11 @@ void CPinWheelEffect::ComputeFrame(TransitionItem& item)
     const double rotation = item.Showing() ? 45.0 - 9.0 * k : 9.0 * k;
     images.PaintFinalThrough(item, [&](cairo_t* cr) {
         for (int blade = 0; blade < 4; ++blade)
-            AppendWedge(cr, item.width / 2.0, item.height / 2.0, blade * 90.0, (blade + 1) * 90.0 - rotation);
+            AppendWedge(cr, item.width / 2.0, item.height / 2.0, blade * 90.0,
+                        (blade + 1) * 90.0 - rotation);
     });
 }
 
-void CPinWheelEffect::Release()
-{
+void CPinWheelEffect::Release() {
     images.Detach();
 }

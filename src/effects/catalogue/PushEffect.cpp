@@ -1,19 +1,17 @@
 #include "effects/catalogue/PushEffect.h"
 
+#include <algorithm>
+
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/raster/WarpQuad.h"
 
-#include <algorithm>
-
 using namespace Catalogue;
 
-void CPushEffect::Prepare(TransitionItem&)
-{
+void CPushEffect::Prepare(TransitionItem&) {
     frameCount = 11;
 }
 
-void CPushEffect::ComputeFrame(TransitionItem& item)
-{
+void CPushEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);
@@ -25,12 +23,21 @@ void CPushEffect::ComputeFrame(TransitionItem& item)
     // The moving edge: show moves the near edge in from its side, hide the far edge.
     const bool show = item.Showing();
     switch (item.effectId) {
-    case 39: (show ? rect.left : rect.right) = std::max(0.0f, w - dx); break;
-    case 40: (show ? rect.right : rect.left) = std::min(w, dx); break;
-    case 41: (show ? rect.bottom : rect.top) = std::min(h, dy); break;
-    default: (show ? rect.top : rect.bottom) = std::max(0.0f, h - dy); break;
+        case 39:
+            (show ? rect.left : rect.right) = std::max(0.0f, w - dx);
+            break;
+        case 40:
+            (show ? rect.right : rect.left) = std::min(w, dx);
+            break;
+        case 41:
+            (show ? rect.bottom : rect.top) = std::min(h, dy);
+            break;
+        default:
+            (show ? rect.top : rect.bottom) = std::max(0.0f, h - dy);
+            break;
     }
     ClearBuffer(item);
     if (rect.Width() > 0 && rect.Height() > 0)
-        Raster::WarpQuad(item.Final(), Raster::QuadOf(rect), {0, 0, item.width, item.height}, item.Buffer(), 0, false);
+        Raster::WarpQuad(item.Final(), Raster::QuadOf(rect), {0, 0, item.width, item.height},
+                         item.Buffer(), 0, false);
 }

@@ -1,26 +1,23 @@
 #include "effects/catalogue/ScanEffect.h"
 
+#include <algorithm>
+
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/raster/PixelOps.h"
 
-#include <algorithm>
-
 using namespace Catalogue;
 
-void CScanEffect::PrepareScan(const TransitionItem& item, int direction)
-{
+void CScanEffect::PrepareScan(const TransitionItem& item, int direction) {
     const int length = Horizontal(direction) ? item.width : item.height;
     step = AtLeastOne(length / 10);
     frameCount = length % 10 ? 11 : 10;
 }
 
-void CScanEffect::Prepare(TransitionItem& item)
-{
+void CScanEffect::Prepare(TransitionItem& item) {
     PrepareScan(item, Direction(item, 17));
 }
 
-Raster::RectI CScanEffect::Band(const TransitionItem& item, int direction, int k) const
-{
+Raster::RectI CScanEffect::Band(const TransitionItem& item, int direction, int k) const {
     const int length = Horizontal(direction) ? item.width : item.height;
     const bool last = k >= frameCount;
     int from = 0;
@@ -39,15 +36,15 @@ Raster::RectI CScanEffect::Band(const TransitionItem& item, int direction, int k
     return {0, from, item.width, to};
 }
 
-void CScanEffect::ComputeFrame(TransitionItem& item)
-{
+void CScanEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     const Raster::RectI band = Band(item, Direction(item, 17), k);
     if (item.Showing()) {
         if (k == 1)
             ClearBuffer(item);
-        Raster::CopyPixels(item.Buffer(), band.left, band.top, band.right, band.bottom, item.Final(), band.left, band.top);
+        Raster::CopyPixels(item.Buffer(), band.left, band.top, band.right, band.bottom,
+                           item.Final(), band.left, band.top);
     } else {
         Raster::FillPixels(item.Buffer(), band.left, band.top, band.right, band.bottom, 0);
     }

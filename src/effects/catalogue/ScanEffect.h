@@ -15,7 +15,9 @@ public:
 
 protected:
     // Direction 0..3 (leftward, rightward, downward, upward) from the id's place in its family.
-    static int Direction(const TransitionItem& item, unsigned firstId) { return int(item.effectId - firstId) & 3; }
+    static int Direction(const TransitionItem& item, unsigned firstId) {
+        return int(item.effectId - firstId) & 3;
+    }
     static bool Horizontal(int direction) { return direction < 2; }
     // The band of frame k, clipped to the image. The band of the last frame reaches the far
     // edge, which the tenths leave uncovered on lengths such as 15 or 89.

@@ -5,13 +5,11 @@
 
 using namespace Catalogue;
 
-void CScatterEffect::Prepare(TransitionItem&)
-{
+void CScatterEffect::Prepare(TransitionItem&) {
     frameCount = 6;
 }
 
-void CScatterEffect::ComputeFrame(TransitionItem& item)
-{
+void CScatterEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     ClearBuffer(item);
@@ -37,6 +35,7 @@ void CScatterEffect::ComputeFrame(TransitionItem& item)
     for (const Quarter& q : quarters) {
         const int dx = q.dx * times;
         const int dy = q.dy * times;
-        Raster::CopyPixels(item.Buffer(), q.x0 + dx, q.y0 + dy, q.x1 + dx, q.y1 + dy, item.Final(), q.x0, q.y0);
+        Raster::CopyPixels(item.Buffer(), q.x0 + dx, q.y0 + dy, q.x1 + dx, q.y1 + dy, item.Final(),
+                           q.x0, q.y0);
     }
 }

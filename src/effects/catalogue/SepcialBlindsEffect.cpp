@@ -1,15 +1,14 @@
 #include "effects/catalogue/SepcialBlindsEffect.h"
 
-#include "effects/catalogue/CatalogueSupport.h"
-#include "effects/raster/PixelOps.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "effects/catalogue/CatalogueSupport.h"
+#include "effects/raster/PixelOps.h"
+
 using namespace Catalogue;
 
-void CSepcialBlindsEffect::Prepare(TransitionItem& item)
-{
+void CSepcialBlindsEffect::Prepare(TransitionItem& item) {
     const int length = RowBands(item) ? item.height : item.width;
     const int count = length < 210 ? 10 : 20;
     const float unit = length < 210 ? length / 55.0f : length / 210.0f;
@@ -30,8 +29,7 @@ void CSepcialBlindsEffect::Prepare(TransitionItem& item)
     frameCount = count;
 }
 
-void CSepcialBlindsEffect::ComputeFrame(TransitionItem& item)
-{
+void CSepcialBlindsEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     if (item.Showing() && k == 1)

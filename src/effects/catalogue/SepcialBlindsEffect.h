@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/catalogue/BlindsEffect.h"
-
 #include <vector>
+
+#include "effects/catalogue/BlindsEffect.h"
 
 // Ids 15 and 16: bands of growing widths (rows for 15, columns for 16), narrowest first;
 // each frame opens a slice of the same size in every band not yet complete, so the narrow

@@ -6,13 +6,11 @@
 
 using namespace Catalogue;
 
-void CSpatialRotateEffect::Prepare(TransitionItem&)
-{
+void CSpatialRotateEffect::Prepare(TransitionItem&) {
     frameCount = 25;
 }
 
-void CSpatialRotateEffect::ComputeFrame(TransitionItem& item)
-{
+void CSpatialRotateEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);
@@ -25,5 +23,6 @@ void CSpatialRotateEffect::ComputeFrame(TransitionItem& item)
     const Raster::Quad quad = Raster::ProjectRect(camera, rect, {rect.right / 2, rect.bottom / 2});
     ClearBuffer(item);
     if (IsFrontFacing(quad))
-        Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0, false);
+        Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0,
+                         false);
 }

@@ -10,16 +10,14 @@ namespace {
 
 constexpr int kDepthStep = 1000 / 6;
 
-} // namespace
+}  // namespace
 
-void CSpatialmotionEffect::Prepare(TransitionItem& item)
-{
+void CSpatialmotionEffect::Prepare(TransitionItem& item) {
     frameCount = 12;
     step = (item.effectId <= 54 ? item.width : item.height) / 12;
 }
 
-void CSpatialmotionEffect::DrawCopy(TransitionItem& item, float along, float z) const
-{
+void CSpatialmotionEffect::DrawCopy(TransitionItem& item, float along, float z) const {
     const unsigned id = item.effectId;
     // 54 and 56 mirror 53 and 55: the signs along the motion are exchanged.
     if (id == 54 || id == 56)
@@ -34,8 +32,7 @@ void CSpatialmotionEffect::DrawCopy(TransitionItem& item, float along, float z) 
     Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0, false);
 }
 
-void CSpatialmotionEffect::DrawPhase(TransitionItem& item, int phase) const
-{
+void CSpatialmotionEffect::DrawPhase(TransitionItem& item, int phase) const {
     ClearBuffer(item);
     if (phase <= 0)
         return;
@@ -50,8 +47,7 @@ void CSpatialmotionEffect::DrawPhase(TransitionItem& item, int phase) const
     DrawCopy(item, float(half - step * m), float(kDepthStep * m - 1000));
 }
 
-void CSpatialmotionEffect::ComputeFrame(TransitionItem& item)
-{
+void CSpatialmotionEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     DrawPhase(item, item.Showing() ? k : frameCount - k);

@@ -1,15 +1,14 @@
 #include "effects/catalogue/StackEffect.h"
 
-#include "effects/catalogue/CatalogueSupport.h"
-#include "effects/raster/PixelOps.h"
-
 #include <algorithm>
 #include <numeric>
 
+#include "effects/catalogue/CatalogueSupport.h"
+#include "effects/raster/PixelOps.h"
+
 using namespace Catalogue;
 
-void CStackEffect::Prepare(TransitionItem& item)
-{
+void CStackEffect::Prepare(TransitionItem& item) {
     length = item.effectId <= 83 ? item.width : item.height;
     step = AtLeastOne(length / 10);
     stages.clear();
@@ -21,8 +20,7 @@ void CStackEffect::Prepare(TransitionItem& item)
     frameCount = static_cast<int>(stages.size());
 }
 
-void CStackEffect::DrawStrip(TransitionItem& item, int from, int to, int shift) const
-{
+void CStackEffect::DrawStrip(TransitionItem& item, int from, int to, int shift) const {
     const unsigned id = item.effectId;
     // Positions along the length count from the stacking edge.
     const bool reversed = id == 83 || id == 85;
@@ -38,8 +36,7 @@ void CStackEffect::DrawStrip(TransitionItem& item, int from, int to, int shift) 
         Raster::CopyPixels(item.Buffer(), 0, x0, item.width, x1, item.Final(), 0, sourceStart);
 }
 
-void CStackEffect::DrawStacked(TransitionItem& item, int done) const
-{
+void CStackEffect::DrawStacked(TransitionItem& item, int done) const {
     ClearBuffer(item);
     if (done <= 0)
         return;
@@ -59,14 +56,12 @@ void CStackEffect::DrawStacked(TransitionItem& item, int done) const
     }
 }
 
-void CStackEffect::ComputeFrame(TransitionItem& item)
-{
+void CStackEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     DrawStacked(item, item.Showing() ? k : frameCount - k);
 }
 
-void CStackEffect::Release()
-{
+void CStackEffect::Release() {
     stages.clear();
 }

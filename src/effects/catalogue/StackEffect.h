@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/engine/IEffect.h"
-
 #include <vector>
+
+#include "effects/engine/IEffect.h"
 
 // Ids 82–85: strips a tenth of the image long slide in one after another from the far
 // edge and stack up against the near edge: 82 stacking at the left, 83 at the right, 84 at

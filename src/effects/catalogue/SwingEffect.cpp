@@ -1,20 +1,18 @@
 #include "effects/catalogue/SwingEffect.h"
 
+#include <algorithm>
+
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/raster/Camera.h"
 #include "effects/raster/WarpQuad.h"
 
-#include <algorithm>
-
 using namespace Catalogue;
 
-void CSwingEffect::Prepare(TransitionItem&)
-{
+void CSwingEffect::Prepare(TransitionItem&) {
     frameCount = 12;
 }
 
-void CSwingEffect::ComputeFrame(TransitionItem& item)
-{
+void CSwingEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);

@@ -5,13 +5,11 @@
 
 using namespace Catalogue;
 
-void CTriangularprismEffect::Prepare(TransitionItem&)
-{
+void CTriangularprismEffect::Prepare(TransitionItem&) {
     frameCount = 17;
 }
 
-void CTriangularprismEffect::ComputeFrame(TransitionItem& item)
-{
+void CTriangularprismEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     const int k = static_cast<int>(item.frameIndex);
@@ -28,5 +26,6 @@ void CTriangularprismEffect::ComputeFrame(TransitionItem& item)
         return;
     // Of the two other faces only the one turning into view faces the viewer.
     DrawSolidFace(item, Raster::PrismFace(camera, rect, Raster::kPrismNext, !vertical), vertical);
-    DrawSolidFace(item, Raster::PrismFace(camera, rect, Raster::kPrismPrevious, !vertical), vertical);
+    DrawSolidFace(item, Raster::PrismFace(camera, rect, Raster::kPrismPrevious, !vertical),
+                  vertical);
 }

@@ -1,13 +1,12 @@
 #include "effects/catalogue/WaveEffect.h"
 
-#include "effects/catalogue/CatalogueSupport.h"
-
 #include <algorithm>
+
+#include "effects/catalogue/CatalogueSupport.h"
 
 using namespace Catalogue;
 
-void CWaveEffect::Prepare(TransitionItem& item)
-{
+void CWaveEffect::Prepare(TransitionItem& item) {
     frameCount = 51;
     field = std::make_unique<Raster::RippleField>(item.width, item.height, 6);
     field->Drop(item.width / 2, item.height / 2, std::min(item.width / 2, item.height / 2), 800);
@@ -16,8 +15,7 @@ void CWaveEffect::Prepare(TransitionItem& item)
         field->Step(item.Final(), item.Buffer());
 }
 
-void CWaveEffect::ComputeFrame(TransitionItem& item)
-{
+void CWaveEffect::ComputeFrame(TransitionItem& item) {
     if (EndOnLastFrame(item, frameCount))
         return;
     if (!field) {
@@ -32,7 +30,6 @@ void CWaveEffect::ComputeFrame(TransitionItem& item)
     Fade(item, item.Showing() ? k / 58.0f : (255 - 5 * k) / 255.0f);
 }
 
-void CWaveEffect::Release()
-{
+void CWaveEffect::Release() {
     field.reset();
 }

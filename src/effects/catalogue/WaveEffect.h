@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "effects/engine/IEffect.h"
 #include "effects/raster/RippleField.h"
-
-#include <memory>
 
 // Id 78: a ring-shaped wave spreads from the centre over the image, refracting it, while
 // the image fades in; the last frame shows it still. Hide: the image fades out under the

@@ -5,13 +5,11 @@
 
 using namespace Catalogue;
 
-void CWhirlPoolEffect::Prepare(TransitionItem& item)
-{
+void CWhirlPoolEffect::Prepare(TransitionItem& item) {
     frameCount = item.Showing() ? 10 : 11;
 }
 
-void CWhirlPoolEffect::ComputeFrame(TransitionItem& item)
-{
+void CWhirlPoolEffect::ComputeFrame(TransitionItem& item) {
     // Strength 0 is the identity but for the exact centre pixel; the last frame copies.
     if (EndOnLastFrame(item, frameCount))
         return;

@@ -5,13 +5,11 @@
 
 using namespace Catalogue;
 
-void CZoomBlurEffect::Prepare(TransitionItem&)
-{
+void CZoomBlurEffect::Prepare(TransitionItem&) {
     frameCount = 4;
 }
 
-void CZoomBlurEffect::ComputeFrame(TransitionItem& item)
-{
+void CZoomBlurEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     if (!item.Showing() && k >= frameCount) {

@@ -1,10 +1,10 @@
 #include "effects/engine/CWndEffect.h"
 
-#include "effects/engine/IEffect.h"
-
 #include <cstring>
 #include <limits>
 #include <new>
+
+#include "effects/engine/IEffect.h"
 
 namespace {
 
@@ -20,20 +20,24 @@ void Dispose(TransitionItem& item) {
     }
 }
 
-} // namespace
+}  // namespace
 
 CWndEffect::CWndEffect(Clock clock, EffectFactory factory)
     : cursor_(items_.end()), clock_(std::move(clock)), factory_(std::move(factory)) {}
 
-CWndEffect::~CWndEffect() { ClearTransitions(); }
+CWndEffect::~CWndEffect() {
+    ClearTransitions();
+}
 
 int CWndEffect::AddTransition(const TransitionParams& params) {
-    if (params.effectId < kFirstEffectId || params.effectId > kLastEffectId || params.framePeriod == 0)
+    if (params.effectId < kFirstEffectId || params.effectId > kLastEffectId ||
+        params.framePeriod == 0)
         return 0;
     // An image with no pixels has nothing to animate, and its copy size must not overflow.
     if (params.width <= 0 || params.height <= 0 || params.pixels == nullptr)
         return 0;
-    const auto pixelCount = static_cast<std::uint64_t>(params.width) * static_cast<std::uint64_t>(params.height);
+    const auto pixelCount =
+        static_cast<std::uint64_t>(params.width) * static_cast<std::uint64_t>(params.height);
     if (pixelCount > std::numeric_limits<std::size_t>::max() / 4 ||
         pixelCount * 4 > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()))
         return 0;

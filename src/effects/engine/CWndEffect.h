@@ -1,11 +1,11 @@
 #pragma once
 
-#include "effects/engine/IUIEffect.h"
-#include "effects/engine/TransitionItem.h"
-
 #include <cstdint>
 #include <functional>
 #include <list>
+
+#include "effects/engine/IUIEffect.h"
+#include "effects/engine/TransitionItem.h"
 
 class IEffect;
 

@@ -1,10 +1,12 @@
 #include "effects/engine/EffectManager.h"
 
-#include "effects/engine/CWndEffect.h"
-
 #include <new>
 
-IUIEffect* IUiEffectManagerImpl::CreateEffectEngine() { return new (std::nothrow) CWndEffect(); }
+#include "effects/engine/CWndEffect.h"
+
+IUIEffect* IUiEffectManagerImpl::CreateEffectEngine() {
+    return new (std::nothrow) CWndEffect();
+}
 
 void IUiEffectManagerImpl::ReleaseEffectEngine(IUIEffect*& engine) {
     delete engine;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "effects/engine/TransitionParams.h"
-#include "effects/raster/PixelView.h"
-
 #include <cstdint>
 #include <memory>
+
+#include "effects/engine/TransitionParams.h"
+#include "effects/raster/PixelView.h"
 
 class IEffect;
 

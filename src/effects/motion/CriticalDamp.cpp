@@ -15,4 +15,4 @@ float CCriticalDamp::Evaluate(float t) {
     return linear * std::exp(-damping * t);
 }
 
-} // namespace Motion
+}  // namespace Motion

@@ -20,4 +20,4 @@ private:
     float linearTerm;
 };
 
-} // namespace Motion
+}  // namespace Motion

@@ -24,4 +24,4 @@ protected:
     float phase = 0.0f;
 };
 
-} // namespace Motion
+}  // namespace Motion

@@ -13,4 +13,4 @@ float CUnderDamp::Evaluate(float t) {
     return envelope * std::cos(angle);
 }
 
-} // namespace Motion
+}  // namespace Motion

@@ -11,4 +11,4 @@ public:
     float Evaluate(float t) override;
 };
 
-} // namespace Motion
+}  // namespace Motion

@@ -20,7 +20,8 @@ Quad Degenerate(PointF centre) {
 // Projects the camera-transformed corners onto z = plane from the eye at (0, 0, eyeZ),
 // negating y (the model's y points up), then moves them by `centre`. A corner on the
 // eye's side of the eye plane cannot be projected: the quad collapses.
-Quad ProjectCorners(const Camera& camera, const Vec3 (&corners)[4], float plane, float eyeZ, PointF centre) {
+Quad ProjectCorners(const Camera& camera, const Vec3 (&corners)[4], float plane, float eyeZ,
+                    PointF centre) {
     Quad q;
     for (int i = 0; i < 4; ++i) {
         float x, y, z;
@@ -35,7 +36,7 @@ Quad ProjectCorners(const Camera& camera, const Vec3 (&corners)[4], float plane,
     return q;
 }
 
-} // namespace
+}  // namespace
 
 void Camera::Reset() {
     for (auto& row : m)
@@ -97,7 +98,7 @@ Quad CubeFace(const Camera& camera, const RectF& rect, int face, float halfDepth
     const float h = rect.Height() / 2;
     const float d = halfDepth;
     const Vec3 v[8] = {
-        {-w, h, d}, {w, h, d}, {w, -h, d}, {-w, -h, d},
+        {-w, h, d},  {w, h, d},  {w, -h, d},  {-w, -h, d},
         {-w, h, -d}, {w, h, -d}, {w, -h, -d}, {-w, -h, -d},
     };
     static constexpr int kFaces[6][4] = {
@@ -106,7 +107,8 @@ Quad CubeFace(const Camera& camera, const RectF& rect, int face, float halfDepth
     const PointF centre{rect.left + w, rect.top + h};
     if (face < 0 || face > 5 || d <= 0)
         return Degenerate(centre);
-    const Vec3 corners[4] = {v[kFaces[face][0]], v[kFaces[face][1]], v[kFaces[face][2]], v[kFaces[face][3]]};
+    const Vec3 corners[4] = {v[kFaces[face][0]], v[kFaces[face][1]], v[kFaces[face][2]],
+                             v[kFaces[face][3]]};
     const float eyeZ = insideView ? -10.0f * d : 10.0f * d;
     return ProjectCorners(camera, corners, d, eyeZ, centre);
 }
@@ -142,4 +144,4 @@ Quad PrismFace(const Camera& camera, const RectF& rect, int face, bool horizonta
     return ProjectCorners(camera, corners, r, 10.0f * r, centre);
 }
 
-} // namespace Raster
+}  // namespace Raster

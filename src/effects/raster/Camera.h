@@ -33,7 +33,14 @@ public:
 Quad ProjectRect(const Camera& camera, const RectF& rect, PointF centre);
 
 // Faces of the cube, corners ordered top-left, top-right, bottom-right, bottom-left.
-enum CubeFaceIndex { kCubeFront = 0, kCubeRight = 1, kCubeLeft = 2, kCubeBack = 3, kCubeTop = 4, kCubeBottom = 5 };
+enum CubeFaceIndex {
+    kCubeFront = 0,
+    kCubeRight = 1,
+    kCubeLeft = 2,
+    kCubeBack = 3,
+    kCubeTop = 4,
+    kCubeBottom = 5
+};
 
 // One face of a cube spanning `rect` (width × height) with depth 2 × halfDepth, turned by
 // the camera's rotation about the rectangle's centre and projected from an eye at distance
@@ -41,13 +48,16 @@ enum CubeFaceIndex { kCubeFront = 0, kCubeRight = 1, kCubeLeft = 2, kCubeBack = 
 // back wall (z = −10d), looking through it at the front wall, so the walls that turn into
 // view recede towards their shared edge as the inside of a box does. Both project onto the
 // front plane z = d, so the unturned front face is the rectangle itself.
-Quad CubeFace(const Camera& camera, const RectF& rect, int face, float halfDepth, bool insideView = false);
+Quad CubeFace(const Camera& camera, const RectF& rect, int face, float halfDepth,
+              bool insideView = false);
 
 // Faces of the equilateral triangular prism whose front face is the image.
 enum PrismFaceIndex {
     kPrismFront = 0,
-    kPrismNext = 1,     // shares the front's right edge (vertical axis) or bottom edge (horizontal axis)
-    kPrismPrevious = 2, // shares the front's left edge (vertical axis) or top edge (horizontal axis)
+    kPrismNext =
+        1,  // shares the front's right edge (vertical axis) or bottom edge (horizontal axis)
+    kPrismPrevious =
+        2,  // shares the front's left edge (vertical axis) or top edge (horizontal axis)
 };
 
 // One face of the prism spanning `rect`, turned by the camera's rotation about the axis
@@ -56,4 +66,4 @@ enum PrismFaceIndex {
 // z = 10r.
 Quad PrismFace(const Camera& camera, const RectF& rect, int face, bool horizontalAxis);
 
-} // namespace Raster
+}  // namespace Raster

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/raster/PixelView.h"
-
 #include <vector>
+
+#include "effects/raster/PixelView.h"
 
 namespace Raster {
 
@@ -30,4 +30,4 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples);
 // most of the way), amount > 0 away from it. Grey pixels and alpha never change.
 void AdjustSaturation(PixelView buffer, int amount);
 
-} // namespace Raster
+}  // namespace Raster

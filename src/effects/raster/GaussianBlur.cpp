@@ -1,10 +1,10 @@
-#include "effects/raster/Filters.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "effects/raster/Filters.h"
 
 namespace Raster {
 
@@ -50,7 +50,7 @@ const std::array<std::uint64_t, 256>& Reciprocals() {
     return table;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<int> MakeGaussianKernel(float sigma, int radius) {
     if (radius < 0)
@@ -140,14 +140,17 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
             for (int j = 0; j < radius; ++j)
                 sum += weight[static_cast<std::size_t>(j)] * (window[j] + window[taps - 1 - j]);
             const Int4 value = __builtin_convertvector(Shifted(sum), Int4);
-            std::uint32_t c[4] = {static_cast<std::uint32_t>(value[0]), static_cast<std::uint32_t>(value[1]),
-                                  static_cast<std::uint32_t>(value[2]), static_cast<std::uint32_t>(value[3])};
+            std::uint32_t c[4] = {
+                static_cast<std::uint32_t>(value[0]), static_cast<std::uint32_t>(value[1]),
+                static_cast<std::uint32_t>(value[2]), static_cast<std::uint32_t>(value[3])};
             const std::uint32_t a = c[3];
             if (a > 0 && a < 255) {
                 // c × 255 / a, back from premultiplied.
                 for (int b = 0; b < 3; ++b)
                     c[b] = std::min<std::uint32_t>(
-                        static_cast<std::uint32_t>((static_cast<std::uint64_t>(c[b] * 255) * reciprocal[a]) >> 32), 255);
+                        static_cast<std::uint32_t>(
+                            (static_cast<std::uint64_t>(c[b] * 255) * reciprocal[a]) >> 32),
+                        255);
             }
             std::uint8_t* px = out + x * 4;
             px[0] = static_cast<std::uint8_t>(c[0]);
@@ -158,4 +161,4 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
     }
 }
 
-} // namespace Raster
+}  // namespace Raster

@@ -18,7 +18,12 @@ struct RectF {
 
     float Width() const { return right - left; }
     float Height() const { return bottom - top; }
-    void Deflate(float dx, float dy) { left += dx; top += dy; right -= dx; bottom -= dy; }
+    void Deflate(float dx, float dy) {
+        left += dx;
+        top += dy;
+        right -= dx;
+        bottom -= dy;
+    }
     void Inflate(float dx, float dy) { Deflate(-dx, -dy); }
 };
 
@@ -40,9 +45,13 @@ struct Quad {
 };
 
 // Nearest integer with halves away from zero (the rounding of projected corners).
-inline float RoundHalfAway(float v) { return std::round(v); }
+inline float RoundHalfAway(float v) {
+    return std::round(v);
+}
 // Nearest integer with halves to even (the rounding of sampled source positions).
-inline float RoundHalfEven(float v) { return std::nearbyint(v); }
+inline float RoundHalfEven(float v) {
+    return std::nearbyint(v);
+}
 
 // The same for |v| < 2^22, inline in pixel loops: adding and taking away 1.5 × 2^23
 // leaves the float addition's own round-to-nearest-even to drop the fraction.
@@ -51,4 +60,4 @@ inline int NearestEvenInt(float v) {
     return static_cast<int>((v + kShift) - kShift);
 }
 
-} // namespace Raster
+}  // namespace Raster

@@ -30,7 +30,7 @@ std::int64_t AlphaFactor(float factor) {
     return static_cast<std::int64_t>(clamped * 65536.0f);
 }
 
-} // namespace
+}  // namespace
 
 void CopyPixels(PixelView dst, int x0, int y0, int x1, int y1, ConstPixelView src, int sx, int sy) {
     if (src.Empty())
@@ -49,7 +49,8 @@ void CopyPixels(PixelView dst, int x0, int y0, int x1, int y1, ConstPixelView sr
     const std::uint8_t* first = src.Row(y0 + dy) + (x0 + dx) * 4;
     std::uint8_t* target = dst.Row(y0) + x0 * 4;
     // Copying upwards within one image must start at the bottom row to stay overlap-safe.
-    const bool bottomUp = target > first && target < first + static_cast<std::ptrdiff_t>(rows) * src.stride;
+    const bool bottomUp =
+        target > first && target < first + static_cast<std::ptrdiff_t>(rows) * src.stride;
     for (int i = 0; i < rows; ++i) {
         const int r = bottomUp ? rows - 1 - i : i;
         std::memmove(target + static_cast<std::ptrdiff_t>(r) * dst.stride,
@@ -133,4 +134,4 @@ void ScaleAlphaRect(PixelView buffer, int x0, int y0, int x1, int y1, float fact
         ScaleAlphaRow(buffer.Row(y) + x0 * 4, x1 - x0, f);
 }
 
-} // namespace Raster
+}  // namespace Raster

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/raster/PixelView.h"
-
 #include <cstdint>
+
+#include "effects/raster/PixelView.h"
 
 // Rectangle copies, fills and alpha scaling. Every operation clips its rectangle to the
 // destination and, for copies, to the part of the source that exists, so a caller may
@@ -30,4 +30,4 @@ void ClearColumns(PixelView dst, int spacing, int count, int first, std::uint32_
 void ScaleAlpha(PixelView buffer, float factor);
 void ScaleAlphaRect(PixelView buffer, int x0, int y0, int x1, int y1, float factor);
 
-} // namespace Raster
+}  // namespace Raster

@@ -24,16 +24,24 @@ struct ConstPixelView {
     int stride = 0;
 
     ConstPixelView() = default;
-    ConstPixelView(const std::uint8_t* d, int w, int h, int s) : data(d), width(w), height(h), stride(s) {}
-    ConstPixelView(const PixelView& v) : data(v.data), width(v.width), height(v.height), stride(v.stride) {}
+    ConstPixelView(const std::uint8_t* d, int w, int h, int s)
+        : data(d), width(w), height(h), stride(s) {}
+    ConstPixelView(const PixelView& v)
+        : data(v.data), width(v.width), height(v.height), stride(v.stride) {}
 
     const std::uint8_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
-    const std::uint32_t* PixelRow(int y) const { return reinterpret_cast<const std::uint32_t*>(Row(y)); }
+    const std::uint32_t* PixelRow(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(Row(y));
+    }
     bool Empty() const { return data == nullptr || width <= 0 || height <= 0; }
 };
 
 // A tightly packed image (stride = width × 4), the layout of the transition buffers.
-inline PixelView PackedView(std::uint8_t* data, int width, int height) { return {data, width, height, width * 4}; }
-inline ConstPixelView PackedView(const std::uint8_t* data, int width, int height) { return {data, width, height, width * 4}; }
+inline PixelView PackedView(std::uint8_t* data, int width, int height) {
+    return {data, width, height, width * 4};
+}
+inline ConstPixelView PackedView(const std::uint8_t* data, int width, int height) {
+    return {data, width, height, width * 4};
+}
 
-} // namespace Raster
+}  // namespace Raster

@@ -6,7 +6,9 @@
 namespace Raster {
 
 RippleField::RippleField(int width, int height, int dampingShift)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), shift_(std::clamp(dampingShift, 0, 30)) {
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      shift_(std::clamp(dampingShift, 0, 30)) {
     const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     maps_[0].assign(size, 0);
     maps_[1].assign(size, 0);
@@ -37,9 +39,10 @@ void RippleField::Drop(int x, int y, int radius, int depth) {
             const long long d2 = dx * dx + dy * dy;
             if (d2 >= r2)
                 continue;
-            const double dent = static_cast<double>(depth) * (1.0 - static_cast<double>(d2) / static_cast<double>(r2));
-            map[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(px)] +=
-                static_cast<std::int32_t>(dent);
+            const double dent = static_cast<double>(depth) *
+                                (1.0 - static_cast<double>(d2) / static_cast<double>(r2));
+            map[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_) +
+                static_cast<std::size_t>(px)] += static_cast<std::int32_t>(dent);
         }
     }
 }
@@ -51,8 +54,8 @@ void RippleField::Step(ConstPixelView src, PixelView dst) {
 }
 
 void RippleField::Render(ConstPixelView src, PixelView dst) const {
-    if (src.Empty() || dst.Empty() || src.width != width_ || src.height != height_ || dst.width != width_ ||
-        dst.height != height_ || height_ < 2)
+    if (src.Empty() || dst.Empty() || src.width != width_ || src.height != height_ ||
+        dst.width != width_ || dst.height != height_ || height_ < 2)
         return;
     const std::int32_t* map = maps_[current_].data();
     const long long total = static_cast<long long>(width_) * height_;
@@ -87,12 +90,12 @@ void RippleField::Propagate() {
     for (int y = 1; y < height_ - 1; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * w;
         for (std::size_t p = row + 1; p < row + w - 1; ++p) {
-            const std::int32_t around = o[p - w - 1] + o[p - w] + o[p - w + 1] + o[p - 1] + o[p + 1] + o[p + w - 1] +
-                                        o[p + w] + o[p + w + 1];
+            const std::int32_t around = o[p - w - 1] + o[p - w] + o[p - w + 1] + o[p - 1] +
+                                        o[p + 1] + o[p + w - 1] + o[p + w] + o[p + w + 1];
             const std::int32_t n = (around >> 2) - c[p];
             c[p] = n - (n >> shift_);
         }
     }
 }
 
-} // namespace Raster
+}  // namespace Raster

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "effects/raster/PixelView.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "effects/raster/PixelView.h"
 
 namespace Raster {
 
@@ -36,4 +36,4 @@ private:
     std::vector<std::int32_t> maps_[2];
 };
 
-} // namespace Raster
+}  // namespace Raster

@@ -1,9 +1,9 @@
-#include "effects/raster/Filters.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+
+#include "effects/raster/Filters.h"
 
 namespace Raster {
 
@@ -30,7 +30,7 @@ const std::array<std::uint8_t, 256 * 511>& SaturationTable() {
     return *table;
 }
 
-} // namespace
+}  // namespace
 
 void AdjustSaturation(PixelView buffer, int amount) {
     if (buffer.Empty())
@@ -42,7 +42,7 @@ void AdjustSaturation(PixelView buffer, int amount) {
             factor[static_cast<std::size_t>(s)] = amount;
         } else {
             int w = s + amount <= 255 ? 255 - amount : s;
-            w = std::max(w, 1); // amount 255 on a dull pixel: the steepest finite change
+            w = std::max(w, 1);  // amount 255 on a dull pixel: the steepest finite change
             factor[static_cast<std::size_t>(s)] = 65025 / w - 255;
         }
     }
@@ -56,7 +56,8 @@ void AdjustSaturation(PixelView buffer, int amount) {
             if (hi == lo)
                 continue;
             const int l = (hi + lo) / 2;
-            const int s = table[static_cast<std::size_t>(hi - lo) * 511 + static_cast<std::size_t>(hi + lo)];
+            const int s =
+                table[static_cast<std::size_t>(hi - lo) * 511 + static_cast<std::size_t>(hi + lo)];
             const int v = factor[static_cast<std::size_t>(s)];
             // ⌊v × (c − L) / 256⌋: the arithmetic shift floors negative products.
             px[0] = static_cast<std::uint8_t>(std::clamp(b + ((v * (b - l)) >> 8), 0, 255));
@@ -66,4 +67,4 @@ void AdjustSaturation(PixelView buffer, int amount) {
     }
 }
 
-} // namespace Raster
+}  // namespace Raster

@@ -1,9 +1,9 @@
-#include "effects/raster/Filters.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "effects/raster/Filters.h"
 
 namespace Raster {
 
@@ -14,7 +14,9 @@ namespace {
 typedef float Float4 __attribute__((vector_size(16)));
 typedef std::int32_t Int4 __attribute__((vector_size(16)));
 
-Float4 Splat(float v) { return Float4{v, v, v, v}; }
+Float4 Splat(float v) {
+    return Float4{v, v, v, v};
+}
 
 Float4 Sqrt(Float4 v) {
 #if defined(__SSE__)
@@ -30,12 +32,17 @@ Float4 Sqrt(Float4 v) {
 void SinCos(Float4 phi, Float4& sine, Float4& cosine) {
     const Float4 quadrantF = (phi * Splat(0.63661977f) + Splat(12582912.0f)) - Splat(12582912.0f);
     const Int4 quadrant = __builtin_convertvector(quadrantF, Int4);
-    const Float4 x = ((phi - quadrantF * Splat(1.5703125f)) - quadrantF * Splat(4.837512969970703125e-4f)) -
-                     quadrantF * Splat(7.54978995489188216e-8f);
+    const Float4 x =
+        ((phi - quadrantF * Splat(1.5703125f)) - quadrantF * Splat(4.837512969970703125e-4f)) -
+        quadrantF * Splat(7.54978995489188216e-8f);
     const Float4 z = x * x;
-    const Float4 s = x + x * z * (Splat(-1.6666654611e-1f) + z * (Splat(8.3321608736e-3f) + z * Splat(-1.9515295891e-4f)));
+    const Float4 s = x + x * z *
+                             (Splat(-1.6666654611e-1f) +
+                              z * (Splat(8.3321608736e-3f) + z * Splat(-1.9515295891e-4f)));
     const Float4 c = Splat(1.0f) - Splat(0.5f) * z +
-                     z * z * (Splat(4.166664568298827e-2f) + z * (Splat(-1.388731625493765e-3f) + z * Splat(2.443315711809948e-5f)));
+                     z * z *
+                         (Splat(4.166664568298827e-2f) +
+                          z * (Splat(-1.388731625493765e-3f) + z * Splat(2.443315711809948e-5f)));
     const Int4 q = quadrant & 3;
     const Int4 swap = (q & 1) != 0;
     Float4 sn = swap ? c : s;
@@ -46,7 +53,7 @@ void SinCos(Float4 phi, Float4& sine, Float4& cosine) {
     cosine = cs;
 }
 
-} // namespace
+}  // namespace
 
 void SwirlWarp(ConstPixelView src, PixelView dst, float s) {
     const int w = dst.width;
@@ -92,8 +99,10 @@ void SwirlWarp(ConstPixelView src, PixelView dst, float s) {
                                 (py > Splat(-1.0f)) & (py < Splat(static_cast<float>(h)));
             // Nearest, halves to even, by the float addition's own rounding.
             const Float4 shift = Splat(12582912.0f);
-            const Int4 sx = __builtin_convertvector(inside ? (px + shift) - shift : Splat(-1.0f), Int4);
-            const Int4 sy = __builtin_convertvector(inside ? (py + shift) - shift : Splat(-1.0f), Int4);
+            const Int4 sx =
+                __builtin_convertvector(inside ? (px + shift) - shift : Splat(-1.0f), Int4);
+            const Int4 sy =
+                __builtin_convertvector(inside ? (py + shift) - shift : Splat(-1.0f), Int4);
             const int lanes = std::min(4, w - j);
             for (int lane = 0; lane < lanes; ++lane) {
                 if (sx[lane] < 0 || sx[lane] >= w || sy[lane] < 0 || sy[lane] >= h)
@@ -104,4 +113,4 @@ void SwirlWarp(ConstPixelView src, PixelView dst, float s) {
     }
 }
 
-} // namespace Raster
+}  // namespace Raster

@@ -1,9 +1,9 @@
 #include "effects/raster/WarpQuad.h"
 
-#include "effects/raster/PixelOps.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "effects/raster/PixelOps.h"
 
 namespace Raster {
 
@@ -17,16 +17,18 @@ bool IsConvex(const Quad& q) {
         const PointF& a = q.p[i];
         const PointF& b = q.p[(i + 1) % 4];
         const PointF& c = q.p[(i + 2) % 4];
-        const double cross = static_cast<double>(b.x - a.x) * (c.y - b.y) - static_cast<double>(b.y - a.y) * (c.x - b.x);
+        const double cross = static_cast<double>(b.x - a.x) * (c.y - b.y) -
+                             static_cast<double>(b.y - a.y) * (c.x - b.x);
         positive |= cross > 0;
         negative |= cross < 0;
     }
     if (positive == negative)
-        return false; // mixed turns (crossing or dented), or no area at all
+        return false;  // mixed turns (crossing or dented), or no area at all
     // Four same-way turns can still wind twice around if a diagonal pair crosses; the
     // diagonals of a convex quad always separate the other two corners.
     auto side = [](const PointF& a, const PointF& b, const PointF& p) {
-        return static_cast<double>(b.x - a.x) * (p.y - a.y) - static_cast<double>(b.y - a.y) * (p.x - a.x);
+        return static_cast<double>(b.x - a.x) * (p.y - a.y) -
+               static_cast<double>(b.y - a.y) * (p.x - a.x);
     };
     return side(q.p[0], q.p[2], q.p[1]) * side(q.p[0], q.p[2], q.p[3]) < 0 &&
            side(q.p[1], q.p[3], q.p[0]) * side(q.p[1], q.p[3], q.p[2]) < 0;
@@ -63,7 +65,8 @@ Inverse BuildInverse(const Quad& q, double sl, double st, double sw, double sh) 
         {d * h - e * g, b * g - a * h, a * e - b * d},
     };
     // Normalised by the largest weight so the float loop works with moderate magnitudes.
-    const double scale = std::max({std::fabs(adj[2][0]), std::fabs(adj[2][1]), std::fabs(adj[2][2]), 1e-30});
+    const double scale =
+        std::max({std::fabs(adj[2][0]), std::fabs(adj[2][1]), std::fabs(adj[2][2]), 1e-30});
     Inverse inv;
     for (int col = 0; col < 3; ++col) {
         inv.m[0][col] = (sw * adj[0][col] + sl * adj[2][col]) / scale;
@@ -98,10 +101,13 @@ bool RowSpan(const Quad& q, float y, float& from, float& to) {
     return lo <= hi;
 }
 
-} // namespace
+}  // namespace
 
 Quad QuadOf(const RectF& rect) {
-    return Quad{{{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}}};
+    return Quad{{{rect.left, rect.top},
+                 {rect.right, rect.top},
+                 {rect.right, rect.bottom},
+                 {rect.left, rect.bottom}}};
 }
 
 int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const RectI& dstBounds,
@@ -137,9 +143,12 @@ int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const R
         return 1;
 
     const Inverse inv = BuildInverse(quad, sl, st, sr - sl, sb - st);
-    const float a00 = static_cast<float>(inv.m[0][0]), a01 = static_cast<float>(inv.m[0][1]), a02 = static_cast<float>(inv.m[0][2]);
-    const float a10 = static_cast<float>(inv.m[1][0]), a11 = static_cast<float>(inv.m[1][1]), a12 = static_cast<float>(inv.m[1][2]);
-    const float a20 = static_cast<float>(inv.m[2][0]), a21 = static_cast<float>(inv.m[2][1]), a22 = static_cast<float>(inv.m[2][2]);
+    const float a00 = static_cast<float>(inv.m[0][0]), a01 = static_cast<float>(inv.m[0][1]),
+                a02 = static_cast<float>(inv.m[0][2]);
+    const float a10 = static_cast<float>(inv.m[1][0]), a11 = static_cast<float>(inv.m[1][1]),
+                a12 = static_cast<float>(inv.m[1][2]);
+    const float a20 = static_cast<float>(inv.m[2][0]), a21 = static_cast<float>(inv.m[2][1]),
+                a22 = static_cast<float>(inv.m[2][2]);
     // Accept a sampled position only within half a pixel of the source rectangle, which
     // also rejects NaN and values too large to convert.
     const float loU = sl - 0.5f, hiU = sr + 0.5f, loV = st - 0.5f, hiV = sb + 0.5f;
@@ -176,7 +185,8 @@ int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const R
 
 int WarpQuad(ConstPixelView src, const Quad& quad, const RectI& dstBounds, PixelView dst,
              std::uint32_t background, bool fill) {
-    return WarpQuad(src, RectI{0, 0, src.width, src.height}, quad, dstBounds, dst, background, fill);
+    return WarpQuad(src, RectI{0, 0, src.width, src.height}, quad, dstBounds, dst, background,
+                    fill);
 }
 
-} // namespace Raster
+}  // namespace Raster

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "effects/raster/Geometry.h"
 #include "effects/raster/PixelView.h"
-
-#include <cstdint>
 
 namespace Raster {
 
@@ -27,4 +27,4 @@ int WarpQuad(ConstPixelView src, const Quad& quad, const RectI& dstBounds, Pixel
 // The quad of an axis-aligned float rectangle (left, top)–(right, bottom).
 Quad QuadOf(const RectF& rect);
 
-} // namespace Raster
+}  // namespace Raster

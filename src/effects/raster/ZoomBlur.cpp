@@ -1,12 +1,11 @@
-#include "effects/raster/Filters.h"
-
-#include "effects/raster/PixelOps.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "effects/raster/Filters.h"
+#include "effects/raster/PixelOps.h"
 
 namespace Raster {
 
@@ -23,8 +22,8 @@ typedef std::uint8_t Byte8 __attribute__((vector_size(8)));
 // Source positions of every sample along one axis, and how many leading samples stay
 // inside the image: the scales grow, so a sample once outside stays outside.
 struct AxisSamples {
-    std::vector<int> position; // [sample × length + index]
-    std::vector<int> inside;   // [index]
+    std::vector<int> position;  // [sample × length + index]
+    std::vector<int> inside;    // [index]
     // Per sample, the index range [first, last) whose sample lies inside.
     std::vector<int> first, last;
 };
@@ -60,7 +59,7 @@ AxisSamples SampleAxis(int length, int samples) {
     return axis;
 }
 
-} // namespace
+}  // namespace
 
 void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
     const int w = dst.width;
@@ -88,7 +87,9 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
         const int rowSamples = rows.inside[static_cast<std::size_t>(i)];
         // Sample by sample along the row: sequential reads instead of one gather per pixel.
         for (int s = 0; s < rowSamples; ++s) {
-            const std::uint8_t* in = src.Row(rows.position[static_cast<std::size_t>(s) * static_cast<std::size_t>(h) + static_cast<std::size_t>(i)]);
+            const std::uint8_t* in =
+                src.Row(rows.position[static_cast<std::size_t>(s) * static_cast<std::size_t>(h) +
+                                      static_cast<std::size_t>(i)]);
             const int* column = cols.position.data() + static_cast<std::size_t>(s) * width;
             const int j1 = cols.last[static_cast<std::size_t>(s)];
             Sum4* acc = sum.data();
@@ -115,7 +116,8 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
             if (k <= 0)
                 continue;
             const Sum4 total = sum[static_cast<std::size_t>(j)];
-            const std::uint32_t alpha = static_cast<std::uint32_t>((std::uint64_t{total[3]} * perCount[static_cast<std::size_t>(k)]) >> 32);
+            const std::uint32_t alpha = static_cast<std::uint32_t>(
+                (std::uint64_t{total[3]} * perCount[static_cast<std::size_t>(k)]) >> 32);
             std::uint8_t* px = out + j * 4;
             px[3] = static_cast<std::uint8_t>(alpha);
             if (alpha == 0)
@@ -124,13 +126,16 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
             const std::uint32_t divisor = static_cast<std::uint32_t>(k) * alpha;
             if (alpha == 255) {
                 for (int b = 0; b < 3; ++b)
-                    px[b] = static_cast<std::uint8_t>(std::min<std::uint64_t>((std::uint64_t{total[b]} * perCount[static_cast<std::size_t>(k)]) >> 32, 255));
+                    px[b] = static_cast<std::uint8_t>(std::min<std::uint64_t>(
+                        (std::uint64_t{total[b]} * perCount[static_cast<std::size_t>(k)]) >> 32,
+                        255));
             } else {
                 for (int b = 0; b < 3; ++b)
-                    px[b] = static_cast<std::uint8_t>(std::min<std::uint32_t>(std::uint32_t{total[b]} * 255 / divisor, 255));
+                    px[b] = static_cast<std::uint8_t>(
+                        std::min<std::uint32_t>(std::uint32_t{total[b]} * 255 / divisor, 255));
             }
         }
     }
 }
 
-} // namespace Raster
+}  // namespace Raster

@@ -1,9 +1,9 @@
 #include "effects/slide/BandSlideEffect.h"
 
+#include <algorithm>
+
 #include "effects/engine/TransitionItem.h"
 #include "effects/raster/PixelOps.h"
-
-#include <algorithm>
 
 using Raster::CopyPixels;
 using Raster::FillPixels;

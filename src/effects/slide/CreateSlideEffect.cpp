@@ -1,11 +1,11 @@
 #include "effects/slide/CreateSlideEffect.h"
 
+#include <new>
+
 #include "effects/slide/BandSlideEffect.h"
 #include "effects/slide/DampSlideEffect.h"
 #include "effects/slide/InertiaSlideEffect.h"
 #include "effects/slide/SlideEffect.h"
-
-#include <new>
 
 IEffect* CreateSlideEffect(unsigned effectId) {
     if (effectId >= 7 && effectId <= 10)

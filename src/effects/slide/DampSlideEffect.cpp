@@ -1,10 +1,10 @@
 #include "effects/slide/DampSlideEffect.h"
 
-#include "effects/engine/TransitionItem.h"
-#include "effects/raster/PixelOps.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "effects/engine/TransitionItem.h"
+#include "effects/raster/PixelOps.h"
 
 using Raster::CopyPixels;
 using Raster::FillPixels;
@@ -13,16 +13,19 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-int NearestEven(float value) { return static_cast<int>(std::nearbyint(value)); }
+int NearestEven(float value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
-} // namespace
+}  // namespace
 
 void CDampSlideEffect::Prepare(TransitionItem& item) {
     time = 0.0f;
     timeDivisor = 6.0f;
     aspect = static_cast<float>(item.width) / static_cast<float>(item.height);
     curve = std::make_unique<Motion::CCriticalDamp>();
-    curve->SetConstantTerm(std::sqrt(static_cast<float>(item.width) * static_cast<float>(item.height)));
+    curve->SetConstantTerm(
+        std::sqrt(static_cast<float>(item.width) * static_cast<float>(item.height)));
     curve->SetLinearTerm(0.0f);
     curve->SetDamping(0.9f);
     curve->SetFrequency(2.0f);
@@ -52,26 +55,58 @@ void CDampSlideEffect::ComputeFrame(TransitionItem& item) {
         if (item.frameIndex == 1)
             FillPixels(dst, 0, 0, w, h, 0);
         switch (item.effectId) {
-        case 66: CopyPixels(dst, 0, 0, w - x, h - y, src, x, y); break;
-        case 67: CopyPixels(dst, x, 0, w, h - y, src, 0, y); break;
-        case 68: CopyPixels(dst, 0, y, w - x, h, src, x, 0); break;
-        case 69: CopyPixels(dst, x, y, w, h, src, 0, 0); break;
-        case 70: CopyPixels(dst, x, 0, w, h, src, 0, 0); break;
-        case 71: CopyPixels(dst, 0, 0, w - x, h, src, x, 0); break;
-        case 72: CopyPixels(dst, 0, 0, w, h - y, src, 0, y); break;
-        default: CopyPixels(dst, 0, y, w, h, src, 0, 0); break;
+            case 66:
+                CopyPixels(dst, 0, 0, w - x, h - y, src, x, y);
+                break;
+            case 67:
+                CopyPixels(dst, x, 0, w, h - y, src, 0, y);
+                break;
+            case 68:
+                CopyPixels(dst, 0, y, w - x, h, src, x, 0);
+                break;
+            case 69:
+                CopyPixels(dst, x, y, w, h, src, 0, 0);
+                break;
+            case 70:
+                CopyPixels(dst, x, 0, w, h, src, 0, 0);
+                break;
+            case 71:
+                CopyPixels(dst, 0, 0, w - x, h, src, x, 0);
+                break;
+            case 72:
+                CopyPixels(dst, 0, 0, w, h - y, src, 0, y);
+                break;
+            default:
+                CopyPixels(dst, 0, y, w, h, src, 0, 0);
+                break;
         }
     } else {
         FillPixels(dst, 0, 0, w, h, 0);
         switch (item.effectId) {
-        case 66: CopyPixels(dst, 0, 0, x, y, src, w - x, h - y); break;
-        case 67: CopyPixels(dst, w - x, 0, w, y, src, 0, h - y); break;
-        case 68: CopyPixels(dst, 0, h - y, x, h, src, w - x, 0); break;
-        case 69: CopyPixels(dst, w - x, h - y, w, h, src, 0, 0); break;
-        case 70: CopyPixels(dst, 0, 0, x, h, src, w - x, 0); break;
-        case 71: CopyPixels(dst, w - x, 0, w, h, src, 0, 0); break;
-        case 72: CopyPixels(dst, 0, h - y, w, h, src, 0, 0); break;
-        default: CopyPixels(dst, 0, 0, w, y, src, 0, h - y); break;
+            case 66:
+                CopyPixels(dst, 0, 0, x, y, src, w - x, h - y);
+                break;
+            case 67:
+                CopyPixels(dst, w - x, 0, w, y, src, 0, h - y);
+                break;
+            case 68:
+                CopyPixels(dst, 0, h - y, x, h, src, w - x, 0);
+                break;
+            case 69:
+                CopyPixels(dst, w - x, h - y, w, h, src, 0, 0);
+                break;
+            case 70:
+                CopyPixels(dst, 0, 0, x, h, src, w - x, 0);
+                break;
+            case 71:
+                CopyPixels(dst, w - x, 0, w, h, src, 0, 0);
+                break;
+            case 72:
+                CopyPixels(dst, 0, h - y, w, h, src, 0, 0);
+                break;
+            default:
+                CopyPixels(dst, 0, 0, w, y, src, 0, h - y);
+                break;
         }
     }
 
@@ -80,4 +115,6 @@ void CDampSlideEffect::ComputeFrame(TransitionItem& item) {
         item.finished = 1;
 }
 
-void CDampSlideEffect::Release() { curve.reset(); }
+void CDampSlideEffect::Release() {
+    curve.reset();
+}

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "effects/engine/IEffect.h"
 #include "effects/motion/CriticalDamp.h"
-
-#include <memory>
 
 // Ids 66–73: glides in along the image's diagonal with a critically damped motion, from
 // 66 top left, 67 top right, 68 bottom left, 69 bottom right, 70 the right, 71 the left,

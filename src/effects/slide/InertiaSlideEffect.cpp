@@ -1,9 +1,9 @@
 #include "effects/slide/InertiaSlideEffect.h"
 
+#include <cmath>
+
 #include "effects/engine/TransitionItem.h"
 #include "effects/raster/PixelOps.h"
-
-#include <cmath>
 
 using Raster::CopyPixels;
 using Raster::FillPixels;
@@ -13,11 +13,15 @@ namespace {
 constexpr float kPi = 3.1415927f;
 
 // Ids 21–24 → variants 0–3 (leftward, rightward, downward, upward).
-int InertiaVariant(unsigned effectId) { return static_cast<int>(effectId - 21) & 3; }
+int InertiaVariant(unsigned effectId) {
+    return static_cast<int>(effectId - 21) & 3;
+}
 
-int Truncated(float value) { return static_cast<int>(std::trunc(value)); }
+int Truncated(float value) {
+    return static_cast<int>(std::trunc(value));
+}
 
-} // namespace
+}  // namespace
 
 void CInertiaSlideEffect::Prepare(TransitionItem& item) {
     PrepareSlide(Horizontal(InertiaVariant(item.effectId)) ? item.width : item.height);
@@ -36,30 +40,30 @@ void CInertiaSlideEffect::DrawDisplaced(TransitionItem& item, int variant, int v
     const auto dst = item.Buffer();
     const auto src = item.Final();
     switch (variant) {
-    case 0:
-        if (v >= 1)
-            CopyPixels(dst, 0, 0, w - v, h, src, v, 0);
-        else
-            CopyPixels(dst, -v, 0, w, h, src, 0, 0);
-        break;
-    case 1:
-        if (v < 0)
-            CopyPixels(dst, 0, 0, w + v, h, src, -v, 0);
-        else
-            CopyPixels(dst, v, 0, w, h, src, 0, 0);
-        break;
-    case 2:
-        if (v >= 1)
-            CopyPixels(dst, 0, v, w, h, src, 0, 0);
-        else
-            CopyPixels(dst, 0, 0, w, h + v, src, 0, -v);
-        break;
-    default:
-        if (v < 0)
-            CopyPixels(dst, 0, -v, w, h, src, 0, 0);
-        else
-            CopyPixels(dst, 0, 0, w, h - v, src, 0, v);
-        break;
+        case 0:
+            if (v >= 1)
+                CopyPixels(dst, 0, 0, w - v, h, src, v, 0);
+            else
+                CopyPixels(dst, -v, 0, w, h, src, 0, 0);
+            break;
+        case 1:
+            if (v < 0)
+                CopyPixels(dst, 0, 0, w + v, h, src, -v, 0);
+            else
+                CopyPixels(dst, v, 0, w, h, src, 0, 0);
+            break;
+        case 2:
+            if (v >= 1)
+                CopyPixels(dst, 0, v, w, h, src, 0, 0);
+            else
+                CopyPixels(dst, 0, 0, w, h + v, src, 0, -v);
+            break;
+        default:
+            if (v < 0)
+                CopyPixels(dst, 0, -v, w, h, src, 0, 0);
+            else
+                CopyPixels(dst, 0, 0, w, h - v, src, 0, v);
+            break;
     }
 }
 
@@ -90,4 +94,6 @@ void CInertiaSlideEffect::ComputeFrame(TransitionItem& item) {
         item.finished = 1;
 }
 
-void CInertiaSlideEffect::Release() { curve.reset(); }
+void CInertiaSlideEffect::Release() {
+    curve.reset();
+}

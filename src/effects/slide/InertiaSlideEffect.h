@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "effects/motion/UnderDamp.h"
 #include "effects/slide/SlideEffect.h"
-
-#include <memory>
 
 // Ids 21–24: slides in as ids 7–10, overshoots and settles with a decaying oscillation.
 // The hide direction is the plain slide.

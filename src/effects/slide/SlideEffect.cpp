@@ -1,9 +1,9 @@
 #include "effects/slide/SlideEffect.h"
 
+#include <algorithm>
+
 #include "effects/engine/TransitionItem.h"
 #include "effects/raster/PixelOps.h"
-
-#include <algorithm>
 
 using Raster::CopyPixels;
 using Raster::FillPixels;
@@ -11,9 +11,11 @@ using Raster::FillPixels;
 namespace {
 
 // Ids 7–10 → variants 0–3 (leftward, rightward, downward, upward).
-int SlideVariant(unsigned effectId) { return static_cast<int>(effectId - 7) & 3; }
+int SlideVariant(unsigned effectId) {
+    return static_cast<int>(effectId - 7) & 3;
+}
 
-} // namespace
+}  // namespace
 
 void CSlideEffect::PrepareSlide(int motionLength) {
     length = motionLength;
@@ -41,10 +43,18 @@ void CSlideEffect::DrawShow(TransitionItem& item, int variant, int o) {
         return;
     }
     switch (variant) {
-    case 0: CopyPixels(dst, w - o, 0, w, h, src, 0, 0); break;
-    case 1: CopyPixels(dst, 0, 0, o, h, src, w - o, 0); break;
-    case 2: CopyPixels(dst, 0, 0, w, o, src, 0, h - o); break;
-    default: CopyPixels(dst, 0, h - o, w, h, src, 0, 0); break;
+        case 0:
+            CopyPixels(dst, w - o, 0, w, h, src, 0, 0);
+            break;
+        case 1:
+            CopyPixels(dst, 0, 0, o, h, src, w - o, 0);
+            break;
+        case 2:
+            CopyPixels(dst, 0, 0, w, o, src, 0, h - o);
+            break;
+        default:
+            CopyPixels(dst, 0, h - o, w, h, src, 0, 0);
+            break;
     }
 }
 
@@ -56,10 +66,18 @@ void CSlideEffect::DrawHide(TransitionItem& item, int variant, int o) {
     if (o >= (Horizontal(variant) ? w : h))
         return;
     switch (variant) {
-    case 0: CopyPixels(dst, 0, 0, w - o, h, src, o, 0); break;
-    case 1: CopyPixels(dst, o, 0, w, h, src, 0, 0); break;
-    case 2: CopyPixels(dst, 0, o, w, h, src, 0, 0); break;
-    default: CopyPixels(dst, 0, 0, w, h - o, src, 0, o); break;
+        case 0:
+            CopyPixels(dst, 0, 0, w - o, h, src, o, 0);
+            break;
+        case 1:
+            CopyPixels(dst, o, 0, w, h, src, 0, 0);
+            break;
+        case 2:
+            CopyPixels(dst, 0, o, w, h, src, 0, 0);
+            break;
+        default:
+            CopyPixels(dst, 0, 0, w, h - o, src, 0, o);
+            break;
     }
 }
 

@@ -2,9 +2,13 @@
 
 namespace DuiLib {
 
-CButtonUI::CButtonUI() { textStyle_.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE; }
+CButtonUI::CButtonUI() {
+    textStyle_.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+}
 
-std::wstring CButtonUI::GetClass() const { return L"ButtonUI"; }
+std::wstring CButtonUI::GetClass() const {
+    return L"ButtonUI";
+}
 
 CControlUI* CButtonUI::GetInterface(std::wstring_view name) {
     return name == L"Button" ? this : CLabelUI::GetInterface(name);
@@ -22,6 +26,8 @@ void CButtonUI::DoEvent(TEventUI& event) {
     CLabelUI::DoEvent(event);
 }
 
-void CButtonUI::OnClick() { Notify(L"click"); }
+void CButtonUI::OnClick() {
+    Notify(L"click");
+}
 
 }  // namespace DuiLib

@@ -92,9 +92,13 @@ CComboUI::CComboUI() : dropList_(std::make_unique<DropList>(*this)) {
     textStyle_.padding = {6, 0, 22, 0};
 }
 
-CComboUI::~CComboUI() { CloseDropDown(); }
+CComboUI::~CComboUI() {
+    CloseDropDown();
+}
 
-std::wstring CComboUI::GetClass() const { return L"ComboUI"; }
+std::wstring CComboUI::GetClass() const {
+    return L"ComboUI";
+}
 
 CControlUI* CComboUI::GetInterface(std::wstring_view name) {
     return name == L"Combo" ? this : CContainerUI::GetInterface(name);
@@ -149,7 +153,8 @@ void CComboUI::OpenDropDown() {
     }
     const RECT& pos = GetPos();
     int height = std::min(dropHeight_, rows * itemLook_.itemHeight + 2);
-    int clientBottom = manager->GetRoot() ? manager->GetRoot()->GetPos().bottom : pos.bottom + height;
+    int clientBottom =
+        manager->GetRoot() ? manager->GetRoot()->GetPos().bottom : pos.bottom + height;
     RECT drop{pos.left, pos.bottom, pos.right, pos.bottom + height};
     // Opens upwards when there is no room below and more above.
     if (drop.bottom > clientBottom && pos.top - height >= 0) {
@@ -169,7 +174,8 @@ void CComboUI::CloseDropDown() {
         return;
     }
     dropped_ = false;
-    if (CPaintManagerUI* manager = GetManager(); manager && manager->GetPopup() == dropList_.get()) {
+    if (CPaintManagerUI* manager = GetManager();
+        manager && manager->GetPopup() == dropList_.get()) {
         manager->SetPopup(nullptr, nullptr);
     }
     Invalidate();

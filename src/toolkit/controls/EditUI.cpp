@@ -42,7 +42,9 @@ std::wstring GetClipboard() {
     return LocalClipboard();
 }
 
-bool IsTypable(wchar_t ch) { return ch >= 0x20 && ch != 0x7F; }
+bool IsTypable(wchar_t ch) {
+    return ch >= 0x20 && ch != 0x7F;
+}
 
 }  // namespace
 
@@ -51,7 +53,9 @@ CEditUI::CEditUI() {
     SetBkColor(0xFFFFFFFF);
 }
 
-std::wstring CEditUI::GetClass() const { return L"EditUI"; }
+std::wstring CEditUI::GetClass() const {
+    return L"EditUI";
+}
 
 CControlUI* CEditUI::GetInterface(std::wstring_view name) {
     return name == L"Edit" ? this : CLabelUI::GetInterface(name);
@@ -87,9 +91,13 @@ void CEditUI::SetSel(int start, int end) {
     Invalidate();
 }
 
-int CEditUI::GetSelStart() const { return std::min(anchor_, caret_); }
+int CEditUI::GetSelStart() const {
+    return std::min(anchor_, caret_);
+}
 
-int CEditUI::GetSelEnd() const { return std::max(anchor_, caret_); }
+int CEditUI::GetSelEnd() const {
+    return std::max(anchor_, caret_);
+}
 
 void CEditUI::ReplaceSel(std::wstring_view text) {
     std::wstring typed;
@@ -259,7 +267,8 @@ void CEditUI::DoEvent(TEventUI& event) {
 void CEditUI::PaintContent(cairo_t* dc) {
     const RECT& pos = GetPos();
     const RECT& pad = textStyle_.padding;
-    RECT inner{pos.left + pad.left, pos.top + pad.top, pos.right - pad.right, pos.bottom - pad.bottom};
+    RECT inner{pos.left + pad.left, pos.top + pad.top, pos.right - pad.right,
+               pos.bottom - pad.bottom};
     if (inner.IsEmpty()) {
         return;
     }

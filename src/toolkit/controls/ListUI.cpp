@@ -11,7 +11,9 @@
 
 namespace DuiLib {
 
-std::wstring CListLabelElementUI::GetClass() const { return L"ListLabelElementUI"; }
+std::wstring CListLabelElementUI::GetClass() const {
+    return L"ListLabelElementUI";
+}
 
 CControlUI* CListLabelElementUI::GetInterface(std::wstring_view name) {
     if (name == L"ListLabelElement" || name == L"ListItem") {
@@ -142,7 +144,9 @@ bool SetItemLookAttribute(ListItemLook& look, std::wstring_view name, std::wstri
     return true;
 }
 
-std::wstring CListUI::GetClass() const { return L"ListUI"; }
+std::wstring CListUI::GetClass() const {
+    return L"ListUI";
+}
 
 CControlUI* CListUI::GetInterface(std::wstring_view name) {
     return name == L"List" ? this : CContainerUI::GetInterface(name);

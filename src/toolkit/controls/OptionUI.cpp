@@ -7,7 +7,9 @@
 
 namespace DuiLib {
 
-std::wstring COptionUI::GetClass() const { return L"OptionUI"; }
+std::wstring COptionUI::GetClass() const {
+    return L"OptionUI";
+}
 
 CControlUI* COptionUI::GetInterface(std::wstring_view name) {
     return name == L"Option" ? this : CButtonUI::GetInterface(name);
@@ -53,7 +55,9 @@ void COptionUI::OnClick() {
     Selected(group_.empty() ? !IsSelected() : true);
 }
 
-std::wstring CCheckBoxUI::GetClass() const { return L"CheckBoxUI"; }
+std::wstring CCheckBoxUI::GetClass() const {
+    return L"CheckBoxUI";
+}
 
 CControlUI* CCheckBoxUI::GetInterface(std::wstring_view name) {
     return name == L"CheckBox" ? this : COptionUI::GetInterface(name);

@@ -10,7 +10,9 @@
 
 namespace DuiLib {
 
-std::wstring CProgressUI::GetClass() const { return L"ProgressUI"; }
+std::wstring CProgressUI::GetClass() const {
+    return L"ProgressUI";
+}
 
 CControlUI* CProgressUI::GetInterface(std::wstring_view name) {
     return name == L"Progress" ? this : CLabelUI::GetInterface(name);
@@ -21,8 +23,8 @@ void CProgressUI::SetAttribute(std::wstring_view name, std::wstring_view value) 
         if (auto v = ParseInt(value)) {
             apply(*v);
         } else {
-            std::cerr << "toolkit: bad value '" << Narrow(value) << "' for '" << Narrow(name)
-                      << "'" << std::endl;
+            std::cerr << "toolkit: bad value '" << Narrow(value) << "' for '" << Narrow(name) << "'"
+                      << std::endl;
         }
     };
     if (name == L"value") {

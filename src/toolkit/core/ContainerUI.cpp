@@ -17,7 +17,9 @@ CContainerUI::~CContainerUI() {
     items_.clear();
 }
 
-std::wstring CContainerUI::GetClass() const { return L"ContainerUI"; }
+std::wstring CContainerUI::GetClass() const {
+    return L"ContainerUI";
+}
 
 CControlUI* CContainerUI::GetInterface(std::wstring_view name) {
     return name == L"Container" ? this : CControlUI::GetInterface(name);
@@ -39,9 +41,13 @@ int CContainerUI::GetItemIndex(CControlUI* control) const {
     return -1;
 }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(std::unique_ptr<CControlUI>(control), -1); }
+bool CContainerUI::Add(CControlUI* control) {
+    return AddAt(std::unique_ptr<CControlUI>(control), -1);
+}
 
-bool CContainerUI::Add(std::unique_ptr<CControlUI> control) { return AddAt(std::move(control), -1); }
+bool CContainerUI::Add(std::unique_ptr<CControlUI> control) {
+    return AddAt(std::move(control), -1);
+}
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
     return AddAt(std::unique_ptr<CControlUI>(control), index);
@@ -62,7 +68,9 @@ bool CContainerUI::AddAt(std::unique_ptr<CControlUI> control, int index) {
     return true;
 }
 
-bool CContainerUI::Remove(CControlUI* control) { return RemoveAt(GetItemIndex(control)); }
+bool CContainerUI::Remove(CControlUI* control) {
+    return RemoveAt(GetItemIndex(control));
+}
 
 bool CContainerUI::RemoveAt(int index) {
     if (index < 0 || index >= GetCount()) {
@@ -193,7 +201,8 @@ void CContainerUI::LayoutLine(const RECT& inner, bool vertical) {
     }
     // 64-bit sums: a hostile layout may give many children huge fixed sizes.
     long long total = vertical ? inner.Height() : inner.Width();
-    long long used = static_cast<long long>(childPadding_) * static_cast<long long>(flow.size() - 1);
+    long long used =
+        static_cast<long long>(childPadding_) * static_cast<long long>(flow.size() - 1);
     int shared = 0;
     for (CControlUI* c : flow) {
         const RECT& pad = c->GetPadding();
@@ -228,7 +237,9 @@ void CContainerUI::LayoutLine(const RECT& inner, bool vertical) {
         }
     }
     long long cursor = vertical ? inner.top : inner.left;
-    auto at = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -(1 << 28), 1 << 28)); };
+    auto at = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, -(1 << 28), 1 << 28));
+    };
     for (std::size_t i = 0; i < flow.size(); ++i) {
         CControlUI* c = flow[i];
         const RECT& pad = c->GetPadding();

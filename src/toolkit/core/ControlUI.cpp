@@ -81,7 +81,9 @@ CControlUI::~CControlUI() {
     }
 }
 
-std::wstring CControlUI::GetClass() const { return L"ControlUI"; }
+std::wstring CControlUI::GetClass() const {
+    return L"ControlUI";
+}
 
 CControlUI* CControlUI::GetInterface(std::wstring_view name) {
     return name == L"Control" ? this : nullptr;
@@ -114,7 +116,9 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
     }
 }
 
-void CControlUI::Place(const RECT& rc) { pos_ = rc; }
+void CControlUI::Place(const RECT& rc) {
+    pos_ = rc;
+}
 
 void CControlUI::SetFixedWidth(int cx) {
     fixed_.cx = std::max(cx, 0);
@@ -332,8 +336,8 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
         });
     } else if (name == L"endellipsis") {
         setBool([&](bool v) {
-            textStyle_.format = v ? textStyle_.format | DT_END_ELLIPSIS
-                                  : textStyle_.format & ~DT_END_ELLIPSIS;
+            textStyle_.format =
+                v ? textStyle_.format | DT_END_ELLIPSIS : textStyle_.format & ~DT_END_ELLIPSIS;
         });
     } else if (!SetLookAttribute(name, value)) {
         std::cerr << "toolkit: <" << Narrow(GetClass()) << " name='" << Narrow(name_)
@@ -385,7 +389,9 @@ void CControlUI::NeedUpdate() {
     }
 }
 
-void CControlUI::NeedParentUpdate() { NeedUpdate(); }
+void CControlUI::NeedParentUpdate() {
+    NeedUpdate();
+}
 
 CControlUI* CControlUI::FindControlAt(POINT pt) {
     if (!IsVisible() || !mouseEnabled_ || !pos_.Contains(pt)) {

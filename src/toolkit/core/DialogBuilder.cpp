@@ -1,10 +1,9 @@
 #include "toolkit/core/DialogBuilder.h"
 
-#include <pugixml.hpp>
-
 #include <functional>
 #include <iostream>
 #include <map>
+#include <pugixml.hpp>
 
 #include "toolkit/controls/ButtonUI.h"
 #include "toolkit/controls/ComboUI.h"
@@ -81,8 +80,8 @@ public:
                 continue;
             }
             if (!container) {
-                std::cerr << "toolkit: <" << node.name() << "> holds no controls; <"
-                          << child.name() << "> skipped" << std::endl;
+                std::cerr << "toolkit: <" << node.name() << "> holds no controls; <" << child.name()
+                          << "> skipped" << std::endl;
                 continue;
             }
             if (auto built = Build(child, depth + 1)) {
@@ -133,8 +132,8 @@ public:
                 continue;
             }
             if (!ok) {
-                std::cerr << "toolkit: <Window>: bad value '" << attr.value() << "' for '"
-                          << name << "'" << std::endl;
+                std::cerr << "toolkit: <Window>: bad value '" << attr.value() << "' for '" << name
+                          << "'" << std::endl;
             }
         }
     }
@@ -144,7 +143,8 @@ public:
         if (const char* family = node.attribute("name").value(); *family) {
             font.family = family;
         }
-        font.size = std::clamp(ParseInt(Widen(node.attribute("size").value())).value_or(12), 1, 512);
+        font.size =
+            std::clamp(ParseInt(Widen(node.attribute("size").value())).value_or(12), 1, 512);
         font.bold = node.attribute("bold").as_bool();
         font.italic = node.attribute("italic").as_bool();
         font.underline = node.attribute("underline").as_bool();

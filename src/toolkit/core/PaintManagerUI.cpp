@@ -21,8 +21,12 @@ CDuiString& ResourcePath() {
     return path;
 }
 
-int LowWord(LPARAM value) { return static_cast<int>(value & 0xFFFF); }
-int HighWord(LPARAM value) { return static_cast<int>((value >> 16) & 0xFFFF); }
+int LowWord(LPARAM value) {
+    return static_cast<int>(value & 0xFFFF);
+}
+int HighWord(LPARAM value) {
+    return static_cast<int>((value >> 16) & 0xFFFF);
+}
 
 bool EnabledInTree(const CControlUI* control) {
     for (; control; control = control->GetParent()) {
@@ -53,7 +57,8 @@ CPaintManagerUI::~CPaintManagerUI() {
     for (const auto& [control, id] : timers_) {
         detail::KillTimer(hwnd_, reinterpret_cast<std::uintptr_t>(control), id);
     }
-    if (CWindowWnd* window = FromHandle(hwnd_); window && window->GetAttachedPaintManager() == this) {
+    if (CWindowWnd* window = FromHandle(hwnd_);
+        window && window->GetAttachedPaintManager() == this) {
         window->SetPaintManager(nullptr);
     }
     if (dc_) {
@@ -64,11 +69,17 @@ CPaintManagerUI::~CPaintManagerUI() {
     }
 }
 
-void CPaintManagerUI::SetInstance(void* instance) { g_instance = instance; }
+void CPaintManagerUI::SetInstance(void* instance) {
+    g_instance = instance;
+}
 
-void* CPaintManagerUI::GetInstance() { return g_instance; }
+void* CPaintManagerUI::GetInstance() {
+    return g_instance;
+}
 
-CDuiString CPaintManagerUI::GetInstancePath() { return Widen(platform::ExecutableFolder()); }
+CDuiString CPaintManagerUI::GetInstancePath() {
+    return Widen(platform::ExecutableFolder());
+}
 
 void CPaintManagerUI::SetResourcePath(std::wstring_view path) {
     ResourcePath() = path;
@@ -77,7 +88,9 @@ void CPaintManagerUI::SetResourcePath(std::wstring_view path) {
     }
 }
 
-const CDuiString& CPaintManagerUI::GetResourcePath() { return ResourcePath(); }
+const CDuiString& CPaintManagerUI::GetResourcePath() {
+    return ResourcePath();
+}
 
 void CPaintManagerUI::MessageLoop() {
     detail::Message message;
@@ -165,7 +178,8 @@ bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
 }
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
-    if (!notifier || std::find(notifiers_.begin(), notifiers_.end(), notifier) != notifiers_.end()) {
+    if (!notifier ||
+        std::find(notifiers_.begin(), notifiers_.end(), notifier) != notifiers_.end()) {
         return false;
     }
     notifiers_.push_back(notifier);
@@ -240,7 +254,9 @@ std::wstring CPaintManagerUI::GetDefaultAttributeList(std::wstring_view tag) con
     return found == defaultAttributes_.end() ? std::wstring() : found->second;
 }
 
-void CPaintManagerUI::Invalidate() { paintPending_ = true; }
+void CPaintManagerUI::Invalidate() {
+    paintPending_ = true;
+}
 
 void CPaintManagerUI::Invalidate(const RECT&) {
     // The whole window is painted each time: it is small, and effects repaint it whole anyway.

@@ -25,11 +25,17 @@ RECT RECT::Intersect(const RECT& other) const {
 
 Picture::Picture(cairo_surface_t* surface) : surface_(surface) {}
 
-Picture::~Picture() { cairo_surface_destroy(surface_); }
+Picture::~Picture() {
+    cairo_surface_destroy(surface_);
+}
 
-int Picture::Width() const { return cairo_image_surface_get_width(surface_); }
+int Picture::Width() const {
+    return cairo_image_surface_get_width(surface_);
+}
 
-int Picture::Height() const { return cairo_image_surface_get_height(surface_); }
+int Picture::Height() const {
+    return cairo_image_surface_get_height(surface_);
+}
 
 namespace {
 

@@ -36,7 +36,7 @@ PicturePtr LoadPicture(const std::wstring& file);
 // A picture description: "file='x.png' source='..' dest='..' corner='..' fade='..'" or a
 // bare file name.
 struct ImageDesc {
-    std::wstring text;   // the description as given, for GetBkImage
+    std::wstring text;  // the description as given, for GetBkImage
     std::wstring file;
     std::optional<RECT> source;
     std::optional<RECT> dest;

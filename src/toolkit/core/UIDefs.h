@@ -42,7 +42,9 @@ struct RECT {
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool Contains(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool Contains(POINT p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     // The overlap of both rectangles; empty (all zero) when they do not meet.
     RECT Intersect(const RECT& other) const;
     RECT Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
@@ -59,11 +61,16 @@ struct MINMAXINFO {
 
 // lParam of mouse and size messages: two signed 16-bit halves, as Win32 packs them.
 constexpr LPARAM MAKELPARAM(int low, int high) {
-    return static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
-                               (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
+    return static_cast<LPARAM>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
 }
-constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<std::int16_t>(lp & 0xFFFF); }
-constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<std::int16_t>((lp >> 16) & 0xFFFF); }
+constexpr int GET_X_LPARAM(LPARAM lp) {
+    return static_cast<std::int16_t>(lp & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM lp) {
+    return static_cast<std::int16_t>((lp >> 16) & 0xFFFF);
+}
 
 // Messages.
 constexpr UINT WM_CREATE = 0x0001;
@@ -142,8 +149,8 @@ constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 // The dialog window style of every window of the program.
-constexpr DWORD UI_WNDSTYLE_DIALOG = WS_POPUP | WS_BORDER | WS_DLGFRAME | WS_SYSMENU |
-                                     WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr DWORD UI_WNDSTYLE_DIALOG = WS_POPUP | WS_BORDER | WS_DLGFRAME | WS_SYSMENU | WS_VISIBLE |
+                                     WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 
 // Class styles.

@@ -60,7 +60,8 @@ void DrawPart(cairo_t* dc, cairo_surface_t* picture, const RECT& src, const RECT
     cairo_scale(dc, static_cast<double>(dst.Width()) / src.Width(),
                 static_cast<double>(dst.Height()) / src.Height());
     cairo_set_source_surface(dc, picture, -src.left, -src.top);
-    cairo_pattern_set_filter(cairo_get_source(dc), scaled ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(cairo_get_source(dc),
+                             scaled ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(cairo_get_source(dc), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(dc, alpha);
     cairo_restore(dc);
@@ -86,14 +87,18 @@ CBitmap::CBitmap(cairo_surface_t* surface, int width, int height)
       height_(height),
       stride_(cairo_image_surface_get_stride(surface)) {}
 
-CBitmap::~CBitmap() { cairo_surface_destroy(surface_); }
+CBitmap::~CBitmap() {
+    cairo_surface_destroy(surface_);
+}
 
 std::uint8_t* CBitmap::Bits() {
     cairo_surface_flush(surface_);
     return cairo_image_surface_get_data(surface_);
 }
 
-void CBitmap::MarkDirty() { cairo_surface_mark_dirty(surface_); }
+void CBitmap::MarkDirty() {
+    cairo_surface_mark_dirty(surface_);
+}
 
 bool CBitmap::WritePng(const char* path) const {
     cairo_surface_flush(surface_);
@@ -145,8 +150,8 @@ bool CRenderEngine::AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst,
             cairo_image_surface_get_width(src), cairo_image_surface_get_height(src),
             cairo_image_surface_get_stride(src));
     }
-    DrawPart(dst, view, {xSrc, ySrc, xSrc + wSrc, ySrc + hSrc}, {xDst, yDst, xDst + wDst, yDst + hDst},
-             blend.SourceConstantAlpha / 255.0);
+    DrawPart(dst, view, {xSrc, ySrc, xSrc + wSrc, ySrc + hSrc},
+             {xDst, yDst, xDst + wDst, yDst + hDst}, blend.SourceConstantAlpha / 255.0);
     if (view != src) {
         cairo_surface_destroy(view);
     }

@@ -66,9 +66,8 @@ public:
     // or null contexts.
     static bool AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst, HDC src, int xSrc,
                            int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend);
-    static bool AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst,
-                           cairo_surface_t* src, int xSrc, int ySrc, int wSrc, int hSrc,
-                           BLENDFUNCTION blend);
+    static bool AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst, cairo_surface_t* src,
+                           int xSrc, int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend);
 
     // The extent of a text in a font of the window (one line; DT_WORDBREAK with a width
     // wraps); (0, 0) without a paint manager.
@@ -85,8 +84,8 @@ public:
 };
 
 // A per-pixel alpha blend of a bitmap onto a drawing context, like msimg32's.
-inline bool AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst, HDC src, int xSrc,
-                       int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
+inline bool AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst, HDC src, int xSrc, int ySrc,
+                       int wSrc, int hSrc, BLENDFUNCTION blend) {
     return CRenderEngine::AlphaBlend(dst, xDst, yDst, wDst, hDst, src, xSrc, ySrc, wSrc, hSrc,
                                      blend);
 }

@@ -87,7 +87,9 @@ int TextLayout::IndexAtX(int x) const {
     return index;
 }
 
-int TextLayout::UnknownGlyphs() const { return pango_layout_get_unknown_glyphs_count(layout_); }
+int TextLayout::UnknownGlyphs() const {
+    return pango_layout_get_unknown_glyphs_count(layout_);
+}
 
 void TextLayout::Draw(cairo_t* dc, double x, double y, DWORDCOLOR color) const {
     cairo_save(dc);

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const wchar_t* kLayout = LR"(<Window size="460,420" caption="0,0,0,40" bkcolor="#FFF7F8FA">
+constexpr const wchar_t* kLayout =
+    LR"(<Window size="460,420" caption="0,0,0,40" bkcolor="#FFF7F8FA">
   <Font id="0" name="Sans" size="13" default="true"/>
   <Font id="1" name="Sans" size="15" bold="true"/>
   <Default name="Button" value="bkcolor=&quot;#FFE4E8EE&quot; hotbkcolor=&quot;#FFD5DBE3&quot; pushedbkcolor=&quot;#FFC5CDD8&quot; borderround=&quot;4,4&quot; textcolor=&quot;#FF202020&quot;"/>
@@ -84,7 +85,9 @@ private:
         fs::path canonical = fs::weakly_canonical(folder, error);
         current_ = error ? folder : canonical.string();
         std::vector<std::string> names;
-        for (fs::directory_iterator it(current_, fs::directory_options::skip_permission_denied, error), end;
+        for (fs::directory_iterator
+                 it(current_, fs::directory_options::skip_permission_denied, error),
+             end;
              !error && it != end; it.increment(error)) {
             std::string name = it->path().filename().string();
             std::error_code kind;

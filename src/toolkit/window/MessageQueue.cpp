@@ -60,7 +60,9 @@ std::atomic<bool> g_videoReady{false};
 std::atomic<Uint32> g_wakeEvent{0};
 std::atomic<bool> g_wakePending{false};
 
-std::uintptr_t Key(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
+std::uintptr_t Key(HWND hwnd) {
+    return reinterpret_cast<std::uintptr_t>(hwnd);
+}
 
 void Wake() {
     if (g_videoReady.load() && !g_wakePending.exchange(true)) {
@@ -130,7 +132,7 @@ void TranslateWindowEvent(CWindowWnd* window, const SDL_WindowEvent& event) {
             Invalidate(window);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            WPARAM kind = window->IsIconic() ? SIZE_MINIMIZED
+            WPARAM kind = window->IsIconic()   ? SIZE_MINIMIZED
                           : window->IsZoomed() ? SIZE_MAXIMIZED
                                                : SIZE_RESTORED;
             PostFromEvent(window, WM_SIZE, kind, MAKELPARAM(event.data1, event.data2));
@@ -222,7 +224,7 @@ void Translate(const SDL_Event& event) {
             LPARAM at = MAKELPARAM(event.button.x, event.button.y);
             WPARAM keys = KeyStateFromSdl(SDL_GetModState());
             if (event.button.button == SDL_BUTTON_LEFT) {
-                UINT message = !down ? WM_LBUTTONUP
+                UINT message = !down                          ? WM_LBUTTONUP
                                : event.button.clicks % 2 == 0 ? WM_LBUTTONDBLCLK
                                                               : WM_LBUTTONDOWN;
                 PostFromEvent(window, message, keys, at);
@@ -326,8 +328,9 @@ int NextTimerDelay() {
     if (timers.empty()) {
         return -1;
     }
-    auto next = std::min_element(timers.begin(), timers.end(),
-                                 [](const Timer& a, const Timer& b) { return a.due < b.due; })->due;
+    auto next = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
+                    return a.due < b.due;
+                })->due;
     auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(delay + 1, 0, 60'000));
 }
@@ -462,7 +465,9 @@ void DispatchMessage(const Message& message) {
     }
 }
 
-void SetCloseCode(HWND hwnd, UINT code) { CloseCodes()[Key(hwnd)] = code; }
+void SetCloseCode(HWND hwnd, UINT code) {
+    CloseCodes()[Key(hwnd)] = code;
+}
 
 UINT TakeCloseCode(HWND hwnd) {
     auto& codes = CloseCodes();

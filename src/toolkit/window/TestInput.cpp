@@ -50,9 +50,13 @@ void MouseMove(HWND hwnd, int x, int y) {
     SDL_PushEvent(&event);
 }
 
-void MouseDown(HWND hwnd, int x, int y, int clicks) { Button(hwnd, x, y, true, clicks); }
+void MouseDown(HWND hwnd, int x, int y, int clicks) {
+    Button(hwnd, x, y, true, clicks);
+}
 
-void MouseUp(HWND hwnd, int x, int y) { Button(hwnd, x, y, false, 1); }
+void MouseUp(HWND hwnd, int x, int y) {
+    Button(hwnd, x, y, false, 1);
+}
 
 void Click(HWND hwnd, int x, int y) {
     MouseMove(hwnd, x, y);

@@ -24,7 +24,9 @@ bool IsActiveControl(const CControlUI* control) {
 
 }  // namespace
 
-CControlUI* WindowImplBase::CreateControl(std::wstring_view) { return nullptr; }
+CControlUI* WindowImplBase::CreateControl(std::wstring_view) {
+    return nullptr;
+}
 
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;

@@ -21,8 +21,7 @@ public:
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Messages the window wants before the paint manager; set handled to keep them.
-    virtual LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam,
-                                        bool& handled);
+    virtual LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     virtual LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     virtual LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     virtual LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);

@@ -26,7 +26,9 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data) {
     return hit == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
-RECT FromSdl(const SDL_Rect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+RECT FromSdl(const SDL_Rect& r) {
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
 
 RECT DisplayWorkArea(int display) {
     SDL_Rect usable{0, 0, 1024, 768};
@@ -137,7 +139,9 @@ UINT CWindowWnd::ShowModal() {
     return detail::TakeCloseCode(self);
 }
 
-void CWindowWnd::Close(UINT code) { PostMessage(WM_CLOSE, code, 0); }
+void CWindowWnd::Close(UINT code) {
+    PostMessage(WM_CLOSE, code, 0);
+}
 
 void CWindowWnd::CenterWindow() {
     if (!window_) {
@@ -162,7 +166,8 @@ void CWindowWnd::SetIcon(UINT resourceId) {
         return;
     }
     std::wstring folder = CPaintManagerUI::GetResourcePath();
-    for (std::wstring name : {L"icon" + std::to_wstring(resourceId) + L".png", std::wstring(L"icon.png")}) {
+    for (std::wstring name :
+         {L"icon" + std::to_wstring(resourceId) + L".png", std::wstring(L"icon.png")}) {
         std::error_code error;
         if (!std::filesystem::exists(Narrow(folder + name), error)) {
             continue;
@@ -243,7 +248,9 @@ POINT CWindowWnd::ClientToScreen(POINT pt) const {
     return {pt.x + rc.left, pt.y + rc.top};
 }
 
-void CWindowWnd::MoveWindow(int x, int y, int cx, int cy) { SetWindowPos(x, y, cx, cy, 0); }
+void CWindowWnd::MoveWindow(int x, int y, int cx, int cy) {
+    SetWindowPos(x, y, cx, cy, 0);
+}
 
 void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
     if (!window_) {
@@ -269,13 +276,17 @@ bool CWindowWnd::IsIconic() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-bool CWindowWnd::IsZoomed() const { return zoomed_; }
+bool CWindowWnd::IsZoomed() const {
+    return zoomed_;
+}
 
 bool CWindowWnd::IsWindowVisible() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
 }
 
-void CWindowWnd::EnableWindow(bool enable) { enabled_ = enable; }
+void CWindowWnd::EnableWindow(bool enable) {
+    enabled_ = enable;
+}
 
 void CWindowWnd::SetForegroundWindow() {
     if (window_) {
@@ -300,7 +311,8 @@ RECT CWindowWnd::GetMonitorWorkArea() const {
 RECT CWindowWnd::GetMonitorRect() const {
     SDL_Rect bounds{0, 0, 1024, 768};
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_GetDisplayBounds(std::max(window_ ? SDL_GetWindowDisplayIndex(window_) : 0, 0), &bounds);
+        SDL_GetDisplayBounds(std::max(window_ ? SDL_GetWindowDisplayIndex(window_) : 0, 0),
+                             &bounds);
     }
     return FromSdl(bounds);
 }
@@ -427,12 +439,20 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return detail::Post(hwnd, message, wParam, lParam);
 }
 
-void PostQuitMessage(int code) { detail::PostQuit(code); }
+void PostQuitMessage(int code) {
+    detail::PostQuit(code);
+}
 
-CWindowWnd* FromHandle(HWND hwnd) { return hwnd ? detail::Lookup(hwnd) : nullptr; }
+CWindowWnd* FromHandle(HWND hwnd) {
+    return hwnd ? detail::Lookup(hwnd) : nullptr;
+}
 
-bool IsWindow(HWND hwnd) { return FromHandle(hwnd) != nullptr; }
+bool IsWindow(HWND hwnd) {
+    return FromHandle(hwnd) != nullptr;
+}
 
-RECT GetPrimaryWorkArea() { return DisplayWorkArea(0); }
+RECT GetPrimaryWorkArea() {
+    return DisplayWorkArea(0);
+}
 
 }  // namespace DuiLib

@@ -95,7 +95,9 @@ public:
     void PresentSurface(cairo_surface_t* surface);
     // The paint manager drawing this window (set by CPaintManagerUI::Init), or null.
     void SetPaintManager(class CPaintManagerUI* manager) { paintManager_ = manager; }
-    class CPaintManagerUI* GetAttachedPaintManager() const { return paintManager_; }
+    class CPaintManagerUI* GetAttachedPaintManager() const {
+        return paintManager_;
+    }
     SDL_Window* GetSDLWindow() const { return window_; }
     // For the message loop: deliver one message (and the final message after WM_NCDESTROY).
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);

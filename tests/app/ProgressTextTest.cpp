@@ -1,6 +1,6 @@
-#include "workflow/ProgressText.h"
-
 #include <gtest/gtest.h>
+
+#include "app/ProgressText.h"
 
 TEST(FormatSpeed, ChoosesTheUnitByStrictComparison) {
     const struct {
@@ -27,9 +27,8 @@ TEST(FormatRemaining, SplitsSecondsIntoHoursMinutesSeconds) {
         double seconds;
         const char* text;
     } cases[] = {
-        {0, "00:00:00"},       {59.99, "00:00:59"}, {60, "00:01:00"},
-        {3725.9, "01:02:05"},  {86399, "23:59:59"}, {360000, "100:00:00"},
-        {-5, "00:00:00"},      {1e300, "00:00:00"},
+        {0, "00:00:00"},     {59.99, "00:00:59"},   {60, "00:01:00"}, {3725.9, "01:02:05"},
+        {86399, "23:59:59"}, {360000, "100:00:00"}, {-5, "00:00:00"}, {1e300, "00:00:00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatRemaining(c.seconds), c.text) << c.seconds;

@@ -1,17 +1,15 @@
-#include "app/Startup.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <thread>
 
+#include "program/Startup.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
 
@@ -106,7 +104,8 @@ TEST(CrashDump, LeavesAPrivateCoreFileThatGdbCanRead) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_GT(info.st_size, 4096);
 
-    const auto gdb = RunProcess({"/usr/bin/gdb", "-batch", "-nx", "-ex", "bt", probe, dump.string()});
+    const auto gdb =
+        RunProcess({"/usr/bin/gdb", "-batch", "-nx", "-ex", "bt", probe, dump.string()});
     EXPECT_NE(gdb.out.find("CrashOnPurpose"), std::string::npos) << gdb.out << gdb.err;
     EXPECT_NE(gdb.out.find("main"), std::string::npos) << gdb.out;
 }

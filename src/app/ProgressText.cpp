@@ -1,4 +1,4 @@
-#include "workflow/ProgressText.h"
+#include "app/ProgressText.h"
 
 #include <cstdio>
 

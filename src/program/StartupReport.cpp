@@ -1,7 +1,7 @@
-#include "app/StartupReport.h"
+#include "program/StartupReport.h"
 
 #include "app/InstallPublic.h"
-#include "app/Startup.h"
+#include "program/Startup.h"
 #include "app/TextConversion.h"
 #include "installers/FrameworkCheck.h"
 #include "platform/Registry.h"
@@ -13,8 +13,9 @@ void Line(std::FILE* out, const char* name, const std::wstring& value) {
 }
 
 std::wstring FrameworkReleaseText() {
-    const auto key = platform::RegistryKey::Open(
-        platform::RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
+    const auto key =
+        platform::RegistryKey::Open(platform::RegistryHive::LocalMachine,
+                                    "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
     platform::RegistryValue value;
     if (!key || key->Query("Release", value) != platform::RegistryStatus::Ok ||
         value.type != platform::kRegDword) {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/Startup.h"
+#include "program/Startup.h"
 
 int main() {
     if (!RunStartup()) {

@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "app/InstallPublic.h"
-#include "app/Startup.h"
-#include "app/StartupReport.h"
+#include "program/Startup.h"
+#include "program/StartupReport.h"
 
 int main() {
     if (RunStartup()) {

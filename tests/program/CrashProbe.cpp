@@ -3,7 +3,9 @@
 
 #include "platform/CrashDump.h"
 
-__attribute__((noinline)) void CrashOnPurpose(volatile int* target) { *target = 42; }
+__attribute__((noinline)) void CrashOnPurpose(volatile int* target) {
+    *target = 42;
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
