@@ -17,5 +17,6 @@
 #include "toolkit/layout/VerticalLayoutUI.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/window/FolderBrowser.h"
+#include "toolkit/window/LayoutWindow.h"
 #include "toolkit/window/WindowImplBase.h"
 #include "toolkit/window/WindowWnd.h"

@@ -33,10 +33,13 @@ public:
     const wchar_t* GetWindowClassName() const override { return L"SkinTestWindow"; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_CREATE) {
-            paintManager.Init(GetHWND());
-            CDialogBuilder builder;
-            paintManager.AttachDialog(builder.Create(file_, &classes_, &paintManager));
-            return 0;
+            return AttachLayout(*this, paintManager, file_, &classes_) ? 0 : -1;
+        }
+        if (message == WM_NCHITTEST) {
+            return CaptionHitTest(*this, paintManager, lParam);
+        }
+        if (message == WM_SIZE) {
+            ApplyRoundCorners(*this, paintManager);
         }
         LRESULT result = 0;
         if (paintManager.MessageHandler(message, wParam, lParam, result)) {

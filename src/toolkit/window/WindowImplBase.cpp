@@ -1,28 +1,8 @@
 #include "toolkit/window/WindowImplBase.h"
 
-#include <array>
-#include <iostream>
-
-#include "toolkit/core/Utf.h"
+#include "toolkit/window/LayoutWindow.h"
 
 namespace DuiLib {
-
-namespace {
-
-// Controls that act on a click, so the caption zone is not draggable over them.
-bool IsActiveControl(const CControlUI* control) {
-    static constexpr std::array<std::wstring_view, 6> kActive = {
-        L"ButtonUI", L"OptionUI", L"TextUI", L"CheckBoxUI", L"ComboUI", L"EditUI"};
-    std::wstring cls = control->GetClass();
-    for (std::wstring_view active : kActive) {
-        if (cls == active) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 CControlUI* WindowImplBase::CreateControl(std::wstring_view) {
     return nullptr;
@@ -81,16 +61,9 @@ LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& handled)
 
 LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& handled) {
     handled = true;
-    m_PaintManager.Init(GetHWND());
-    CDialogBuilder builder;
-    auto root = builder.Create(GetSkinFile(), this, &m_PaintManager);
-    if (!root) {
-        std::cerr << "toolkit: window '" << Narrow(GetWindowClassName())
-                  << "' has no layout; not created" << std::endl;
+    if (!AttachLayout(*this, m_PaintManager, GetSkinFile(), this, this)) {
         return -1;
     }
-    m_PaintManager.AttachDialog(std::move(root));
-    m_PaintManager.AddNotifier(this);
     SetIcon(129);
     InitWindow();
     return 0;
@@ -108,26 +81,12 @@ LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
 
 LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool& handled) {
     handled = true;
-    POINT pt = ScreenToClient({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    RECT client = GetClientRect();
-    RECT caption = m_PaintManager.GetCaptionRect();
-    if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
-        pt.y >= caption.top && pt.y < caption.bottom) {
-        CControlUI* control = m_PaintManager.FindControl(pt);
-        if (control && !IsActiveControl(control)) {
-            return HTCAPTION;
-        }
-    }
-    return HTCLIENT;
+    return CaptionHitTest(*this, m_PaintManager, lParam);
 }
 
 LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& handled) {
     handled = false;
-    SIZE corner = m_PaintManager.GetRoundCorner();
-    if (!IsIconic() && corner.cx != 0 && corner.cy != 0) {
-        RECT rc = GetWindowRect();
-        SetWindowRoundRgn(rc.Width() + 1, rc.Height() + 1, corner.cx, corner.cy);
-    }
+    ApplyRoundCorners(*this, m_PaintManager);
     return 0;
 }
 

@@ -7,8 +7,8 @@
 namespace DuiLib {
 
 // A window built from one layout file, with its own paint manager: the base of the dialogs.
-// Its create handler clears the caption bits, builds the layout (custom classes through
-// CreateControl), attaches it, registers as notifier, sets icon 129 and calls InitWindow.
+// Its create handler attaches the layout (AttachLayout, custom classes through CreateControl,
+// itself as notifier), sets icon 129 and calls InitWindow.
 class WindowImplBase : public CWindowWnd, public INotifyUI, public IDialogBuilderCallback {
 public:
     WindowImplBase() = default;
