@@ -23,13 +23,14 @@
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/PathHelpers.h"
+#include "app/ProgressText.h"
 #include "app/TextConversion.h"
+#include "download/CombinedProgress.h"
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
 #include "download/FStream.h"
 #include "download/RemoteProbe.h"
 #include "download/SegmentPlan.h"
-#include "app/ProgressText.h"
 
 namespace {
 
@@ -88,25 +89,11 @@ struct RunState {
     bool failed = false;
 };
 
-// The workflow's progress sum: each worker's share of its package weighed by the number of
-// packages, speeds added, remaining time from the bytes still missing.
 void PrintProgress(const DownloadWorkerList& workers, bool final) {
-    double percentSum = 0.0, speedSum = 0.0;
-    std::uint32_t storedSum = 0;
-    const float weight = GetDownloadTotals().GetPackageWeight();
-    for (const auto& worker : workers) {
-        double percent = 0.0, speed = 0.0;
-        std::uint32_t stored = 0;
-        worker->GetProgress(percent, speed, stored);
-        percentSum += weight * percent;
-        speedSum += speed;
-        storedSum += stored;
-    }
-    const std::uint32_t total = GetDownloadTotals().GetTotalBytes();
-    const double remaining =
-        speedSum > 0.0 && total > storedSum ? (total - storedSum) / speedSum : 0.0;
-    std::fprintf(stderr, "\r%6.2f%%  %12s  %s remaining  ", percentSum,
-                 FormatSpeed(speedSum).c_str(), FormatRemaining(remaining).c_str());
+    const CombinedProgress progress = SumWorkerProgress(workers);
+    std::fprintf(stderr, "\r%6.2f%%  %12s  %s remaining  ", progress.percent,
+                 FormatSpeed(progress.speed).c_str(),
+                 FormatRemaining(progress.remainingSeconds).c_str());
     if (final) {
         std::fputc('\n', stderr);
     }
