@@ -102,7 +102,14 @@ std::wstring CLanguageManager::Translate(const std::wstring& key) const {
         // The empty id names the catalog header, which is no translation.
         return {};
     }
-    return FromUtf8(boost::locale::gettext(utf8.c_str(), std::locale()));
+    // Before any language is set the global locale has no catalog; gettext would then pass
+    // the key through a narrowing that drops every non-ASCII character (the no-break spaces
+    // of the slide texts), so the key is returned as it is.
+    const std::locale current;
+    if (!std::has_facet<boost::locale::message_format<char>>(current)) {
+        return key;
+    }
+    return FromUtf8(boost::locale::gettext(utf8.c_str(), current));
 }
 
 CLanguageManager& GetLanguageManager() {

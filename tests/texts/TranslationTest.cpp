@@ -28,6 +28,9 @@ protected:
 TEST_F(Translation, BeforeAnyLanguageTheKeysAreShown) {
     EXPECT_EQ(manager.Translate(L"Install Now"), L"Install Now");
     EXPECT_EQ(manager.Translate(L""), L"");
+    // Keys beyond ASCII come back whole: the slide texts' no-break spaces, Japanese.
+    EXPECT_EQ(manager.Translate(L"Record\u00a0PC"), L"Record\u00a0PC");
+    EXPECT_EQ(manager.Translate(L"日本語"), L"日本語");
 }
 
 TEST_F(Translation, TheJapaneseCatalogTranslatesListedKeys) {
