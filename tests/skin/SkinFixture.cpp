@@ -46,7 +46,4 @@ const std::vector<std::wstring> kDownloadTextControls = {L"DownloadLable",
                                                          L"RestartInstall",
                                                          L"OfflinedownloadInstall"};
 
-const std::vector<std::wstring> kDialogTextControls = {L"TipTitle", L"TipstextTitle", L"Tipstext",
-                                                       L"Quitbtn", L"Cancelbtn"};
-
 }  // namespace skin_test

@@ -26,6 +26,5 @@ std::unique_ptr<DuiLib::CControlUI> BuildLayout(const std::wstring& file,
 // The names whose text each window translates, as the windows register them.
 extern const std::vector<std::wstring> kMainTextControls;
 extern const std::vector<std::wstring> kDownloadTextControls;
-extern const std::vector<std::wstring> kDialogTextControls;
 
 }  // namespace skin_test

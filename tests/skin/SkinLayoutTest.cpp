@@ -8,6 +8,7 @@
 #include "SkinFixture.h"
 #include "app/TextConversion.h"
 #include "support/TestSupport.h"
+#include "ui/ConfirmDialog.h"
 
 using DuiLib::CControlUI;
 using skin_test::BuildLayout;
@@ -113,9 +114,9 @@ struct LayoutCase {
 const LayoutCase kLayouts[] = {
     {L"MainUI.xml", &kMainControls, &skin_test::kMainTextControls, 650, 520},
     {L"DownloadUI.xml", &kDownloadControls, &skin_test::kDownloadTextControls, 650, 520},
-    {L"QuitUI.xml", &kDialogControls, &skin_test::kDialogTextControls, 454, 242},
-    {L"CloseUI.xml", &kDialogControls, &skin_test::kDialogTextControls, 454, 242},
-    {L"InstallCheckUI.xml", &kDialogControls, &skin_test::kDialogTextControls, 454, 242},
+    {L"QuitUI.xml", &kDialogControls, &CConfirmDialog::kTextControls, 454, 242},
+    {L"CloseUI.xml", &kDialogControls, &CConfirmDialog::kTextControls, 454, 242},
+    {L"InstallCheckUI.xml", &kDialogControls, &CConfirmDialog::kTextControls, 454, 242},
 };
 
 std::string KindText(const Kind& kind) {

@@ -10,6 +10,7 @@
 #include "app/TextConversion.h"
 #include "support/TestSupport.h"
 #include "ui/BaseImpi.h"
+#include "ui/ConfirmDialog.h"
 
 using namespace DuiLib;
 using skin_test::StandInClasses;
@@ -64,7 +65,7 @@ private:
 class LayoutDialog : public WindowImplBase, public CBaseImpiEx {
 public:
     explicit LayoutDialog(std::wstring file) : CBaseImpiEx(m_PaintManager), file_(std::move(file)) {
-        textControls = skin_test::kDialogTextControls;
+        textControls = CConfirmDialog::kTextControls;
         textControls.push_back(L"NotInThisLayout");
     }
     const wchar_t* GetWindowClassName() const override { return L"SkinTestDialog"; }
@@ -345,7 +346,7 @@ TEST_F(SkinWindows, ADialogTranslatesItsTextsThroughItsBasesPaintManager) {
         LayoutDialog dialog(file);
         ASSERT_NE(dialog.Create(nullptr, L"dialog", UI_WNDSTYLE_DIALOG, 0, 0, 0, 454, 242),
                   nullptr);
-        for (const std::wstring& name : skin_test::kDialogTextControls) {
+        for (const std::wstring& name : CConfirmDialog::kTextControls) {
             CControlUI* control = dialog.GetPaintManager().FindControl(name);
             ASSERT_NE(control, nullptr) << ToUtf8(name);
             EXPECT_EQ(control->GetText(), Translate(control->GetUserData())) << ToUtf8(name);

@@ -1,0 +1,5 @@
+#include "ui/QuitDialog.h"
+
+CQuitDialog::CQuitDialog()
+    : CConfirmDialog(L"CQuitDialog", L"QuitUI.xml", L"file='inquiry.png'", /*pictureFirst=*/false) {
+}
