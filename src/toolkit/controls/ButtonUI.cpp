@@ -18,10 +18,32 @@ void CButtonUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     CLabelUI::SetAttribute(name, value);
 }
 
+bool CButtonUI::Activate() {
+    if (!IsEnabled()) {
+        return false;
+    }
+    OnClick();
+    return true;
+}
+
 void CButtonUI::DoEvent(TEventUI& event) {
-    if (event.Type == UIEVENT_KEYDOWN && event.wParam == VK_SPACE && IsEnabled()) {
-        OnClick();
+    if (!IsEnabled()) {
+        CLabelUI::DoEvent(event);
         return;
+    }
+    switch (keys_.Handle(event, EnterClicks())) {
+        case KeyPress::Outcome::Taken:
+            SetStateBit(UISTATE_PUSHED, keys_.IsSpaceDown());
+            return;
+        case KeyPress::Outcome::Click:
+            SetStateBit(UISTATE_PUSHED, false);
+            OnClick();
+            return;
+        case KeyPress::Outcome::NotMine:
+            break;
+    }
+    if (event.Type == UIEVENT_KILLFOCUS && !(GetState() & UISTATE_CAPTURED)) {
+        SetStateBit(UISTATE_PUSHED, false);
     }
     CLabelUI::DoEvent(event);
 }

@@ -209,21 +209,11 @@ void CComboUI::DoEvent(TEventUI& event) {
             CContainerUI::DoEvent(event);
             dropped_ ? CloseDropDown() : OpenDropDown();
             return;
-        case UIEVENT_KEYDOWN: {
-            int cur = selection_.Current();
-            if (event.wParam == VK_DOWN && (event.wKeyState & KF_ALTDOWN)) {
-                OpenDropDown();
-            } else if (event.wParam == VK_DOWN && cur + 1 < GetCount()) {
-                SelectItem(cur + 1, true);
-            } else if (event.wParam == VK_UP && cur > 0) {
-                SelectItem(cur - 1, true);
-            } else if (event.wParam == VK_RETURN || event.wParam == VK_ESCAPE) {
-                CloseDropDown();
-            } else if (event.wParam == VK_SPACE || event.wParam == VK_F4) {
-                dropped_ ? CloseDropDown() : OpenDropDown();
+        case UIEVENT_KEYDOWN:
+            if (KeyDown(event.wParam, event.wKeyState)) {
+                return;
             }
-            return;
-        }
+            break;
         case UIEVENT_KILLFOCUS:
             CloseDropDown();
             break;
@@ -231,6 +221,38 @@ void CComboUI::DoEvent(TEventUI& event) {
             break;
     }
     CContainerUI::DoEvent(event);
+}
+
+// Up/Down, Home/End and Page Up/Down move the selection (open or closed); Alt+Down, F4 and
+// Space open and close the list; Enter and Escape close an open one. Escape on a closed combo
+// is the window's.
+bool CComboUI::KeyDown(WPARAM vk, LPARAM keys) {
+    if ((keys & KF_CTRLDOWN) != 0) {
+        return false;
+    }
+    bool alt = (keys & KF_ALTDOWN) != 0;
+    if ((vk == VK_DOWN && alt) || vk == VK_F4 || (vk == VK_SPACE && !alt)) {
+        if ((keys & KF_REPEAT) == 0) {
+            dropped_ ? CloseDropDown() : OpenDropDown();
+        }
+        return true;
+    }
+    if (alt) {
+        return false;
+    }
+    if ((vk == VK_RETURN || vk == VK_ESCAPE) && dropped_) {
+        CloseDropDown();
+        return true;
+    }
+    int page = std::max(dropHeight_ / std::max(itemLook_.itemHeight, 1) - 1, 1);
+    auto next = NavigateIndex(vk, selection_.Current(), GetCount(), page);
+    if (!next) {
+        return false;
+    }
+    if (*next >= 0) {
+        SelectItem(*next, true);
+    }
+    return true;
 }
 
 void CComboUI::PaintContent(cairo_t* dc) {

@@ -42,6 +42,7 @@ protected:
 
 private:
     class DropList;
+    bool KeyDown(WPARAM vk, LPARAM keys);
     ItemSelection selection_;
     bool dropped_ = false;
     int dropHeight_ = 200;

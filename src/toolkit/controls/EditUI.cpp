@@ -148,7 +148,7 @@ int CEditUI::CharIndexAt(int x) const {
     return std::clamp(layout.IndexAtX(x - inner + scrollX_), 0, static_cast<int>(GetText().size()));
 }
 
-void CEditUI::KeyDown(const TEventUI& event) {
+bool CEditUI::KeyDown(const TEventUI& event) {
     bool shift = (event.wKeyState & KF_SHIFTDOWN) != 0;
     bool ctrl = (event.wKeyState & KF_CTRLDOWN) != 0;
     int length = static_cast<int>(GetText().size());
@@ -156,35 +156,35 @@ void CEditUI::KeyDown(const TEventUI& event) {
     switch (event.wParam) {
         case VK_LEFT:
             MoveCaret(hasSelection && !shift ? GetSelStart() : caret_ - 1, shift);
-            return;
+            return true;
         case VK_RIGHT:
             MoveCaret(hasSelection && !shift ? GetSelEnd() : caret_ + 1, shift);
-            return;
+            return true;
         case VK_HOME:
             MoveCaret(0, shift);
-            return;
+            return true;
         case VK_END:
             MoveCaret(length, shift);
-            return;
+            return true;
         case VK_BACK:
         case VK_DELETE:
             if (readOnly_) {
-                return;
+                return true;
             }
             if (!hasSelection) {
                 anchor_ = event.wParam == VK_BACK ? std::max(caret_ - 1, 0)
                                                   : std::min(caret_ + 1, length);
             }
             ReplaceSel(L"");
-            return;
+            return true;
         case VK_RETURN:
             Notify(L"return");
-            return;
+            return true;
         default:
             break;
     }
     if (!ctrl) {
-        return;
+        return false;
     }
     std::wstring selected = GetText().substr(static_cast<std::size_t>(GetSelStart()),
                                              static_cast<std::size_t>(GetSelEnd() - GetSelStart()));
@@ -209,8 +209,9 @@ void CEditUI::KeyDown(const TEventUI& event) {
             }
             break;
         default:
-            break;
+            return false;
     }
+    return true;
 }
 
 void CEditUI::DoEvent(TEventUI& event) {
@@ -235,7 +236,7 @@ void CEditUI::DoEvent(TEventUI& event) {
             selecting_ = false;
             break;
         case UIEVENT_KEYDOWN:
-            KeyDown(event);
+            event.handled = KeyDown(event);
             return;
         case UIEVENT_CHAR:
             if (!readOnly_ && IsTypable(event.chKey)) {

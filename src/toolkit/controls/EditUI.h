@@ -33,7 +33,8 @@ protected:
     void PaintContent(cairo_t* dc) override;
 
 private:
-    void KeyDown(const TEventUI& event);
+    // Whether the key meant something to the edit.
+    bool KeyDown(const TEventUI& event);
     void MoveCaret(int to, bool extend);
     std::wstring ShownText() const;
     int CharIndexAt(int x) const;

@@ -22,6 +22,27 @@ CControlUI* CTextUI::GetInterface(std::wstring_view name) {
     return name == L"Text" ? this : CLabelUI::GetInterface(name);
 }
 
+bool CTextUI::Activate() {
+    if (!IsEnabled()) {
+        return false;
+    }
+    OnClick();
+    return true;
+}
+
+void CTextUI::DoEvent(TEventUI& event) {
+    switch (IsEnabled() ? keys_.Handle(event) : KeyPress::Outcome::NotMine) {
+        case KeyPress::Outcome::Taken:
+            return;
+        case KeyPress::Outcome::Click:
+            OnClick();
+            return;
+        case KeyPress::Outcome::NotMine:
+            break;
+    }
+    CLabelUI::DoEvent(event);
+}
+
 void CTextUI::OnClick() {
     Notify(L"click");
 }

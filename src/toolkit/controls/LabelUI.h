@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/controls/KeyPress.h"
 #include "toolkit/core/ControlUI.h"
 
 namespace DuiLib {
@@ -14,14 +15,21 @@ protected:
     void PaintContent(cairo_t* dc) override;
 };
 
-// A label that reports "click": the links of a sentence.
+// A label that reports "click": the links of a sentence. Tab stops at it; Enter and Space
+// click it as they do a button.
 class CTextUI : public CLabelUI {
 public:
     std::wstring GetClass() const override;
     CControlUI* GetInterface(std::wstring_view name) override;
+    bool WantsFocus() const override { return true; }
+    bool Activate() override;
+    void DoEvent(TEventUI& event) override;
 
 protected:
     void OnClick() override;
+
+private:
+    KeyPress keys_;
 };
 
 }  // namespace DuiLib

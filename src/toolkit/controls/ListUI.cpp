@@ -115,6 +115,33 @@ void ItemSelection::Removed(int index) {
     }
 }
 
+std::optional<int> NavigateIndex(WPARAM vk, int current, int count, int page) {
+    int next = 0;
+    switch (vk) {
+        case VK_DOWN:
+            next = current + 1;
+            break;
+        case VK_UP:
+            next = current - 1;
+            break;
+        case VK_HOME:
+            next = 0;
+            break;
+        case VK_END:
+            next = count - 1;
+            break;
+        case VK_NEXT:
+            next = current + page;
+            break;
+        case VK_PRIOR:
+            next = current - page;
+            break;
+        default:
+            return std::nullopt;
+    }
+    return count > 0 ? std::clamp(next, 0, count - 1) : -1;
+}
+
 bool SetItemLookAttribute(ListItemLook& look, std::wstring_view name, std::wstring_view value) {
     auto color = [&](DWORDCOLOR& target) {
         if (auto c = ParseColor(value)) {
@@ -189,18 +216,21 @@ void CListUI::DoEvent(TEventUI& event) {
         NeedUpdate();
         return;
     }
-    if (event.Type == UIEVENT_KEYDOWN) {
+    if (event.Type == UIEVENT_KEYDOWN && (event.wKeyState & (KF_ALTDOWN | KF_CTRLDOWN)) == 0) {
         int cur = selection_.Current();
-        if (event.wParam == VK_DOWN && cur + 1 < GetCount()) {
-            SelectItem(cur + 1, true);
+        int page = std::max(InnerRect().Height() / std::max(itemLook_.itemHeight, 1) - 1, 1);
+        if (auto next = NavigateIndex(event.wParam, cur, GetCount(), page)) {
+            if (*next >= 0) {
+                SelectItem(*next, true);
+            }
             return;
         }
-        if (event.wParam == VK_UP && cur > 0) {
-            SelectItem(cur - 1, true);
-            return;
-        }
-        if (event.wParam == VK_RETURN && cur >= 0) {
-            Notify(L"itemactivate", static_cast<WPARAM>(cur));
+        if (event.wParam == VK_RETURN) {
+            if (cur < 0) {
+                event.handled = false;
+            } else if ((event.wKeyState & KF_REPEAT) == 0) {
+                Notify(L"itemactivate", static_cast<WPARAM>(cur));
+            }
             return;
         }
     }

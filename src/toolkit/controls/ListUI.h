@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "toolkit/core/ContainerUI.h"
 
@@ -59,6 +60,10 @@ public:
 private:
     int current_ = -1;
 };
+
+// Where a navigation key (Up, Down, Home, End, Page Up, Page Down) takes the selection among
+// `count` items, `page` rows at a time; nothing for other keys. -1 when there are no items.
+std::optional<int> NavigateIndex(WPARAM vk, int current, int count, int page);
 
 // The layout attributes of the item look ("itemheight", "itemfont", ...); false when the
 // name is not one of them.

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "toolkit/controls/ButtonUI.h"
 
 namespace DuiLib {
 
-// A button with a selected state. A click notifies "click" first and then changes the
-// state ("selectchanged"); options of one group select one another out.
+// A button with a selected state. A click (or Space) notifies "click" first and then changes
+// the state ("selectchanged"); options of one group select one another out.
 class COptionUI : public CButtonUI {
 public:
     std::wstring GetClass() const override;
@@ -19,11 +20,19 @@ public:
     virtual void Selected(bool selected, bool notify = true);
     const std::wstring& GetGroup() const { return group_; }
     void SetGroup(std::wstring group) { group_ = std::move(group); }
+    // Arrow keys move to the next option of the group and select it.
+    void DoEvent(TEventUI& event) override;
+    // Tab enters a group at its selected option (arrows move inside it).
+    bool IsTabStop() const override;
 
 protected:
     void OnClick() override;
+    bool EnterClicks() const override { return false; }
 
 private:
+    // The visible, enabled options of this one's group among its siblings, this one included.
+    std::vector<COptionUI*> GroupMembers() const;
+
     std::wstring group_;
 };
 

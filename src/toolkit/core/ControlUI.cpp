@@ -275,6 +275,12 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
         setBool([&](bool v) { SetEnabled(v); });
     } else if (name == L"mouse") {
         setBool([&](bool v) { mouseEnabled_ = v; });
+    } else if (name == L"tabstop") {
+        setBool([&](bool v) { tabStop_ = v; });
+    } else if (name == L"taborder") {
+        setInt([&](int v) { tabOrder_ = std::max(v, 0); });
+    } else if (name == L"default") {
+        setBool([&](bool v) { default_ = v; });
     } else if (name == L"float") {
         setBool([&](bool v) { float_ = v; });
     } else if (name == L"pos") {
@@ -541,6 +547,11 @@ void CControlUI::DoEvent(TEventUI& event) {
             if (parent_) {
                 parent_->DoEvent(event);
             }
+            break;
+        case UIEVENT_KEYDOWN:
+        case UIEVENT_KEYUP:
+        case UIEVENT_CHAR:
+            event.handled = false;
             break;
         default:
             break;

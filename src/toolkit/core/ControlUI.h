@@ -34,6 +34,7 @@ enum UIEventType {
     UIEVENT_DBLCLICK,
     UIEVENT_SCROLLWHEEL,
     UIEVENT_KEYDOWN,
+    UIEVENT_KEYUP,
     UIEVENT_CHAR,
     UIEVENT_SETFOCUS,
     UIEVENT_KILLFOCUS,
@@ -42,6 +43,8 @@ enum UIEventType {
 
 // Input as a control sees it: the point is in client coordinates; for keys wParam is the
 // virtual key, for UIEVENT_CHAR chKey is the code point; for timers wParam is the id.
+// A key the control has no use for is marked unhandled (the base DoEvent does that), so the
+// window can give it its own meaning (Tab, Enter for the default button, Escape).
 struct TEventUI {
     UIEventType Type = UIEVENT_MOUSEMOVE;
     class CControlUI* pSender = nullptr;
@@ -50,6 +53,7 @@ struct TEventUI {
     LPARAM wKeyState = 0;  // KF_* modifier bits
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    bool handled = true;
 };
 
 // Which look a control shows; resolved from its state bits.
@@ -141,6 +145,16 @@ public:
     void SetFocus();
     // Whether a click gives this control the keyboard focus.
     virtual bool WantsFocus() const { return false; }
+    // Whether Tab stops here: the layout's `tabstop`, else whether the control takes the focus.
+    virtual bool IsTabStop() const { return tabStop_.value_or(WantsFocus()); }
+    // The layout's `taborder`: stops with a positive order come first, by order; the rest
+    // follow in layout order.
+    int GetTabOrder() const { return tabOrder_; }
+    // The layout's `default`: Enter presses it when the focused control has no use for Enter,
+    // and it has the focus when the window opens.
+    bool IsDefault() const { return default_; }
+    // What Enter (or the default-button rule) does to the control; false when nothing.
+    virtual bool Activate() { return false; }
     UINT GetState() const { return state_; }
 
     void SetBkImage(std::wstring_view description);
@@ -219,6 +233,9 @@ private:
     bool internVisible_ = true;
     bool enabled_ = true;
     bool mouseEnabled_ = true;
+    std::optional<bool> tabStop_;
+    int tabOrder_ = 0;
+    bool default_ = false;
     UINT state_ = 0;
     DWORDCOLOR bkColor_ = 0;
     ImageDesc bkImage_;

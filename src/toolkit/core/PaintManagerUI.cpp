@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Folders.h"
+#include "toolkit/core/FocusOrder.h"
 #include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/window/MessageQueue.h"
@@ -26,15 +27,6 @@ int LowWord(LPARAM value) {
 }
 int HighWord(LPARAM value) {
     return static_cast<int>((value >> 16) & 0xFFFF);
-}
-
-bool EnabledInTree(const CControlUI* control) {
-    for (; control; control = control->GetParent()) {
-        if (!control->IsEnabled()) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool IsInside(const CControlUI* control, const CControlUI* ancestor) {
@@ -290,6 +282,11 @@ void CPaintManagerUI::Paint() {
         firstLayout_ = false;
         SendNotify(root_.get(), L"windowinit");
         LayoutIfNeeded();
+        // A window opens with the keyboard in it: on what the program chose, else on the
+        // default button or the first tab stop.
+        if (!focus_) {
+            SetFocus(InitialFocus(root_.get()));
+        }
     }
     cairo_save(dc_);
     cairo_set_operator(dc_, CAIRO_OPERATOR_SOURCE);
@@ -441,7 +438,59 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     }
 }
 
-void CPaintManagerUI::SendEvent(CControlUI* control, UIEventType type, POINT pt, WPARAM wParam,
+bool CPaintManagerUI::SendKey(CControlUI* control, UIEventType type, WPARAM vk, LPARAM keys) {
+    if (!control || !control->IsVisible() || !IsEnabledInTree(control)) {
+        return false;
+    }
+    return SendEvent(control, type, lastMouse_, vk, 0, keys);
+}
+
+// The innermost thing takes a key first: an open drop-down, then the focused control, then
+// the window's own keys (Tab, Enter for the default button); what none of them wants goes
+// back to the window (Escape, Alt+F4).
+bool CPaintManagerUI::KeyDown(WPARAM vk, LPARAM keys) {
+    bool modified = (keys & (KF_ALTDOWN | KF_CTRLDOWN)) != 0;
+    if (popup_) {
+        if (SendKey(popupOwner_, UIEVENT_KEYDOWN, vk, keys)) {
+            return true;
+        }
+        ClosePopup();
+    }
+    if (vk == VK_TAB || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN) {
+        SetFocusVisible(true);
+    }
+    if (SendKey(focus_, UIEVENT_KEYDOWN, vk, keys)) {
+        return true;
+    }
+    if (vk == VK_TAB && !modified) {
+        if (!root_) {
+            return false;
+        }
+        bool backwards = (keys & KF_SHIFTDOWN) != 0;
+        if (CControlUI* next = NextTabStop(root_.get(), focus_, backwards)) {
+            SetFocus(next);
+        }
+        return true;
+    }
+    if (vk == VK_RETURN && !modified && root_) {
+        CControlUI* button = DefaultButton(root_.get());
+        if (button && (keys & KF_REPEAT) == 0 && button->Activate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPaintManagerUI::SetFocusVisible(bool visible) {
+    if (focusVisible_ != visible) {
+        focusVisible_ = visible;
+        if (focus_) {
+            focus_->Invalidate();
+        }
+    }
+}
+
+bool CPaintManagerUI::SendEvent(CControlUI* control, UIEventType type, POINT pt, WPARAM wParam,
                                 wchar_t ch, LPARAM keys) {
     TEventUI event;
     event.Type = type;
@@ -451,6 +500,7 @@ void CPaintManagerUI::SendEvent(CControlUI* control, UIEventType type, POINT pt,
     event.chKey = ch;
     event.wKeyState = keys;
     control->DoEvent(event);
+    return event.handled;
 }
 
 void CPaintManagerUI::SetHot(CControlUI* control, POINT pt) {
@@ -470,7 +520,7 @@ void CPaintManagerUI::SetHot(CControlUI* control, POINT pt) {
 void CPaintManagerUI::MouseMove(POINT pt) {
     lastMouse_ = pt;
     CControlUI* target = FindControl(pt);
-    if (target && !EnabledInTree(target)) {
+    if (target && !IsEnabledInTree(target)) {
         target = nullptr;
     }
     // While a button is held, only the control it went down on is hot.
@@ -482,6 +532,7 @@ void CPaintManagerUI::MouseMove(POINT pt) {
 
 bool CPaintManagerUI::MouseDown(POINT pt, LPARAM keys, bool doubleClick) {
     lastMouse_ = pt;
+    SetFocusVisible(false);
     LayoutIfNeeded();
     if (popup_ && !popup_->GetPos().Contains(pt)) {
         CControlUI* owner = popupOwner_;
@@ -492,7 +543,7 @@ bool CPaintManagerUI::MouseDown(POINT pt, LPARAM keys, bool doubleClick) {
         }
     }
     CControlUI* target = FindControl(pt);
-    if (!target || !EnabledInTree(target)) {
+    if (!target || !IsEnabledInTree(target)) {
         return false;
     }
     if (target->WantsFocus()) {
@@ -542,25 +593,22 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
             return false;
         case WM_MOUSEWHEEL: {
             CControlUI* target = FindControl(pt);
-            if (target && EnabledInTree(target)) {
+            if (target && IsEnabledInTree(target)) {
                 SendEvent(target, UIEVENT_SCROLLWHEEL, pt, wParam);
                 return true;
             }
             return false;
         }
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: {
-            CControlUI* target = popup_ ? popupOwner_ : focus_;
-            if (!target || !EnabledInTree(target)) {
-                return false;
-            }
-            SendEvent(target, UIEVENT_KEYDOWN, lastMouse_, wParam, 0, lParam);
-            return message == WM_KEYDOWN;
-        }
+        case WM_SYSKEYDOWN:
+            return KeyDown(wParam, lParam);
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            return SendKey(popup_ ? popupOwner_ : focus_, UIEVENT_KEYUP, wParam, lParam);
         case WM_CHAR:
-            if (focus_ && EnabledInTree(focus_)) {
-                SendEvent(focus_, UIEVENT_CHAR, lastMouse_, wParam, static_cast<wchar_t>(wParam));
-                return true;
+            if (focus_ && IsEnabledInTree(focus_)) {
+                return SendEvent(focus_, UIEVENT_CHAR, lastMouse_, wParam,
+                                 static_cast<wchar_t>(wParam));
             }
             return false;
         case WM_KILLFOCUS:

@@ -122,6 +122,9 @@ public:
 
     CControlUI* GetFocus() const { return focus_; }
     void SetFocus(CControlUI* control);
+    // Whether the focus is shown: after keys that move it, until the next click.
+    bool IsFocusVisible() const { return focusVisible_; }
+    void SetFocusVisible(bool visible);
     // A control's own timers arrive as UIEVENT_TIMER; they do not go through the window's
     // WM_TIMER.
     bool SetTimer(CControlUI* control, UINT id, UINT elapseMs);
@@ -145,8 +148,11 @@ private:
     bool MouseDown(POINT pt, LPARAM keys, bool doubleClick);
     bool MouseUp(POINT pt);
     void SetHot(CControlUI* control, POINT pt);
-    void SendEvent(CControlUI* control, UIEventType type, POINT pt = {}, WPARAM wParam = 0,
+    // Whether the control handled the event.
+    bool SendEvent(CControlUI* control, UIEventType type, POINT pt = {}, WPARAM wParam = 0,
                    wchar_t ch = 0, LPARAM keys = 0);
+    bool SendKey(CControlUI* control, UIEventType type, WPARAM vk, LPARAM keys);
+    bool KeyDown(WPARAM vk, LPARAM keys);
 
     HWND hwnd_ = nullptr;
     SIZE clientSize_;
@@ -167,6 +173,7 @@ private:
     bool needLayout_ = true;
     bool paintPending_ = false;
     bool firstLayout_ = true;
+    bool focusVisible_ = false;
     CControlUI* hot_ = nullptr;
     CControlUI* captured_ = nullptr;
     CControlUI* focus_ = nullptr;

@@ -196,6 +196,8 @@ constexpr WPARAM VK_F4 = 0x73;
 constexpr LPARAM KF_ALTDOWN = 1 << 29;
 constexpr LPARAM KF_SHIFTDOWN = 1 << 27;
 constexpr LPARAM KF_CTRLDOWN = 1 << 26;
+// Set on a key-down that the keyboard's auto-repeat made (bit 30, the previous key state).
+constexpr LPARAM KF_REPEAT = 1 << 30;
 
 // ARGB colour, 0xAARRGGBB.
 using DWORDCOLOR = std::uint32_t;

@@ -30,7 +30,7 @@ constexpr const wchar_t* kLayout =
     <List name="folders" padding="0,10,0,10" bkcolor="#FFFFFFFF" bordercolor="#FFB0B8C4" bordersize="1" inset="1,1,1,1"/>
     <HorizontalLayout height="30" childpadding="10">
       <Control/>
-      <Button name="ok" text="OK" width="90" bkcolor="#FF2D7DF6" hotbkcolor="#FF4A90FF" pushedbkcolor="#FF1E5FC0" textcolor="#FFFFFFFF"/>
+      <Button name="ok" text="OK" width="90" default="true" bkcolor="#FF2D7DF6" hotbkcolor="#FF4A90FF" pushedbkcolor="#FF1E5FC0" textcolor="#FFFFFFFF"/>
       <Button name="cancel" text="Cancel" width="90"/>
     </HorizontalLayout>
   </VerticalLayout>
@@ -52,6 +52,9 @@ public:
         }
         std::error_code error;
         Show(fs::is_directory(start_, error) ? start_ : platform::ProfileFolder());
+        // The keyboard starts in the folders: arrows choose, Enter opens one, or confirms the
+        // current folder when none is chosen.
+        List()->SetFocus();
     }
 
     void Notify(TNotifyUI& msg) override {

@@ -249,6 +249,9 @@ void Translate(const SDL_Event& event) {
                 break;
             }
             LPARAM keys = KeyStateFromSdl(event.key.keysym.mod);
+            if (event.type == SDL_KEYDOWN && event.key.repeat != 0) {
+                keys |= KF_REPEAT;
+            }
             bool alt = (keys & KF_ALTDOWN) != 0;
             UINT message = event.type == SDL_KEYDOWN ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                                      : (alt ? WM_SYSKEYUP : WM_KEYUP);

@@ -31,6 +31,7 @@ void Button(HWND hwnd, int x, int y, bool down, int clicks) {
 
 void KeyEvent(HWND hwnd, WPARAM vk, LPARAM keys, bool down) {
     SDL_Event event{};
+    event.key.repeat = (keys & KF_REPEAT) != 0 ? 1 : 0;
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.windowID = WindowId(hwnd);
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -73,6 +74,14 @@ void DoubleClick(HWND hwnd, int x, int y) {
 void Key(HWND hwnd, WPARAM vk, LPARAM keys) {
     KeyEvent(hwnd, vk, keys, true);
     KeyEvent(hwnd, vk, keys, false);
+}
+
+void KeyDown(HWND hwnd, WPARAM vk, LPARAM keys) {
+    KeyEvent(hwnd, vk, keys, true);
+}
+
+void KeyUp(HWND hwnd, WPARAM vk, LPARAM keys) {
+    KeyEvent(hwnd, vk, keys & ~KF_REPEAT, false);
 }
 
 void Text(HWND hwnd, std::string_view utf8) {

@@ -17,6 +17,9 @@ void Click(HWND hwnd, int x, int y);
 void DoubleClick(HWND hwnd, int x, int y);
 // A key press and release; `keys` holds KF_* modifier bits. vk is a VK_* or an ASCII letter.
 void Key(HWND hwnd, WPARAM vk, LPARAM keys = 0);
+// One half of a key stroke; KF_REPEAT in `keys` makes an auto-repeated key-down.
+void KeyDown(HWND hwnd, WPARAM vk, LPARAM keys = 0);
+void KeyUp(HWND hwnd, WPARAM vk, LPARAM keys = 0);
 // Text input (UTF-8), any script.
 void Text(HWND hwnd, std::string_view utf8);
 // The window manager's close button.

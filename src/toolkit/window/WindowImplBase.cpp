@@ -34,7 +34,11 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             result = OnSysCommand(message, wParam, lParam, handled);
             break;
         case WM_KEYDOWN:
-            result = OnKeyDown(message, wParam, lParam, handled);
+            // The controls first (an open drop-down, the focused control, Tab, the default
+            // button); the window's own keys only get what they left.
+            if (!m_PaintManager.MessageHandler(message, wParam, lParam, result)) {
+                result = OnKeyDown(message, wParam, lParam, handled);
+            }
             break;
         default:
             handled = false;

@@ -30,6 +30,7 @@ public:
     virtual LRESULT OnSize(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     virtual LRESULT OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     virtual LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+    // The keys no control took (an open drop-down takes Escape first).
     virtual LRESULT OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     // Escape closes the window (IDCANCEL) and is consumed; other keys are not.
     virtual LRESULT ResponseDefaultKeyEvent(WPARAM wParam);

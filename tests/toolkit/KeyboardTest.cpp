@@ -1,0 +1,252 @@
+// The keyboard through the whole input path (SDL key events, window messages, paint manager,
+// controls) on the offscreen driver: key sequences and the notifications each gives.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Headless.h"
+
+using namespace DuiLib;
+using headless::Pump;
+using headless::TestWindow;
+
+namespace {
+
+constexpr const wchar_t* kLayout =
+    LR"(<Window size="420,320">
+  <VerticalLayout name="root">
+    <HorizontalLayout height="30">
+      <Label name="title" text="Title" width="60"/>
+      <Edit name="edit" width="100"/>
+      <Button name="skip" text="Skip" width="40" tabstop="false"/>
+      <Button name="off" text="Off" width="40" enabled="false"/>
+      <Button name="gone" text="Gone" width="40" visible="false"/>
+    </HorizontalLayout>
+    <HorizontalLayout height="30">
+      <CheckBox name="check" width="60"/>
+      <Option name="a" group="g" selected="true" width="60"/>
+      <Option name="b" group="g" width="60"/>
+      <Option name="c" group="g" width="60"/>
+    </HorizontalLayout>
+    <HorizontalLayout height="30">
+      <Combo name="combo" width="150" itemheight="20" dropheight="62">
+        <ListLabelElement name="i0" text="zero" selected="true"/>
+        <ListLabelElement name="i1" text="one"/>
+        <ListLabelElement name="i2" text="two"/>
+        <ListLabelElement name="i3" text="three"/>
+        <ListLabelElement name="i4" text="four"/>
+        <ListLabelElement name="i5" text="five"/>
+      </Combo>
+      <Text name="link" text="link" width="60"/>
+    </HorizontalLayout>
+    <Container name="panel" height="30" enabled="false">
+      <Button name="inside" text="In"/>
+    </Container>
+    <HorizontalLayout height="30">
+      <Button name="cancel" text="Cancel" width="80"/>
+      <Button name="ok" text="OK" width="80" default="true"/>
+    </HorizontalLayout>
+    <Control/>
+  </VerticalLayout>
+</Window>)";
+
+enum class Stroke { Press, Down, Repeat, Up };
+
+struct Step {
+    WPARAM vk;
+    LPARAM keys = 0;
+    Stroke stroke = Stroke::Press;
+};
+
+struct KeyCase {
+    const char* what;
+    std::vector<Step> steps;
+    // The notifications the steps give, in order (window set-up and focus loss left out).
+    std::vector<std::string> notes;
+    const wchar_t* focusAfter;
+};
+
+void Send(HWND hwnd, const Step& step) {
+    switch (step.stroke) {
+        case Stroke::Press:
+            TestInput::Key(hwnd, step.vk, step.keys);
+            break;
+        case Stroke::Down:
+            TestInput::KeyDown(hwnd, step.vk, step.keys);
+            break;
+        case Stroke::Repeat:
+            TestInput::KeyDown(hwnd, step.vk, step.keys | KF_REPEAT);
+            break;
+        case Stroke::Up:
+            TestInput::KeyUp(hwnd, step.vk, step.keys);
+            break;
+    }
+    Pump();
+}
+
+std::vector<std::string> Interesting(const std::vector<std::string>& notes) {
+    std::vector<std::string> kept;
+    for (const std::string& note : notes) {
+        if (note.rfind("windowinit:", 0) != 0 && note.rfind("killfocus:", 0) != 0) {
+            kept.push_back(note);
+        }
+    }
+    return kept;
+}
+
+const Step kTab{VK_TAB};
+const Step kBackTab{VK_TAB, KF_SHIFTDOWN};
+
+const KeyCase kCases[] = {
+    {"Tab walks the enabled, visible tab stops in layout order and wraps",
+     {kTab, kTab, kTab, kTab, kTab, kTab, kTab},
+     {"setfocus:edit", "setfocus:check", "setfocus:a", "setfocus:combo", "setfocus:link",
+      "setfocus:cancel", "setfocus:ok"},
+     L"ok"},
+    {"Shift+Tab walks them backwards",
+     {kBackTab, kBackTab, kBackTab},
+     {"setfocus:cancel", "setfocus:link", "setfocus:combo"},
+     L"combo"},
+    {"Enter presses the focused button",
+     {kBackTab, {VK_RETURN}},
+     {"setfocus:cancel", "click:cancel"},
+     L"cancel"},
+    {"Enter on a check box presses the default button",
+     {kTab, kTab, {VK_RETURN}},
+     {"setfocus:edit", "setfocus:check", "click:ok"},
+     L"check"},
+    {"Space toggles a check box once, on release",
+     {kTab, kTab, {VK_SPACE, 0, Stroke::Down}, {VK_SPACE, 0, Stroke::Up}},
+     {"setfocus:edit", "setfocus:check", "click:check", "selectchanged:check"},
+     L"check"},
+    {"A held Space (auto-repeat) clicks exactly once",
+     {{VK_SPACE, 0, Stroke::Down},
+      {VK_SPACE, 0, Stroke::Repeat},
+      {VK_SPACE, 0, Stroke::Repeat},
+      {VK_SPACE, 0, Stroke::Repeat},
+      {VK_SPACE, 0, Stroke::Up}},
+     {"click:ok"},
+     L"ok"},
+    {"A repeated Enter never clicks again",
+     {{VK_RETURN, 0, Stroke::Down}, {VK_RETURN, 0, Stroke::Repeat}, {VK_RETURN, 0, Stroke::Up}},
+     {"click:ok"},
+     L"ok"},
+    {"Arrows move through an option group, selecting and wrapping",
+     {kTab, kTab, kTab, {VK_RIGHT}, {VK_DOWN}, {VK_RIGHT}},
+     {"setfocus:edit", "setfocus:check", "setfocus:a", "setfocus:b", "click:b", "selectchanged:a",
+      "selectchanged:b", "setfocus:c", "click:c", "selectchanged:b", "selectchanged:c",
+      "setfocus:a", "click:a", "selectchanged:c", "selectchanged:a"},
+     L"a"},
+    {"End, Home and the page keys move a closed combo's selection",
+     {kBackTab, kBackTab, kBackTab, {VK_END}, {VK_HOME}, {VK_NEXT}, {VK_PRIOR}},
+     {"setfocus:cancel", "setfocus:link", "setfocus:combo", "itemselect:combo", "itemselect:combo",
+      "itemselect:combo", "itemselect:combo"},
+     L"combo"},
+    {"Escape closes an open combo list and goes no further",
+     {kBackTab, kBackTab, kBackTab, {VK_DOWN, KF_ALTDOWN}, {VK_END}, {VK_ESCAPE}},
+     {"setfocus:cancel", "setfocus:link", "setfocus:combo", "dropdown:combo", "itemselect:combo"},
+     L"combo"},
+    {"Space on a text link clicks it",
+     {kBackTab, kBackTab, {VK_SPACE}},
+     {"setfocus:cancel", "setfocus:link", "click:link"},
+     L"link"},
+};
+
+class KeySequenceTest : public ::testing::TestWithParam<KeyCase> {};
+
+}  // namespace
+
+TEST_P(KeySequenceTest, GivesTheNotifications) {
+    const KeyCase& c = GetParam();
+    TestWindow window(kLayout);
+    ASSERT_TRUE(window.Open(420, 320));
+    window.GetPaintManager().UpdateNow();
+    ASSERT_EQ(window.GetPaintManager().GetFocus(), window.Find(L"ok"))
+        << "the default button has the focus when the window opens";
+    window.notes.clear();
+    for (const Step& step : c.steps) {
+        Send(window.GetHWND(), step);
+    }
+    EXPECT_EQ(Interesting(window.notes), c.notes) << c.what;
+    ASSERT_TRUE(IsWindow(window.GetHWND())) << c.what;
+    EXPECT_EQ(window.GetPaintManager().GetFocus(), window.Find(c.focusAfter)) << c.what;
+    window.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeySequenceTest, ::testing::ValuesIn(kCases));
+
+TEST(KeyboardTest, EscapeReachesTheWindowOnlyOnceTheComboListIsClosed) {
+    TestWindow window(kLayout);
+    ASSERT_TRUE(window.Open(420, 320));
+    window.GetPaintManager().UpdateNow();
+    auto* combo = static_cast<CComboUI*>(window.Find(L"combo"));
+    combo->SetFocus();
+    TestInput::Key(window.GetHWND(), VK_F4);
+    Pump();
+    ASSERT_TRUE(combo->IsDropped());
+    TestInput::Key(window.GetHWND(), VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(combo->IsDropped());
+    ASSERT_TRUE(IsWindow(window.GetHWND())) << "the first Escape only closed the list";
+    TestInput::Key(window.GetHWND(), VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(IsWindow(window.GetHWND())) << "the second one is the window's";
+}
+
+TEST(KeyboardTest, TabOrderAndTabStopAttributesRearrangeTheWay) {
+    TestWindow window(
+        LR"(<Window size="300,60"><HorizontalLayout>
+      <Button name="one" width="50"/>
+      <Button name="two" width="50" taborder="2"/>
+      <Label name="label" width="50" tabstop="true"/>
+      <Button name="three" width="50" taborder="1"/>
+    </HorizontalLayout></Window>)");
+    ASSERT_TRUE(window.Open(300, 60));
+    window.GetPaintManager().UpdateNow();
+    std::vector<std::wstring> visited;
+    for (int i = 0; i < 4; ++i) {
+        visited.push_back(window.GetPaintManager().GetFocus()->GetName());
+        TestInput::Key(window.GetHWND(), VK_TAB);
+        Pump();
+    }
+    EXPECT_EQ(visited, (std::vector<std::wstring>{L"three", L"two", L"one", L"label"}))
+        << "ordered stops first, then layout order; no default button: the first stop";
+    window.DestroyWindow();
+}
+
+TEST(KeyboardTest, AFocusTheProgramChoseAtInitIsKept) {
+    TestWindow window(kLayout);
+    window.onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType == L"windowinit") {
+            window.Find(L"edit")->SetFocus();
+        }
+    };
+    ASSERT_TRUE(window.Open(420, 320));
+    window.GetPaintManager().UpdateNow();
+    EXPECT_EQ(window.GetPaintManager().GetFocus(), window.Find(L"edit"));
+    window.DestroyWindow();
+}
+
+TEST(KeyboardTest, AModalDialogIsAnsweredWithTabAndEnter) {
+    TestWindow owner(kLayout);
+    ASSERT_TRUE(owner.Open(420, 320));
+    TestWindow dialog(kLayout);
+    ASSERT_TRUE(dialog.Create(owner.GetHWND(), L"Dialog", UI_WNDSTYLE_DIALOG, 0, 0, 0, 420, 320));
+    dialog.onNotify = [&](TNotifyUI& msg) {
+        if (msg.sType == L"click" && msg.pSender->GetName() == L"cancel") {
+            dialog.Close(9);
+        }
+    };
+    dialog.SetTimer(1, 20);
+    dialog.onTimer = [&](int tick) {
+        (void)tick;
+        dialog.KillTimer(1);
+        TestInput::Key(dialog.GetHWND(), VK_TAB, KF_SHIFTDOWN);
+        TestInput::Key(dialog.GetHWND(), VK_RETURN);
+    };
+    EXPECT_EQ(dialog.ShowModal(), 9u);
+    EXPECT_TRUE(dialog.Noted("setfocus:cancel"));
+    owner.DestroyWindow();
+}
