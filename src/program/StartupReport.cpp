@@ -1,10 +1,10 @@
 #include "program/StartupReport.h"
 
 #include "app/InstallPublic.h"
-#include "program/Startup.h"
 #include "app/TextConversion.h"
 #include "installers/FrameworkCheck.h"
 #include "platform/Registry.h"
+#include "program/Startup.h"
 
 namespace {
 

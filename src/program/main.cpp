@@ -3,11 +3,19 @@
 #include "app/InstallPublic.h"
 #include "program/Startup.h"
 #include "program/StartupReport.h"
+#include "program/WindowSequence.h"
 
 int main() {
+    int exitCode = 0;
     if (RunStartup()) {
         PrintStartupReport(stdout);
+        std::fflush(stdout);
+        if (!RunWindowSequence()) {
+            exitCode = 1;
+        } else if (GetInstallPublic()->GetResult() == 1) {
+            PrintChoices(stdout);
+        }
     }
     RunTeardown();
-    return 0;
+    return exitCode;
 }

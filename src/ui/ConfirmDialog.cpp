@@ -1,5 +1,7 @@
 #include "ui/ConfirmDialog.h"
 
+#include <cstdio>
+
 #include "app/InstallPublic.h"
 #include "ui/DragZone.h"
 
@@ -33,6 +35,8 @@ CConfirmDialog::CConfirmDialog(const wchar_t* className, const wchar_t* layoutFi
 
 UINT CConfirmDialog::Run(HWND owner) {
     if (!Create(owner, className_, UI_WNDSTYLE_DIALOG, 0, 0, 0, kWidth, kHeight)) {
+        std::fprintf(stderr, "dialog %ls could not be opened; taken as not answered\n", className_);
+        GetInstallPublic()->SetResult(kUnansweredResult);
         return 0;
     }
     if (CWindowWnd* ownerWindow = FromHandle(owner)) {

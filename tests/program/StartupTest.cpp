@@ -67,9 +67,14 @@ TEST(SingleInstance, SecondInstanceEndsSilentlyAndADeadHolderStopsCounting) {
     EXPECT_EQ(second.err, "");
 
     first.Kill();  // SIGKILL: no clean-up of its own runs
-    const auto third = RunProcess({(BinDir() / "vcx-online-installer").string()});
-    EXPECT_EQ(third.exitCode, 0);
+    // No video driver to open the options window with: start-up ran, and the program says
+    // why no window came instead of waiting for one.
+    const auto third = RunProcess({(BinDir() / "vcx-online-installer").string()},
+                                  {"SDL_VIDEODRIVER=vcx-no-such-driver"});
+    EXPECT_EQ(third.exitCode, 1);
     EXPECT_NE(third.out.find("Start-up"), std::string::npos) << third.out;
+    EXPECT_NE(third.err.find("options window could not be opened"), std::string::npos)
+        << third.err;
 }
 
 TEST(CompatibilityMark, IsWrittenOnlyUnderAnExistingKey) {

@@ -26,10 +26,6 @@ std::unique_ptr<DuiLib::CControlUI> BuildLayout(const std::wstring& file, StandI
     return builder.Create(file, classes);
 }
 
-const std::vector<std::wstring> kMainTextControls = {
-    L"InstallNow",    L"LicenseTps", L"LicenseClick",     L"LicenseAnd", L"PrivacyClick",
-    L"CustomInstall", L"Language",   L"InstallationPath", L"Experience"};
-
 const std::vector<std::wstring> kDownloadTextControls = {L"DownloadLable",
                                                          L"Download_PageNomal_Title",
                                                          L"Download_PageNomal_Text",

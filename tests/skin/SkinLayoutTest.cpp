@@ -9,6 +9,7 @@
 #include "app/TextConversion.h"
 #include "support/TestSupport.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/MainWindow.h"
 
 using DuiLib::CControlUI;
 using skin_test::BuildLayout;
@@ -112,7 +113,7 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayouts[] = {
-    {L"MainUI.xml", &kMainControls, &skin_test::kMainTextControls, 650, 520},
+    {L"MainUI.xml", &kMainControls, &CMainWindow::kTextControls, 650, 520},
     {L"DownloadUI.xml", &kDownloadControls, &skin_test::kDownloadTextControls, 650, 520},
     {L"QuitUI.xml", &kDialogControls, &CConfirmDialog::kTextControls, 454, 242},
     {L"CloseUI.xml", &kDialogControls, &CConfirmDialog::kTextControls, 454, 242},

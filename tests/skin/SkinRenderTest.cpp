@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 #include "ui/BaseImpi.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/MainWindow.h"
 
 using namespace DuiLib;
 using skin_test::StandInClasses;
@@ -313,11 +314,11 @@ std::string Png(const std::string& name, const std::string& code) {
 
 TEST_F(SkinWindows, ApplyTextsShowsTheTranslationOfEveryListedControl) {
     GetLanguageManager().SetLanguage("ja", CatalogFolder());
-    std::vector<std::wstring> names = skin_test::kMainTextControls;
+    std::vector<std::wstring> names = CMainWindow::kTextControls;
     names.insert(names.begin() + 3, L"NotInThisLayout");
     auto window = Open(L"MainUI.xml", names, 650, 520);
     window->ApplyTexts();
-    for (const std::wstring& name : skin_test::kMainTextControls) {
+    for (const std::wstring& name : CMainWindow::kTextControls) {
         CControlUI* control = window->Find(name.c_str());
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->GetText(), Translate(control->GetUserData())) << ToUtf8(name);

@@ -76,6 +76,8 @@ const char* const kMessageTexts[] = {
     "Later On",
     // The folder browser's title.
     "Select the path:",
+    // The main window's refusal of a folder the product's installer could not be given.
+    "The folder name must not contain quotes or control characters.",
     // The slideshow's lines, whose gaps are no-break spaces.
     "Record\u00a0PC\u00a0screen,\u00a0webcam,\u00a0",
     "and\u00a0even\u00a0draw\u00a0on\u00a0the\u00a0screen",

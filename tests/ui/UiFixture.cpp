@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "app/LanguageManager.h"
 #include "app/TextConversion.h"
@@ -22,6 +24,18 @@ void UseSkin() {
 
 std::wstring CatalogFolder() {
     return FromUtf8((testing_support::BinDir() / "skin_anima" / "lang").string());
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        CPaintManagerUI::PumpMessages();
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 CWindowWnd* FindWindowTitled(const std::string& title) {

@@ -16,6 +16,9 @@ void UseSkin();
 // The catalog folder of the built skin.
 std::wstring CatalogFolder();
 
+// Pumps the loop until the condition holds; false after five seconds.
+bool PumpUntil(const std::function<bool()>& done);
+
 // The toolkit window showing `title`, or null.
 DuiLib::CWindowWnd* FindWindowTitled(const std::string& title);
 // The paint manager of a window (null when it has none).

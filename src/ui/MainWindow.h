@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/window/WindowWnd.h"
+#include "ui/BaseImpi.h"
+
+// The options window, the first the user sees: installation folder, interface language,
+// licence and privacy links, the opt-in, and Install Now. Every choice lands in the installer
+// state; the window ends with `result` 1 when the installation is to go ahead, 0 when the
+// user left. It deletes itself after it was destroyed, so create it with new.
+class CMainWindow : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public CBaseImpi {
+public:
+    // The names whose text the window translates.
+    static const std::vector<std::wstring> kTextControls;
+    static constexpr int kWidth = 650;
+    static constexpr int kHeight = 520;
+    static constexpr int kCustomPanelHeight = 120;
+    // Lays out the licence sentence once, just after the window came up.
+    static constexpr DuiLib::UINT kLicenseTimer = 4;
+
+    CMainWindow();
+
+    const wchar_t* GetWindowClassName() const override { return L"MainFrame"; }
+    // Redraw on horizontal and vertical size change, double clicks, save bits.
+    DuiLib::UINT GetClassStyle() const override { return 0x80B; }
+    DuiLib::LRESULT HandleMessage(DuiLib::UINT message, DuiLib::WPARAM wParam,
+                                  DuiLib::LPARAM lParam) override;
+    void OnFinalMessage(DuiLib::HWND) override { delete this; }
+    virtual void HandleTimer(DuiLib::UINT id);
+    void Notify(DuiLib::TNotifyUI& msg) override;
+
+    void SetupControls();
+    // Falls back to "en" for a language the list does not support.
+    void ApplyLanguage(const std::string& code);
+    void FillLanguageList(const std::string& currentCode);
+    void LayoutLicenseLine();
+    // Puts `b` right after `a`, each as wide as its text in its font plus `gap` (or `b` as wide
+    // as `width` plus `gap` when `width` is not 0).
+    void PlaceAfter(const wchar_t* a, int fontA, const wchar_t* b, int fontB, int gap, int width);
+    DuiLib::SIZE MeasureText(const std::wstring& text, int font) const;
+    void ToggleCustomPanel();
+    void ResizeWindowBy(int heightChange);
+    void ConfirmInstall();
+    void BrowseForFolder();
+    // True when the user confirmed leaving.
+    bool ConfirmQuit();
+
+    DuiLib::CPaintManagerUI& GetPaintManager() { return paintManager; }
+    // Opens a page in the user's browser (the shell's "open" verb unless a test replaces it).
+    std::function<bool(const std::string& address)> openPage;
+
+private:
+    enum class LicenseOrder { Layout, Japanese };
+
+    DuiLib::LRESULT OnSysCommand(DuiLib::UINT message, DuiLib::WPARAM wParam,
+                                 DuiLib::LPARAM lParam);
+    void OnGetMinMaxInfo(DuiLib::LPARAM lParam);
+    void OnClick(const std::wstring& name, DuiLib::CControlUI* sender);
+    void OpenLinkPage(const std::wstring& link);
+    void ShowFolderProblem();
+    void PlaceLicenseChain(LicenseOrder order);
+    DuiLib::CControlUI* Find(const wchar_t* name) const { return paintManager.FindControl(name); }
+
+    std::vector<DuiLib::RECT> licenseRects;
+    bool licenseRectsSaved = false;
+    int installChosen = 0;
+    LicenseOrder licenseOrder = LicenseOrder::Layout;
+};
