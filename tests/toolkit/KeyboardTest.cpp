@@ -1,8 +1,10 @@
 // The keyboard through the whole input path (SDL key events, window messages, paint manager,
 // controls) on the offscreen driver: key sequences and the notifications each gives.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -249,4 +251,54 @@ TEST(KeyboardTest, AModalDialogIsAnsweredWithTabAndEnter) {
     EXPECT_EQ(dialog.ShowModal(), 9u);
     EXPECT_TRUE(dialog.Noted("setfocus:cancel"));
     owner.DestroyWindow();
+}
+
+namespace {
+
+DWORDCOLOR PixelAt(CPaintManagerUI& manager, int x, int y) {
+    cairo_surface_t* surface = manager.GetPaintSurface();
+    cairo_surface_flush(surface);
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+}  // namespace
+
+TEST(FocusLookTest, AnOutlineFollowsTheKeyboardFocusUnlessTheControlHasItsOwnLook) {
+    TestWindow window(
+        LR"(<Window size="300,80" bkcolor="#FFFFFFFF" focuscolor="#FFFF0000">
+      <HorizontalLayout inset="10,10,10,10" childpadding="20">
+        <Button name="plain" width="80" bkcolor="#FFEEEEEE"/>
+        <Edit name="own" width="80" bordersize="1" bordercolor="#FF888888" focusbordercolor="#FF00FF00"/>
+      </HorizontalLayout></Window>)");
+    ASSERT_TRUE(window.Open(300, 80));
+    CPaintManagerUI& manager = window.GetPaintManager();
+    manager.UpdateNow();
+    ASSERT_EQ(manager.GetFocus(), window.Find(L"plain"));
+    // Just outside the button's left edge, where the outline runs.
+    const RECT plain = window.Find(L"plain")->GetPos();
+    const int x = plain.left - 2;
+    const int y = (plain.top + plain.bottom) / 2;
+    EXPECT_EQ(PixelAt(manager, x, y), 0xFFFFFFFFu) << "no outline before any key";
+
+    TestInput::Key(window.GetHWND(), VK_TAB, KF_SHIFTDOWN);
+    TestInput::Key(window.GetHWND(), VK_TAB);
+    Pump();
+    manager.UpdateNow();
+    EXPECT_EQ(PixelAt(manager, x, y), 0xFFFF0000u) << "the keyboard shows the focus";
+
+    window.Click(L"own");
+    manager.UpdateNow();
+    EXPECT_EQ(PixelAt(manager, x, y), 0xFFFFFFFFu) << "the outline left with the focus";
+    TestInput::Key(window.GetHWND(), VK_TAB);
+    TestInput::Key(window.GetHWND(), VK_TAB);
+    Pump();
+    manager.UpdateNow();
+    ASSERT_EQ(manager.GetFocus(), window.Find(L"own"));
+    const RECT own = window.Find(L"own")->GetPos();
+    EXPECT_EQ(PixelAt(manager, own.left - 2, (own.top + own.bottom) / 2), 0xFFFFFFFFu)
+        << "a control with a focused look of its own gets no outline";
+    EXPECT_EQ(PixelAt(manager, own.left, (own.top + own.bottom) / 2), 0xFF00FF00u);
+    window.DestroyWindow();
 }

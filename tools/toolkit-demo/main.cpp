@@ -2,8 +2,10 @@
 // messages are printed on standard output, one per line, so a script can drive the window
 // with xdotool and follow what happened.
 //
-//   toolkit-demo [--skin DIR] [--render FILE.png]
+//   toolkit-demo [--skin DIR] [--layout FILE.xml] [--render FILE.png]
 //
+// --layout opens any layout of the skin folder instead of the demo's own (the installer's
+// windows, for the keyboard and scaling tests): its notifications are printed the same way.
 // --render paints the window once into a PNG and exits (works with SDL_VIDEODRIVER=offscreen).
 
 #include <cairo.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -73,6 +76,39 @@ public:
         }
         WindowImplBase::Notify(msg);
     }
+};
+
+// Any layout file, printing what it notifies; Escape closes it and ends the program.
+class CLayoutWindow : public WindowImplBase {
+public:
+    explicit CLayoutWindow(std::wstring layout) : layout_(std::move(layout)) {}
+    const wchar_t* GetWindowClassName() const override { return L"ToolkitLayout"; }
+    CDuiString GetSkinFile() override { return layout_; }
+
+    void Notify(TNotifyUI& msg) override {
+        std::string line = "notify " + Narrow(msg.sType) + " " + Narrow(msg.pSender->GetName());
+        if (msg.sType == L"selectchanged") {
+            auto* option = static_cast<COptionUI*>(msg.pSender->GetInterface(L"Option"));
+            line += option && option->IsSelected() ? " on" : " off";
+        }
+        Print(line);
+        if (msg.sType == L"windowinit") {
+            RECT window = GetWindowRect();
+            Print("window " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
+                  std::to_string(window.Width()) + " " + std::to_string(window.Height()));
+        }
+        WindowImplBase::Notify(msg);
+    }
+
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool& handled) override {
+        handled = false;
+        Print("destroy");
+        PostQuitMessage(0);
+        return 0;
+    }
+
+private:
+    std::wstring layout_;
 };
 
 class CDemoWindow : public WindowImplBase {
@@ -184,10 +220,13 @@ private:
 int main(int argc, char** argv) {
     std::wstring skin = CPaintManagerUI::GetInstancePath() + L"toolkit-demo-skin/";
     std::string render;
+    std::wstring layout;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         if (option == "--skin") {
             skin = Widen(argv[i + 1]);
+        } else if (option == "--layout") {
+            layout = Widen(argv[i + 1]);
         } else if (option == "--render") {
             render = argv[i + 1];
         }
@@ -195,8 +234,15 @@ int main(int argc, char** argv) {
     CPaintManagerUI::SetInstance(nullptr);
     CPaintManagerUI::SetResourcePath(skin);
 
-    CDemoWindow window;
-    if (!window.Create(nullptr, L"Toolkit demo", UI_WNDSTYLE_DIALOG, 0, 0, 0, 640, 480)) {
+    std::unique_ptr<WindowImplBase> owned;
+    if (layout.empty()) {
+        owned = std::make_unique<CDemoWindow>();
+    } else {
+        owned = std::make_unique<CLayoutWindow>(layout);
+    }
+    WindowImplBase& window = *owned;
+    if (!window.Create(nullptr, layout.empty() ? L"Toolkit demo" : L"Toolkit layout",
+                       UI_WNDSTYLE_DIALOG, 0, 0, 0, 640, 480)) {
         return 1;
     }
     window.CenterWindow();

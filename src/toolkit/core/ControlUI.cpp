@@ -165,6 +165,12 @@ void CControlUI::SetEnabled(bool enabled) {
     }
 }
 
+bool CControlUI::HasOwnFocusLook() const {
+    const StateLook& focused = Look(LookState::Focused);
+    return !focused.image.IsEmpty() || focused.bkColor || focused.textColor ||
+           (focusBorderColor_ != 0 && borderSize_ > 0);
+}
+
 void CControlUI::SetFocus() {
     if (manager_) {
         manager_->SetFocus(this);

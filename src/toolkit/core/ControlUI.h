@@ -156,6 +156,10 @@ public:
     // What Enter (or the default-button rule) does to the control; false when nothing.
     virtual bool Activate() { return false; }
     UINT GetState() const { return state_; }
+    // Whether the layout gave the control a focused look (picture, colours or a focus border);
+    // without one the window draws its focus outline around it.
+    bool HasOwnFocusLook() const;
+    SIZE GetBorderRound() const { return borderRound_; }
 
     void SetBkImage(std::wstring_view description);
     const std::wstring& GetBkImage() const { return bkImage_.text; }

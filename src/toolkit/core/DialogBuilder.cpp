@@ -121,11 +121,12 @@ public:
                     name == "mininfo" ? manager_->SetMinInfo(size->cx, size->cy)
                                       : manager_->SetMaxInfo(size->cx, size->cy);
                 }
-            } else if (name == "bkcolor") {
+            } else if (name == "bkcolor" || name == "focuscolor") {
                 auto color = ParseColor(value);
                 ok = color.has_value();
                 if (ok && manager_) {
-                    manager_->SetBackgroundColor(*color);
+                    name == "bkcolor" ? manager_->SetBackgroundColor(*color)
+                                      : manager_->SetFocusColor(*color);
                 }
             } else {
                 std::cerr << "toolkit: <Window>: unknown attribute '" << name << "'" << std::endl;

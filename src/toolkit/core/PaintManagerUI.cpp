@@ -299,6 +299,7 @@ void CPaintManagerUI::Paint() {
     if (root_) {
         root_->DoPaint(dc_, all);
     }
+    PaintFocusOutline();
     if (popup_) {
         popup_->DoPaint(dc_, all);
     }
@@ -316,6 +317,19 @@ void CPaintManagerUI::Paint() {
         cairo_restore(dc_);
     }
     cairo_surface_flush(surface_);
+}
+
+// Around the control, just outside it, so it never covers the control's own picture.
+void CPaintManagerUI::PaintFocusOutline() {
+    if (!focusVisible_ || !focus_ || !focus_->IsVisible() || focus_->HasOwnFocusLook() ||
+        focusColor_ == 0) {
+        return;
+    }
+    const RECT& pos = focus_->GetPos();
+    RECT ring{pos.left - 3, pos.top - 3, pos.right + 3, pos.bottom + 3};
+    SIZE round = focus_->GetBorderRound();
+    CRenderEngine::DrawBorder(dc_, ring, 2, focusColor_,
+                              {std::max(round.cx, 4) + 6, std::max(round.cy, 4) + 6});
 }
 
 void CPaintManagerUI::Present() {

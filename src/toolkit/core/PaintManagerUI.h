@@ -95,6 +95,8 @@ public:
     SIZE GetMaxInfo() const { return maxInfo_; }
     void SetMaxInfo(int cx, int cy) { maxInfo_ = {cx, cy}; }
     void SetBackgroundColor(DWORDCOLOR color) { windowColor_ = color; }
+    // The outline drawn around the focused control when it has no focused look of its own.
+    void SetFocusColor(DWORDCOLOR color) { focusColor_ = color; }
 
     // Fonts by the layout's index; an undefined index gives the default font.
     const TFontInfo* GetFont(int index) const;
@@ -143,6 +145,7 @@ public:
 
 private:
     void Paint();
+    void PaintFocusOutline();
     void Present();
     void MouseMove(POINT pt);
     bool MouseDown(POINT pt, LPARAM keys, bool doubleClick);
@@ -170,6 +173,7 @@ private:
     SIZE minInfo_;
     SIZE maxInfo_;
     DWORDCOLOR windowColor_ = 0xFFFFFFFF;
+    DWORDCOLOR focusColor_ = 0xFF2D7DF6;
     bool needLayout_ = true;
     bool paintPending_ = false;
     bool firstLayout_ = true;
