@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core fonts-ipafont-gothic fonts-wqy-microhei
   xvfb openbox xdotool imagemagick nginx python3 openssl gdb curl aria2 procps
   xdg-utils
-  python3-cairo ccache
+  python3-cairo ccache tinyproxy-bin
 )
 
 missing=()

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The installer's log: what each layer found and decided during one run, so that a failed
+// run can be explained afterwards. Each run appends to
+// $XDG_STATE_HOME/veltrano-corvexa/online-installer.log (default ~/.local/state/...); the
+// last five runs are kept. Lines carry paths, addresses without their user name, password
+// or query, sizes, times, hashes and results, never a secret. Any thread may write.
+namespace installer_log {
+
+inline constexpr int kKeptRuns = 5;
+inline constexpr std::string_view kRunMarker = "=== run ";
+
+std::filesystem::path LogPath();
+
+// Starts this run's part of the log, headed by a line naming `program` and the process.
+// Until a run is begun (and when the log cannot be opened) lines only reach the echo. A
+// second call starts another run. False when the log cannot be opened.
+bool BeginRun(std::string_view program);
+// Closes the log; later lines only reach the echo.
+void EndRun();
+
+// Hands every later line to `echo` as well, as written to the log (the tools' --verbose
+// prints them on standard error); an empty function stops that.
+void SetEcho(std::function<void(std::string_view line)> echo);
+
+// Writes "<local time> <topic>: <text>". Line breaks and other control characters in
+// `text` become spaces, so a value from outside cannot forge a line.
+void Write(std::string_view topic, std::string_view text);
+
+// `url` without the user name, password and query, for log lines.
+std::string LoggableUrl(std::string_view url);
+
+}  // namespace installer_log
