@@ -1,0 +1,335 @@
+#include "workflow/MsgManager.h"
+
+#include "app/FileHelpers.h"
+#include "app/InstallPublic.h"
+#include "app/PathHelpers.h"
+#include "app/ProgressText.h"
+#include "download/DownloadFile.h"
+#include "download/DownloadTotals.h"
+#include "installers/ConfigOLInteract.h"
+#include "installers/InteractionRegistry.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const wchar_t* kProgressFileName = L"progress.txt";
+
+struct WorkersProgress {
+    double percent = 0.0;
+    double speed = 0.0;
+    std::uint32_t stored = 0;
+};
+
+// Each worker's share of its package weighed by the number of packages, speeds and stored
+// bytes added up.
+WorkersProgress SumProgress(const DownloadWorkerList& workers) {
+    WorkersProgress sum;
+    for (const auto& worker : workers) {
+        double percent = 0.0, speed = 0.0;
+        std::uint32_t stored = 0;
+        worker->GetProgress(percent, speed, stored);
+        sum.percent += GetDownloadTotals().GetPackageWeight() * percent;
+        sum.speed += speed;
+        sum.stored += stored;
+    }
+    return sum;
+}
+
+_tagDownloadInfo DownloadRecord(double percent, double speed, double remainingSeconds) {
+    _tagDownloadInfo record;
+    record.percent = percent;
+    record.speedText = FormatSpeed(speed);
+    record.remainingText = FormatRemaining(remainingSeconds);
+    record.phase = kPhaseDownloading;
+    return record;
+}
+
+std::wstring ProgressFilePath() {
+    return GetInstallPublic()->GetTempFolder() + kProgressFileName;
+}
+
+void JoinIfRunning(std::thread& thread) {
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+std::mutex g_managerLock;
+std::atomic<CMsgManager*> g_manager{nullptr};
+
+}  // namespace
+
+CMsgManager::~CMsgManager() {
+    EndTicker();
+    // The configuration thread may still register and start workers, and the walks start
+    // them: both end before the workers are stopped for good.
+    JoinIfRunning(configThread);
+    JoinIfRunning(stopAllThread);
+    JoinIfRunning(startAllThread);
+    for (const auto& worker : workers) {
+        worker->Stop();
+    }
+    {
+        std::unique_lock lock(mergeLock);
+        mergeEnded.wait(lock, [this] { return !mergeRunning; });
+    }
+    JoinIfRunning(tickerThread);
+    JoinIfRunning(installerThread);
+}
+
+void CMsgManager::Start(ProgressHandler progress, StageHandler stage, FailureHandler failure,
+                        const std::wstring&) {
+    progressSignal.connect(std::move(progress));
+    stageSignal.connect(std::move(stage));
+    failureSignal.connect(std::move(failure));
+    phase = MANAGER_PHASE_DOWNLOADING;
+    std::lock_guard lock(tickLock);
+    if (!tickerThread.joinable() && !stopFlag) {
+        tickStart = Clock::now();
+        tickerRunning = true;
+        tickerThread = std::thread([this] { TickerLoop(); });
+    }
+}
+
+void CMsgManager::Stop() {
+    EndTicker();
+    if (tickerThread.joinable() && tickerThread.get_id() != std::this_thread::get_id()) {
+        tickerThread.join();
+    }
+}
+
+void CMsgManager::EndTicker() {
+    std::lock_guard lock(tickLock);
+    stopFlag = true;
+    tickWake.notify_all();
+}
+
+void CMsgManager::TickerLoop() {
+    std::unique_lock lock(tickLock);
+    while (!stopFlag) {
+        // Strictly more than one interval after the last tick, so records never come closer.
+        const auto due = tickStart + kTickInterval + std::chrono::milliseconds(1);
+        if (tickWake.wait_until(lock, due, [this] { return stopFlag.load(); })) {
+            break;
+        }
+        if (phase == MANAGER_PHASE_DOWNLOADING) {
+            ReportProgress();
+        }
+        tickStart = Clock::now();
+    }
+    tickerRunning = false;
+}
+
+void CMsgManager::ReportProgress() {
+    const std::uint32_t total = GetDownloadTotals().GetTotalBytes();
+    const WorkersProgress sum = SumProgress(workers);
+    // Stored bytes beyond the total (a segment file longer than planned) leave nothing to
+    // wait for rather than a wrapped-around difference.
+    const std::uint32_t missing = sum.stored < total ? total - sum.stored : 0;
+    const double remaining = sum.speed != 0.0 ? missing / sum.speed : 0.0;
+    progressSignal(DownloadRecord(sum.percent, sum.speed, remaining));
+}
+
+void CMsgManager::ReportComplete() {
+    progressSignal(DownloadRecord(100.0, 0.0, 0.0));
+}
+
+void CMsgManager::AddWorker(std::shared_ptr<CDownloadFile> worker) {
+    worker->SetCallbacks([this](const _tagDownloadInfo& record) { OnSegmentData(record); },
+                         [this](const std::wstring& targetPath) { OnSegmentFinished(targetPath); },
+                         [this](const std::int32_t& code) { OnSegmentFailed(code); });
+    std::lock_guard lock(segmentsLock);
+    workers.push_back(std::move(worker));
+}
+
+void CMsgManager::RunWorkerWalk(std::thread& walk, bool start) {
+    JoinIfRunning(walk);
+    walk = std::thread([this, start] {
+        std::lock_guard lock(workersLock);
+        for (const auto& worker : workers) {
+            if (start) {
+                worker->Start();
+            } else {
+                worker->Stop();
+            }
+        }
+    });
+}
+
+void CMsgManager::StopAll() {
+    RunWorkerWalk(stopAllThread, /*start=*/false);
+}
+
+void CMsgManager::StartAll() {
+    RunWorkerWalk(startAllThread, /*start=*/true);
+}
+
+void CMsgManager::OnSegmentData(const _tagDownloadInfo&) {
+    // The ticker reads every worker's progress itself.
+}
+
+void CMsgManager::OnSegmentFinished(const std::wstring&) {
+    std::lock_guard lock(segmentsLock);
+    if (workers.empty() || mergeStarted) {
+        return;
+    }
+    CFStream::MergeList segments;
+    for (const auto& worker : workers) {
+        if (!worker->IsComplete()) {
+            return;
+        }
+        segments.emplace(worker->GetTargetPath(), worker->GetSegmentPath());
+    }
+    mergeStarted = true;
+    {
+        std::lock_guard tick(tickLock);
+        phase = MANAGER_PHASE_JOINING;
+        ReportComplete();
+        stopFlag = true;
+        tickWake.notify_all();
+    }
+    stageSignal(PackageFileMap{}, MSG_STEP_MERGE);
+    {
+        std::lock_guard merge(mergeLock);
+        mergeRunning = true;
+    }
+    if (!GetMergeStream().StartMerge(
+            segments, [this](const CFStream::MergeResult& packages) { OnMerged(packages); })) {
+        // Another merge holds the joiner: this run cannot go on.
+        {
+            std::lock_guard merge(mergeLock);
+            mergeRunning = false;
+        }
+        mergeEnded.notify_all();
+        Finish(false);
+    }
+}
+
+void CMsgManager::OnSegmentFailed(const std::int32_t& code) {
+    failureSignal(code, MSG_STEP_DOWNLOAD);
+}
+
+void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
+    PackageFileMap joined;
+    for (const auto& [package, lastSegment] : packages) {
+        SetFileTime(package, GetInstallPublic()->GetRemoteTime(FileNameOfPath(package)));
+        QueueInstaller(package);
+        joined.emplace(package, lastSegment);
+    }
+    stageSignal(joined, MSG_STEP_DOWNLOAD);
+    StartInstallers();
+    {
+        std::lock_guard merge(mergeLock);
+        mergeRunning = false;
+    }
+    mergeEnded.notify_all();
+}
+
+void CMsgManager::QueueInstaller(const std::wstring& packagePath) {
+    const std::wstring spec = GetInstallPublic()->GetInstallerClass(FileNameOfPath(packagePath));
+    auto driver = CreateInteraction(spec, ProgressFilePath(), packagePath,
+                                    [this](const std::wstring& label, const double& percent) {
+                                        OnInstallerProgress(label, percent);
+                                    });
+    if (!driver) {
+        return;
+    }
+    const bool installsProduct = dynamic_cast<CConfigOLInteract*>(driver.get()) != nullptr;
+    std::lock_guard lock(queueLock);
+    installerQueue.push_back({std::move(driver), installsProduct});
+}
+
+void CMsgManager::ClearInstallers() {
+    std::deque<QueuedInstaller> drained;
+    {
+        std::lock_guard lock(queueLock);
+        drained.swap(installerQueue);
+    }
+}
+
+void CMsgManager::StartInstallers() {
+    phase = MANAGER_PHASE_INSTALLING;
+    if (installerThread.joinable()) {
+        return;  // the queue of this run is already being worked through
+    }
+    installerThread = std::thread([this] { RunInstallers(); });
+}
+
+void CMsgManager::RunInstallers() {
+    const std::wstring progressFile = ProgressFilePath();
+    RemoveFile(progressFile);
+    bool productRefused = false;
+    for (;;) {
+        QueuedInstaller next;
+        {
+            std::lock_guard lock(queueLock);
+            if (installerQueue.empty()) {
+                break;
+            }
+            next = std::move(installerQueue.front());
+            installerQueue.pop_front();
+        }
+        const bool started = next.driver->Run();
+        next.driver->Wait();
+        // A product installer that was refused (an unsigned package, unsafe parameters)
+        // must not pass as installed because an earlier installation left the program.
+        productRefused = productRefused || (next.installsProduct && !started);
+    }
+    RemoveFile(progressFile);
+    RemoveFile(progressFile + L"1");
+    const CInstallPublic* state = GetInstallPublic();
+    Finish(!productRefused && IsFile(state->GetInstallPath() + state->GetProductExeName()));
+}
+
+void CMsgManager::Finish(bool installed) {
+    phase = MANAGER_PHASE_FINISHED;
+    EndTicker();
+    stageSignal(PackageFileMap{}, installed ? MSG_STEP_INSTALL_OK : MSG_STEP_INSTALL_FAIL);
+}
+
+void CMsgManager::OnInstallerProgress(const std::wstring& label, const double& percent) {
+    _tagDownloadInfo record;
+    {
+        std::lock_guard lock(installerRecordLock);
+        installerRecord.label = label;
+        installerRecord.percent = percent;
+        installerRecord.phase = kPhaseInstalling;
+        record = installerRecord;
+    }
+    progressSignal(record);
+}
+
+void CMsgManager::FetchConfigAsync(const std::string& url, ResultHandler handler) {
+    JoinIfRunning(configThread);
+    configUrl = url;
+    resultHandler = std::move(handler);
+    configThread = std::thread([this, url = configUrl, handler = resultHandler] {
+        const ConfigResult result = FetchRemoteConfig(url);
+        if (handler) {
+            handler(result);
+        }
+    });
+}
+
+void CMsgManager::FetchConfig(const std::string& url) {
+    FetchRemoteConfig(url);
+}
+
+CMsgManager* GetMsgManager() {
+    CMsgManager* manager = g_manager.load(std::memory_order_acquire);
+    if (!manager) {
+        std::lock_guard lock(g_managerLock);
+        manager = g_manager.load(std::memory_order_relaxed);
+        if (!manager) {
+            manager = new CMsgManager();
+            g_manager.store(manager, std::memory_order_release);
+        }
+    }
+    return manager;
+}
+
+void DestroyMsgManager() {
+    std::lock_guard lock(g_managerLock);
+    delete g_manager.exchange(nullptr);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "download/SegmentPlan.h"
+#include "workflow/MsgManager.h"
+#include "workflow/RemoteConfig.h"
+
+// Whether a file name taken from a package address may name a file of the Downloads
+// folder: not empty, not "." or "..", and without "/", backslash, colon or NUL. A name that
+// fails makes the package unavailable, so nothing is ever written outside that folder.
+bool IsSafePackageFileName(std::wstring_view fileName);
+
+// What the configuration handler decided.
+struct PackageChoice {
+    bool available = false;              // every wanted package can be installed
+    std::string reason;                  // why not, one line for a log or a terminal
+    std::vector<std::wstring> complete;  // package files already on disk, in install order
+    DownloadWorkerList workers;          // the segment downloads of the other packages
+    bool AllPresent() const { return workers.empty(); }
+};
+
+// Picks the packages from the remote configuration: the framework package first when
+// `frameworkNeeded`, then the product package, each the first address (in map order) that
+// holds the name fragment of Config.ini. A package file of the Downloads folder with the
+// remote size and modification time is listed as complete; any other is planned in
+// segments for `processors` processors (0: this machine's) and added to the download
+// totals. An empty map, a missing entry, a size of 0 or an unsafe file name makes the
+// choice unavailable, with no worker and cleared totals. Call it on the thread that got the
+// configuration, after the fetch (it reads the remote times the probes recorded).
+PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, int processors = 0);
+// The same with the framework check of this machine.
+PackageChoice ChoosePackages(const ConfigResult& config);
+
+// Starts the installation the choice describes: queues the complete packages; then, when
+// nothing is to be downloaded, Start and StartInstallers; otherwise registers every worker,
+// Start, and only then starts the workers, so that an early finish or failure finds the
+// whole plan registered and the handlers connected.
+void StartChosenPackages(CMsgManager& manager, const PackageChoice& choice,
+                         CMsgManager::ProgressHandler progress, CMsgManager::StageHandler stage,
+                         CMsgManager::FailureHandler failure, const std::wstring& configUrl);

@@ -1,0 +1,147 @@
+#include "workflow/RemoteConfig.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include "app/FileHelpers.h"
+#include "app/InstallPublic.h"
+#include "app/TextConversion.h"
+#include "download/RemoteProbe.h"
+#include "download/TransferOptions.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+constexpr long kFetchTimeoutMs = 3000;
+constexpr long kDnsCacheSeconds = 3;
+constexpr long kMaxRedirects = 3;
+constexpr std::size_t kSectionChars = 4096;
+constexpr const char* kTemporaryName = "installFile.ini";
+
+struct Body {
+    std::string bytes;
+    bool tooLarge = false;
+};
+
+std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* context) {
+    auto* body = static_cast<Body*>(context);
+    const std::size_t bytes = size * count;
+    if (body->bytes.size() + bytes > kMaxRemoteConfigBytes) {
+        // Returning short ends the transfer: nothing more of an oversized body is kept.
+        body->tooLarge = true;
+        return 0;
+    }
+    body->bytes.append(data, bytes);
+    return bytes;
+}
+
+// The body up to its first zero byte, lines ended with CR LF as a text-mode write leaves them.
+std::string AsIniText(const std::string& body) {
+    const std::string_view text(
+        body.data(), body.find('\0') == std::string::npos ? body.size() : body.find('\0'));
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Both fetches (the asynchronous one and one the user starts) use the same temporary file.
+std::mutex g_temporaryFileLock;
+
+}  // namespace
+
+std::string RemoteConfigAddress(const CInstallPublic& state) {
+    const auto& keys = state.GetExtraKeys();
+    const auto host = keys.find(L"config_host");
+    if (host == keys.end() || host->second.empty()) {
+        return {};
+    }
+    return "https://" + ToUtf8(host->second) + kRemoteConfigPath;
+}
+
+std::string FetchText(const std::string& url) {
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
+                                                                     &curl_easy_cleanup);
+    if (!handle || url.empty()) {
+        return {};
+    }
+    CURL* transfer = handle.get();
+    Body body;
+    const TransferOptions options = GetTransferOptions();
+    // The configuration names what is downloaded: it is taken over HTTPS only, redirects
+    // included, so that nobody on the path can rewrite it.
+    if (curl_easy_setopt(transfer, CURLOPT_URL, url.c_str()) != CURLE_OK ||
+        !ApplyPeerVerification(transfer, options) ||
+        curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, "https") != CURLE_OK ||
+        curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "https") != CURLE_OK) {
+        return {};
+    }
+    curl_easy_setopt(transfer, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(transfer, CURLOPT_TIMEOUT_MS, kFetchTimeoutMs);
+    curl_easy_setopt(transfer, CURLOPT_CONNECTTIMEOUT_MS, kFetchTimeoutMs);
+    curl_easy_setopt(transfer, CURLOPT_DNS_CACHE_TIMEOUT, kDnsCacheSeconds);
+    curl_easy_setopt(transfer, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(transfer, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(transfer, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(transfer, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(transfer, CURLOPT_RESUME_FROM_LARGE, curl_off_t{0});
+    curl_easy_setopt(transfer, CURLOPT_WRITEFUNCTION, &CollectBody);
+    curl_easy_setopt(transfer, CURLOPT_WRITEDATA, &body);
+    if (curl_easy_perform(transfer) != CURLE_OK || body.tooLarge) {
+        return {};
+    }
+    long status = 0;
+    curl_easy_getinfo(transfer, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+        return {};
+    }
+    return std::move(body.bytes);
+}
+
+bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result) {
+    for (const std::wstring& entry :
+         ReadProfileSectionBounded(FromAnsi(iniPath), kRemoteConfigSection, kSectionChars)) {
+        const std::size_t equals = entry.find(L'=');
+        if (equals == std::wstring::npos || equals == 0) {
+            continue;
+        }
+        const std::wstring_view key = std::wstring_view(entry).substr(0, equals);
+        std::string value = ToAnsi(std::wstring_view(entry).substr(equals + 1));
+        if (key == L"DownLoadUrl") {
+            offlineUrl = std::move(value);
+        } else if (key == L"FrameworkUrl" || key == L"CheckUpdateDownLoadUrl") {
+            result.emplace(std::move(value), 0);
+        }
+    }
+    return true;
+}
+
+ConfigResult FetchRemoteConfig(const std::string& url) {
+    ConfigResult result;
+    const std::string body = FetchText(url);
+    CInstallPublic* state = GetInstallPublic();
+    const std::wstring iniPath = state->GetTempFolder() + FromAnsi(kTemporaryName);
+    std::string offlineUrl;
+    {
+        std::lock_guard lock(g_temporaryFileLock);
+        const std::string path = ToUtf8(iniPath);
+        if (!body.empty() && platform::WriteFileAtomically(path, AsIniText(body), 0600)) {
+            ParseRemoteConfig(ToAnsi(iniPath), offlineUrl, result);
+        }
+        RemoveFile(iniPath);
+    }
+    for (auto& [address, size] : result) {
+        size = ProbeRemoteFile(address);
+    }
+    if (!offlineUrl.empty()) {
+        state->SetOfflineUrl(FromUtf8(offlineUrl));
+    }
+    return result;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class CInstallPublic;
+
+// Package address (UTF-8) → package size in bytes, 0 when unknown; ordered by byte
+// comparison of the addresses. An empty map means the configuration failed.
+using ConfigResult = std::map<std::string, std::uint32_t>;
+
+// The path of the remote configuration on the configuration host.
+inline constexpr const char* kRemoteConfigPath = "/app_config/vcx/cx-update-checking.ini";
+// The section and keys read from it (compared exactly).
+inline constexpr const char* kRemoteConfigSection = "VeltranoCorvexa";
+// A body larger than this is no configuration; it is refused whole.
+inline constexpr std::size_t kMaxRemoteConfigBytes = 65536;
+
+// "https://" + `config_host` of Config.ini + kRemoteConfigPath; "" when Config.ini names no
+// host (the fetch then fails and the installation offers the offline page).
+std::string RemoteConfigAddress(const CInstallPublic& state);
+
+// One HTTPS GET into memory, 3-second time-outs, at most 3 redirects (HTTPS only), the
+// certificate and host name verified against the system's authorities and the one of
+// GetTransferOptions(). The body, or "" when the transfer failed, the status was not 2xx or
+// the body exceeded kMaxRemoteConfigBytes: a partial or error body is never a configuration.
+std::string FetchText(const std::string& url);
+
+// Reads the section of the ini file at `iniPath` (UTF-8): "DownLoadUrl" sets `offlineUrl`
+// (the last one wins), "FrameworkUrl" and "CheckUpdateDownLoadUrl" add their address with
+// size 0 to `result`. Other keys, other sections, entries without "=" or starting with it
+// are ignored. At most 4096 characters of the section are read. Always true.
+bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result);
+
+// The whole fetch: the body through "installFile.ini" in the private temporary folder
+// (removed again), then a size probe of every address (which records its modification
+// time). Sets the installer state's offline address when the file names one. One fetch at
+// a time: concurrent callers wait for each other, as they share the temporary file.
+ConfigResult FetchRemoteConfig(const std::string& url);

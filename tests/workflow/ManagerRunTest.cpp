@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "WorkflowTestSupport.h"
+#include "app/FileHelpers.h"
+#include "app/InstallPublic.h"
+#include "app/TextConversion.h"
+#include "download/DownloadFile.h"
+#include "installers/DriverTestSupport.h"
+#include "installers/FrameworkCheck.h"
+#include "platform/Registry.h"
+#include "workflow/PackageChoice.h"
+
+using namespace workflow_tests;
+using testing_support::ScopedEnv;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::int64_t ModificationTime(const std::filesystem::path& path) {
+    return GetFileTime(FromUtf8(path.string()));
+}
+
+// The fixture of a whole installation through a manager of its own, the way the download
+// window drives it: the configuration on the manager's thread, the choice, the start.
+class ManagerRunTest : public InstallationFixture {
+protected:
+    void SetUp() override {
+        InstallationFixture::SetUp();
+        // The stand-in installer pauses a few milliseconds per step instead of 250.
+        setupPace = std::make_unique<ScopedEnv>("VCX_STANDIN_SETUP_STEP_MS", "5");
+        frameworkPace = std::make_unique<ScopedEnv>("VCX_STANDIN_FRAMEWORK_STEP_MS", "5");
+    }
+
+    // Runs the installation; `processors` stands for this machine's count in the plan.
+    void Install(CMsgManager& manager, EventLog& events, int processors = 2) {
+        manager.FetchConfigAsync(
+            ConfigUrl(), [this, &manager, &events, processors](const ConfigResult& config) {
+                const PackageChoice choice = ChoosePackages(
+                    config, !IsFrameworkPresent(kRequiredFrameworkRelease), processors);
+                chosen = choice;
+                if (!choice.available) {
+                    events.OnFailure()(0, MSG_STEP_DOWNLOAD);
+                    return false;
+                }
+                StartChosenPackages(manager, choice, events.OnProgress(), events.OnStage(),
+                                    events.OnFailure(), L"");
+                return true;
+            });
+    }
+
+    // A served package copied into Downloads with the served modification time plus `skew`.
+    void PlaceDownloaded(const char* name, std::int64_t skew = 0) {
+        const auto target = Downloads() / name;
+        std::filesystem::copy_file(Served() / name, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        SetFileTime(FromUtf8(target.string()), ModificationTime(Served() / name) + skew);
+    }
+
+    static bool WaitForTickerEnd(const CMsgManager& manager) {
+        for (auto until = std::chrono::steady_clock::now() + 5s;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
+            if (!manager.IsTickerRunning()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<ScopedEnv> setupPace;
+    std::unique_ptr<ScopedEnv> frameworkPace;
+    EventLog log;
+    PackageChoice chosen;
+};
+
+std::vector<std::wstring> InstallerLabelsInOrder(const std::vector<EventLog::Progress>& records) {
+    std::vector<std::wstring> labels;
+    for (const auto& progress : records) {
+        if (progress.record.phase == kPhaseInstalling &&
+            std::ranges::find(labels, progress.record.label) == labels.end()) {
+            labels.push_back(progress.record.label);
+        }
+    }
+    return labels;
+}
+
+}  // namespace
+
+TEST_F(ManagerRunTest, DownloadsJoinsAndInstallsBothPackagesInFileNameOrder) {
+    constexpr std::uint64_t kProductSize = 100ull * 1024 * 1024 + 1;
+    ServeBothPackages(kProductSize);
+    {
+        CMsgManager manager;
+        Install(manager, log);
+        ASSERT_TRUE(log.WaitForEnd());
+        EXPECT_EQ(manager.GetPhase(), MANAGER_PHASE_FINISHED);
+        EXPECT_TRUE(WaitForTickerEnd(manager));
+    }
+    EXPECT_EQ(log.Stages(),
+              (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_OK}));
+    EXPECT_TRUE(log.Failures().empty());
+
+    // The product in three segments (two halves and one byte), the framework in one.
+    ASSERT_EQ(chosen.workers.size(), 4u);
+    EXPECT_EQ(chosen.workers.back()->GetSegmentPath(),
+              FromUtf8((Downloads() / kProductPackage).string()) + L"_2");
+    EXPECT_TRUE(chosen.complete.empty());
+
+    const auto records = log.ProgressRecords();
+    std::vector<EventLog::Progress> downloading;
+    std::ranges::copy_if(records, std::back_inserter(downloading),
+                         [](const auto& p) { return p.record.phase == kPhaseDownloading; });
+    ASSERT_GE(downloading.size(), 2u);
+    EXPECT_EQ(downloading.back().record.percent, 100.0);
+    for (std::size_t i = 0; i + 1 < downloading.size(); ++i) {
+        const auto& record = downloading[i].record;
+        EXPECT_TRUE(record.label.empty());
+        EXPECT_FALSE(record.speedText.empty());
+        EXPECT_EQ(record.remainingText.size(), 8u);
+        // Ticks never come closer than the interval (the closing 100 % record may).
+        if (i + 2 < downloading.size()) {
+            EXPECT_GE(downloading[i + 1].at - downloading[i].at, 490ms);
+        }
+    }
+    const std::wstring productPath = FromUtf8((Downloads() / kProductPackage).string());
+    EXPECT_EQ(InstallerLabelsInOrder(records),
+              (std::vector<std::wstring>{productPath, L"Framework"}));
+
+    EXPECT_TRUE(std::filesystem::exists(InstalledProgram()));
+    EXPECT_TRUE(driver_tests::InstalledLocation().has_value());
+    EXPECT_TRUE(IsFrameworkPresent(kRequiredFrameworkRelease));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(Downloads())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(left);
+    EXPECT_EQ(left, (std::vector<std::string>{kProductPackage, kFrameworkPackage}));
+    EXPECT_FALSE(std::filesystem::exists(machine.RuntimeDir() / "installFile.ini"));
+    EXPECT_EQ(std::filesystem::file_size(Downloads() / kProductPackage), kProductSize);
+    for (const char* name : {kProductPackage, kFrameworkPackage}) {
+        EXPECT_EQ(ModificationTime(Downloads() / name), ModificationTime(Served() / name)) << name;
+    }
+}
+
+TEST_F(ManagerRunTest, ReusesCompletePackagesAndDownloadsOnesWithAnotherTime) {
+    ServeBothPackages();
+    PlaceDownloaded(kProductPackage);
+    PlaceDownloaded(kFrameworkPackage);
+    {
+        CMsgManager manager;
+        Install(manager, log);
+        ASSERT_TRUE(log.WaitForEnd());
+    }
+    EXPECT_EQ(log.Stages(), (std::vector<E_MSG_STEP>{MSG_STEP_INSTALL_OK}));
+    EXPECT_TRUE(chosen.workers.empty());
+    EXPECT_EQ(chosen.complete.size(), 2u);
+    // The framework's package first, as the choice walks them.
+    EXPECT_EQ(InstallerLabelsInOrder(log.ProgressRecords()).front(), L"Framework");
+
+    // The framework is now present: only the product is wanted, and with another
+    // modification time it is fetched again.
+    PlaceDownloaded(kProductPackage, -3600);
+    EventLog second;
+    {
+        CMsgManager manager;
+        Install(manager, second);
+        ASSERT_TRUE(second.WaitForEnd());
+    }
+    EXPECT_EQ(second.Stages(),
+              (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_OK}));
+    ASSERT_EQ(chosen.workers.size(), 1u);
+    EXPECT_EQ(chosen.workers.front()->GetTargetPath(),
+              FromUtf8((Downloads() / kProductPackage).string()));
+    EXPECT_EQ(ModificationTime(Downloads() / kProductPackage),
+              ModificationTime(Served() / kProductPackage));
+}
+
+TEST_F(ManagerRunTest, AFailingInstallerEndsInInstallFail) {
+    ServeBothPackages();
+    PlaceDownloaded(kProductPackage);
+    PlaceDownloaded(kFrameworkPackage);
+    ScopedEnv fail("VCX_STANDIN_SETUP_FAIL", "1");
+    CMsgManager manager;
+    Install(manager, log);
+    ASSERT_TRUE(log.WaitForEnd());
+    EXPECT_EQ(log.Stages(), (std::vector<E_MSG_STEP>{MSG_STEP_INSTALL_FAIL}));
+    EXPECT_FALSE(std::filesystem::exists(InstalledProgram()));
+}
+
+TEST_F(ManagerRunTest, ATamperedPackageIsNeverRunEvenOverAnEarlierInstallation) {
+    ServeBothPackages();
+    auto bytes = testing_support::ReadFile(Served() / kProductPackage);
+    bytes[bytes.size() / 2] ^= 0x01;
+    testing_support::WriteFile(Served() / kProductPackage, bytes);
+    // What an earlier installation left must not count as this one's success.
+    testing_support::WriteFile(InstalledProgram(), "earlier");
+    CMsgManager manager;
+    Install(manager, log);
+    ASSERT_TRUE(log.WaitForEnd());
+    EXPECT_EQ(log.Stages(),
+              (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_FAIL}));
+    EXPECT_EQ(testing_support::ReadFile(InstalledProgram()), "earlier");
+    EXPECT_FALSE(driver_tests::InstalledLocation().has_value());
+}
+
+TEST_F(ManagerRunTest, ASegmentThatGivesUpResumesFromItsBytesAfterStopAllAndStartAll) {
+    ServePackage(kProductPackage, Served());
+    // The first request breaks off after 1000 bytes, the next two fail: the worker gives up
+    // with 1000 bytes on disk; from then on the server behaves.
+    auto faults = testing_support::HttpsTestServer::StartFaultServer(
+        Served() / kProductPackage,
+        R"({"get": [{"drop_after": 1000}, {"status": 500}, {"status": 500}], "default": {}})",
+        Certificates());
+    WriteRemoteIni(RemoteIni(faults->Url("/" + std::string(kProductPackage)), ""));
+    auto key =
+        platform::RegistryKey::Create(platform::RegistryHive::LocalMachine,
+                                      "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
+    ASSERT_TRUE(key && key->Set("Release", platform::RegistryValue::Dword(528040)));
+
+    CMsgManager manager;
+    Install(manager, log);
+    ASSERT_TRUE(log.WaitForFailure());
+    EXPECT_EQ(manager.GetPhase(), MANAGER_PHASE_DOWNLOADING);
+    manager.StopAll();
+    std::this_thread::sleep_for(200ms);  // nothing more may come of a worker that gave up
+    EXPECT_EQ(log.Failures().size(), 1u);
+    EXPECT_TRUE(log.Stages().empty());
+
+    manager.StartAll();
+    ASSERT_TRUE(log.WaitForEnd());
+    EXPECT_EQ(log.Stages(),
+              (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_OK}));
+    const auto ranges = faults->RequestedRanges();
+    ASSERT_EQ(ranges.size(), 4u);
+    EXPECT_TRUE(ranges[3].starts_with("bytes=1000-")) << ranges[3];
+    EXPECT_EQ(testing_support::ReadFile(Downloads() / kProductPackage),
+              testing_support::ReadFile(Served() / kProductPackage));
+}
