@@ -4,6 +4,7 @@
 #include "app/InstallPublic.h"
 #include "app/PathHelpers.h"
 #include "app/ProgressText.h"
+#include "download/CombinedProgress.h"
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
 #include "installers/ConfigOLInteract.h"
@@ -14,27 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const wchar_t* kProgressFileName = L"progress.txt";
-
-struct WorkersProgress {
-    double percent = 0.0;
-    double speed = 0.0;
-    std::uint32_t stored = 0;
-};
-
-// Each worker's share of its package weighed by the number of packages, speeds and stored
-// bytes added up.
-WorkersProgress SumProgress(const DownloadWorkerList& workers) {
-    WorkersProgress sum;
-    for (const auto& worker : workers) {
-        double percent = 0.0, speed = 0.0;
-        std::uint32_t stored = 0;
-        worker->GetProgress(percent, speed, stored);
-        sum.percent += GetDownloadTotals().GetPackageWeight() * percent;
-        sum.speed += speed;
-        sum.stored += stored;
-    }
-    return sum;
-}
 
 _tagDownloadInfo DownloadRecord(double percent, double speed, double remainingSeconds) {
     _tagDownloadInfo record;
@@ -122,13 +102,9 @@ void CMsgManager::TickerLoop() {
 }
 
 void CMsgManager::ReportProgress() {
-    const std::uint32_t total = GetDownloadTotals().GetTotalBytes();
-    const WorkersProgress sum = SumProgress(workers);
-    // Stored bytes beyond the total (a segment file longer than planned) leave nothing to
-    // wait for rather than a wrapped-around difference.
-    const std::uint32_t missing = sum.stored < total ? total - sum.stored : 0;
-    const double remaining = sum.speed != 0.0 ? missing / sum.speed : 0.0;
-    progressSignal(DownloadRecord(sum.percent, sum.speed, remaining));
+    // Bytes stored beyond the totals leave a remaining time of 0, never a wrapped difference.
+    const CombinedProgress sum = SumWorkerProgress(workers, GetDownloadTotals());
+    progressSignal(DownloadRecord(sum.percent, sum.speed, sum.remainingSeconds));
 }
 
 void CMsgManager::ReportComplete() {
