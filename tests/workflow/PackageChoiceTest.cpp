@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "WorkflowTestSupport.h"
+#include "app/FileHelpers.h"
+#include "app/InstallPublic.h"
+#include "app/TextConversion.h"
+#include "download/DownloadFile.h"
+#include "download/DownloadTotals.h"
+#include "workflow/PackageChoice.h"
+
+using namespace workflow_tests;
+
+TEST(IsSafePackageFileName, RefusesNamesThatLeaveTheDownloadsFolder) {
+    struct Case {
+        std::wstring name;
+        bool safe;
+    };
+    const Case cases[] = {
+        {L"corvexa-setup.exe", true},
+        {L"setup 1.5 (x86).exe", true},
+        {L"..setup", true},
+        {L"", false},
+        {L".", false},
+        {L"..", false},
+        {L"a/b.exe", false},
+        {L"a\\b.exe", false},
+        {L"C:setup.exe", false},
+        {std::wstring(L"a\0b.exe", 7), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        EXPECT_EQ(IsSafePackageFileName(c.name), c.safe);
+    }
+}
+
+class PackageChoiceTest : public InstallationFixture {
+protected:
+    std::wstring DownloadPath(const std::string& name) const {
+        return FromUtf8((Downloads() / name).string());
+    }
+};
+
+TEST_F(PackageChoiceTest, RefusesWhatCannotBeInstalled) {
+    struct Case {
+        const char* name;
+        ConfigResult config;
+        bool frameworkNeeded;
+    };
+    const Case cases[] = {
+        {"empty configuration", {}, false},
+        {"product missing", {{"https://h/framework-web-installer.exe", 10}}, false},
+        {"framework needed but missing", {{"https://h/corvexa-setup.exe", 10}}, true},
+        {"size unknown", {{"https://h/corvexa-setup.exe", 0}}, false},
+        {"size unknown for the framework",
+         {{"https://h/corvexa-setup.exe", 10}, {"https://h/framework-web-installer.exe", 0}},
+         true},
+        {"name ends the path", {{"https://h/corvexa-setup/..", 10}}, false},
+        {"name with a colon", {{"https://h/corvexa-setup:1.exe", 10}}, false},
+        {"name with a backslash", {{"https://h/x\\corvexa-setup.exe", 10}}, false},
+        {"no name at all", {{"https://h/corvexa-setup/", 10}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PackageChoice choice = ChoosePackages(c.config, c.frameworkNeeded, 2);
+        EXPECT_FALSE(choice.available);
+        EXPECT_FALSE(choice.reason.empty());
+        EXPECT_TRUE(choice.workers.empty());
+        EXPECT_TRUE(choice.complete.empty());
+        EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 0u);
+    }
+}
+
+TEST_F(PackageChoiceTest, TakesTheFrameworkFirstAndTheFirstMatchingAddress) {
+    const ConfigResult config = {
+        {"https://a/corvexa-setup.exe", 100},
+        {"https://b/corvexa-setup.exe", 200},
+        {"https://c/framework-web-installer.exe", 50},
+    };
+    const PackageChoice choice = ChoosePackages(config, true, 2);
+    ASSERT_TRUE(choice.available);
+    ASSERT_EQ(choice.workers.size(), 2u);
+    EXPECT_EQ(choice.workers[0]->GetTargetPath(), DownloadPath("framework-web-installer.exe"));
+    EXPECT_EQ(choice.workers[1]->GetTargetPath(), DownloadPath("corvexa-setup.exe"));
+    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 150u);
+
+    const PackageChoice productOnly = ChoosePackages(config, false, 2);
+    ASSERT_EQ(productOnly.workers.size(), 1u);
+    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 100u);
+}
+
+TEST_F(PackageChoiceTest, ListsACompleteFileAndPlansTheRest) {
+    constexpr std::uint32_t kLarge = 100u * 1024 * 1024 + 1;
+    const std::wstring framework = DownloadPath("framework-web-installer.exe");
+    testing_support::WriteFile(ToUtf8(framework), std::string(50, 'f'));
+    SetFileTime(framework, 1700000000);
+    GetInstallPublic()->SetRemoteTime("framework-web-installer.exe", 1700000000);
+    const ConfigResult config = {
+        {"https://h/corvexa-setup.exe", kLarge},
+        {"https://h/framework-web-installer.exe", 50},
+    };
+    const PackageChoice choice = ChoosePackages(config, true, 2);
+    ASSERT_TRUE(choice.available);
+    EXPECT_EQ(choice.complete, (std::vector<std::wstring>{framework}));
+    ASSERT_EQ(choice.workers.size(), 3u);
+    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), kLarge);
+
+    // The same size with another time is not complete.
+    GetInstallPublic()->SetRemoteTime("framework-web-installer.exe", 1700000001);
+    EXPECT_EQ(ChoosePackages(config, true, 2).workers.size(), 4u);
+}
