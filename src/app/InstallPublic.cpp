@@ -57,7 +57,11 @@ std::vector<std::wstring> ReadProfileSectionBounded(const std::wstring& iniPath,
 }
 
 bool CInstallPublic::LoadConfig(const std::wstring& exeFolder) {
-    configIniPath = exeFolder + L"skin_anima/Config.ini";
+    return LoadConfigFile(exeFolder + L"skin_anima/Config.ini");
+}
+
+bool CInstallPublic::LoadConfigFile(const std::wstring& iniPath) {
+    configIniPath = iniPath;
     const std::map<std::wstring, std::wstring CInstallPublic::*> named = {
         {L"install_software_defaultdir_name", &CInstallPublic::defaultDirName},
         {L"install_software_defaultexe_name", &CInstallPublic::productExeName},

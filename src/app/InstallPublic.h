@@ -31,6 +31,8 @@ public:
 
     // Reads skin_anima/Config.ini below `exeFolder` (which ends in "/"). Always true.
     bool LoadConfig(const std::wstring& exeFolder);
+    // The same from a Config.ini elsewhere (tools that install against another server).
+    bool LoadConfigFile(const std::wstring& iniPath);
 
     std::wstring GetTempFolder();
     std::wstring GetDownloadsFolder() const;

@@ -173,11 +173,7 @@ void CMsgManager::OnSegmentFinished(const std::wstring&) {
     if (!GetMergeStream().StartMerge(
             segments, [this](const CFStream::MergeResult& packages) { OnMerged(packages); })) {
         // Another merge holds the joiner: this run cannot go on.
-        {
-            std::lock_guard merge(mergeLock);
-            mergeRunning = false;
-        }
-        mergeEnded.notify_all();
+        EndMerge();
         Finish(false);
     }
 }
@@ -195,10 +191,14 @@ void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
     }
     stageSignal(joined, MSG_STEP_DOWNLOAD);
     StartInstallers();
-    {
-        std::lock_guard merge(mergeLock);
-        mergeRunning = false;
-    }
+    EndMerge();
+}
+
+void CMsgManager::EndMerge() {
+    // Notified under the lock: once the destructor sees the merge ended, it may destroy the
+    // condition variable, so nothing may touch it after the lock is released.
+    std::lock_guard merge(mergeLock);
+    mergeRunning = false;
     mergeEnded.notify_all();
 }
 

@@ -101,6 +101,7 @@ private:
     void OnSegmentFinished(const std::wstring& targetPath);
     void OnSegmentFailed(const std::int32_t& code);
     void OnMerged(const CFStream::MergeResult& packages);
+    void EndMerge();
     void RunInstallers();
     void OnInstallerProgress(const std::wstring& label, const double& percent);
     void Finish(bool installed);

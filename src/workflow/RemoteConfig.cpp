@@ -7,6 +7,7 @@
 
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
+#include "app/PathHelpers.h"
 #include "app/TextConversion.h"
 #include "download/RemoteProbe.h"
 #include "download/TransferOptions.h"
@@ -64,6 +65,18 @@ std::string RemoteConfigAddress(const CInstallPublic& state) {
         return {};
     }
     return "https://" + ToUtf8(host->second) + kRemoteConfigPath;
+}
+
+std::string ConfiguredCaFile(const CInstallPublic& state) {
+    const auto& keys = state.GetExtraKeys();
+    const auto bundle = keys.find(L"ca_bundle");
+    if (bundle == keys.end() || bundle->second.empty()) {
+        return {};
+    }
+    if (bundle->second.front() == L'/') {
+        return ToUtf8(bundle->second);
+    }
+    return ToUtf8(ParentFolder(state.GetConfigIniPath()) + L"/" + bundle->second);
 }
 
 std::string FetchText(const std::string& url) {

@@ -21,6 +21,10 @@ inline constexpr std::size_t kMaxRemoteConfigBytes = 65536;
 // host (the fetch then fails and the installation offers the offline page).
 std::string RemoteConfigAddress(const CInstallPublic& state);
 
+// The extra authority `ca_bundle` of Config.ini names (a private package server), as an
+// absolute path: a relative name is a file of Config.ini's folder. "" when none is named.
+std::string ConfiguredCaFile(const CInstallPublic& state);
+
 // One HTTPS GET into memory, 3-second time-outs, at most 3 redirects (HTTPS only), the
 // certificate and host name verified against the system's authorities and the one of
 // GetTransferOptions(). The body, or "" when the transfer failed, the status was not 2xx or

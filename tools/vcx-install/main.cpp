@@ -1,0 +1,157 @@
+// vcx-install: the whole installation without a window, with the code the download window
+// runs: the remote configuration, the choice of packages, the segmented download, the
+// joining, the signature check, the installers in order and the final check. Each event is
+// a line on the standard output.
+//
+//   vcx-install [--config CONFIG.INI] [--install-dir DIR] [--processors N]
+//
+// CONFIG.INI defaults to skin_anima/Config.ini beside the program; its `config_host` names
+// the configuration server and `ca_bundle` an extra authority to trust. DIR defaults to
+// the base folder ($ProgramW6432, else /opt) followed by the product's folder name. N
+// replaces this machine's processor count in the segment plan.
+// Exit status: 0 installed, 1 failed (one line on the standard error says why), 2 bad
+// usage, 130 interrupted.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "InstallReport.h"
+#include "app/InstallPublic.h"
+#include "app/TextConversion.h"
+#include "download/DownloadFile.h"
+#include "download/TransferOptions.h"
+#include "installers/FrameworkCheck.h"
+#include "platform/Folders.h"
+#include "workflow/MsgManager.h"
+#include "workflow/PackageChoice.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnInterrupt(int) {
+    g_interrupted = true;
+}
+
+struct Arguments {
+    std::string configIni;
+    std::string installDir;
+    int processors = 0;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vcx-install [--config CONFIG.INI] [--install-dir DIR] [--processors N]\n");
+    return 2;
+}
+
+bool ParseArguments(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            return false;
+        }
+        if (arg == "--config") {
+            args.configIni = argv[++i];
+        } else if (arg == "--install-dir") {
+            args.installDir = argv[++i];
+        } else if (arg == "--processors") {
+            args.processors = std::atoi(argv[++i]);
+            if (args.processors < 1) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Failed(const std::string& reason) {
+    std::fprintf(stderr, "vcx-install: %s\n", reason.c_str());
+    return 1;
+}
+
+// The packages the choice took, as lines.
+void ReportChoice(InstallReport& report, const PackageChoice& choice) {
+    for (const std::wstring& path : choice.complete) {
+        report.Line("chosen    " + ToUtf8(path) + " (complete on disk, not downloaded)");
+    }
+    std::wstring lastTarget;
+    for (const auto& worker : choice.workers) {
+        if (worker->GetTargetPath() != lastTarget) {
+            lastTarget = worker->GetTargetPath();
+            report.Line("chosen    " + ToUtf8(lastTarget) + " (to download)");
+        }
+        report.Line("          segment " + ToUtf8(worker->GetSegmentPath()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (!ParseArguments(argc, argv, args)) {
+        return Usage();
+    }
+    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
+        return Failed("cannot initialise libcurl");
+    }
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+
+    CInstallPublic* state = GetInstallPublic();
+    const std::string configIni = args.configIni.empty()
+                                      ? platform::ExecutableFolder() + "skin_anima/Config.ini"
+                                      : args.configIni;
+    state->LoadConfigFile(FromUtf8(configIni));
+    state->SetInstallPath(args.installDir.empty()
+                              ? state->GetDefaultBaseDir() + state->GetDefaultDirName()
+                              : FromUtf8(args.installDir));
+    TransferOptions options = GetTransferOptions();
+    options.caFile = ConfiguredCaFile(*state);
+    SetTransferOptions(options);
+    const std::string configUrl = RemoteConfigAddress(*state);
+    if (configUrl.empty()) {
+        return Failed(configIni + " names no config_host");
+    }
+
+    InstallReport report;
+    report.Line("config    " + configUrl);
+    report.Line("folder    " + ToUtf8(state->GetInstallPath()));
+    int exitCode = 0;
+    {
+        CMsgManager manager;
+        manager.FetchConfigAsync(configUrl, [&](const ConfigResult& config) {
+            for (const auto& [address, size] : config) {
+                report.Line("package   " + address + " (" + std::to_string(size) + " bytes)");
+            }
+            const PackageChoice choice = ChoosePackages(
+                config, !IsFrameworkPresent(kRequiredFrameworkRelease), args.processors);
+            if (!choice.available) {
+                report.Fail(choice.reason);
+                return false;
+            }
+            ReportChoice(report, choice);
+            StartChosenPackages(manager, choice, report.OnProgress(), report.OnStage(),
+                                report.OnFailure(), FromUtf8(configUrl));
+            return true;
+        });
+        const auto outcome = report.Wait([] { return g_interrupted.load(); });
+        manager.Stop();
+        manager.StopAll();
+        if (outcome == InstallReport::Outcome::Running) {
+            std::fprintf(stderr, "vcx-install: interrupted\n");
+            exitCode = 130;
+        } else if (outcome == InstallReport::Outcome::Failed) {
+            exitCode = Failed(report.Reason());
+        }
+    }
+    curl_global_cleanup();
+    return exitCode;
+}
