@@ -281,7 +281,12 @@ void CMsgManager::FetchConfigAsync(const std::string& url, ResultHandler handler
     configUrl = url;
     resultHandler = std::move(handler);
     configThread = std::thread([this, url = configUrl, handler = resultHandler] {
-        const ConfigResult result = FetchRemoteConfig(url);
+        std::string failure;
+        const ConfigResult result = FetchRemoteConfig(url, &failure);
+        {
+            std::lock_guard lock(configFailureLock);
+            configFailure = std::move(failure);
+        }
         if (handler) {
             handler(result);
         }
@@ -290,6 +295,11 @@ void CMsgManager::FetchConfigAsync(const std::string& url, ResultHandler handler
 
 void CMsgManager::FetchConfig(const std::string& url) {
     FetchRemoteConfig(url);
+}
+
+std::string CMsgManager::LastConfigFailure() const {
+    std::lock_guard lock(configFailureLock);
+    return configFailure;
 }
 
 CMsgManager* GetMsgManager() {

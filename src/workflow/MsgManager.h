@@ -85,6 +85,9 @@ public:
     void FetchConfigAsync(const std::string& url, ResultHandler handler);
     // The same on the calling thread, for the offline address it records.
     void FetchConfig(const std::string& url);
+    // Why the last asynchronous fetch gave an empty map, in one line (for a log or a
+    // terminal); read it in the result handler or after it.
+    std::string LastConfigFailure() const;
 
 private:
     struct QueuedInstaller {
@@ -134,6 +137,8 @@ private:
     std::mutex installerRecordLock;
     _tagDownloadInfo installerRecord;
     // A merge calls back into the manager: the destructor waits for it.
+    mutable std::mutex configFailureLock;
+    std::string configFailure;
     std::mutex mergeLock;
     std::condition_variable mergeEnded;
     bool mergeRunning = false;

@@ -79,11 +79,17 @@ std::string ConfiguredCaFile(const CInstallPublic& state) {
     return ToUtf8(ParentFolder(state.GetConfigIniPath()) + L"/" + bundle->second);
 }
 
-std::string FetchText(const std::string& url) {
+std::string FetchText(const std::string& url, std::string* failure) {
+    const auto fail = [failure](std::string why) {
+        if (failure) {
+            *failure = std::move(why);
+        }
+        return std::string();
+    };
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
                                                                      &curl_easy_cleanup);
     if (!handle || url.empty()) {
-        return {};
+        return fail("no transfer could be made for \"" + url + "\"");
     }
     CURL* transfer = handle.get();
     Body body;
@@ -94,7 +100,7 @@ std::string FetchText(const std::string& url) {
         !ApplyPeerVerification(transfer, options) ||
         curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, "https") != CURLE_OK ||
         curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "https") != CURLE_OK) {
-        return {};
+        return fail("the transfer options were refused");
     }
     curl_easy_setopt(transfer, CURLOPT_HEADER, 0L);
     curl_easy_setopt(transfer, CURLOPT_TIMEOUT_MS, kFetchTimeoutMs);
@@ -107,13 +113,22 @@ std::string FetchText(const std::string& url) {
     curl_easy_setopt(transfer, CURLOPT_RESUME_FROM_LARGE, curl_off_t{0});
     curl_easy_setopt(transfer, CURLOPT_WRITEFUNCTION, &CollectBody);
     curl_easy_setopt(transfer, CURLOPT_WRITEDATA, &body);
-    if (curl_easy_perform(transfer) != CURLE_OK || body.tooLarge) {
-        return {};
+    const CURLcode code = curl_easy_perform(transfer);
+    if (body.tooLarge) {
+        return fail(url + ": the body is larger than " + std::to_string(kMaxRemoteConfigBytes) +
+                    " bytes");
+    }
+    if (code != CURLE_OK) {
+        return fail(url + ": libcurl code " + std::to_string(code) + ": " +
+                    curl_easy_strerror(code));
     }
     long status = 0;
     curl_easy_getinfo(transfer, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
-        return {};
+        return fail(url + ": HTTP status " + std::to_string(status));
+    }
+    if (body.bytes.empty()) {
+        return fail(url + ": the body is empty");
     }
     return std::move(body.bytes);
 }
@@ -136,9 +151,9 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
     return true;
 }
 
-ConfigResult FetchRemoteConfig(const std::string& url) {
+ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
     ConfigResult result;
-    const std::string body = FetchText(url);
+    const std::string body = FetchText(url, failure);
     CInstallPublic* state = GetInstallPublic();
     const std::wstring iniPath = state->GetTempFolder() + FromAnsi(kTemporaryName);
     std::string offlineUrl;
@@ -155,6 +170,9 @@ ConfigResult FetchRemoteConfig(const std::string& url) {
     }
     if (!offlineUrl.empty()) {
         state->SetOfflineUrl(FromUtf8(offlineUrl));
+    }
+    if (failure && result.empty() && !body.empty()) {
+        *failure = url + ": no package address in section [" + kRemoteConfigSection + "]";
     }
     return result;
 }

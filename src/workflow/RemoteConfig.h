@@ -29,7 +29,8 @@ std::string ConfiguredCaFile(const CInstallPublic& state);
 // certificate and host name verified against the system's authorities and the one of
 // GetTransferOptions(). The body, or "" when the transfer failed, the status was not 2xx or
 // the body exceeded kMaxRemoteConfigBytes: a partial or error body is never a configuration.
-std::string FetchText(const std::string& url);
+// `failure`, when given, gets the cause of an empty result in one line.
+std::string FetchText(const std::string& url, std::string* failure = nullptr);
 
 // Reads the section of the ini file at `iniPath` (UTF-8): "DownLoadUrl" sets `offlineUrl`
 // (the last one wins), "FrameworkUrl" and "CheckUpdateDownLoadUrl" add their address with
@@ -41,4 +42,5 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
 // (removed again), then a size probe of every address (which records its modification
 // time). Sets the installer state's offline address when the file names one. One fetch at
 // a time: concurrent callers wait for each other, as they share the temporary file.
-ConfigResult FetchRemoteConfig(const std::string& url);
+// `failure`, when given, gets the cause of an empty map in one line.
+ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure = nullptr);

@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
             const PackageChoice choice = ChoosePackages(
                 config, !IsFrameworkPresent(kRequiredFrameworkRelease), args.processors);
             if (!choice.available) {
-                report.Fail(choice.reason);
+                const std::string cause = config.empty() ? manager.LastConfigFailure() : "";
+                report.Fail(cause.empty() ? choice.reason : choice.reason + " (" + cause + ")");
                 return false;
             }
             ReportChoice(report, choice);
