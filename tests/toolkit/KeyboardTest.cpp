@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Headless.h"
+#include "toolkit/controls/EditClipboard.h"
 
 using namespace DuiLib;
 using headless::Pump;
@@ -300,5 +301,118 @@ TEST(FocusLookTest, AnOutlineFollowsTheKeyboardFocusUnlessTheControlHasItsOwnLoo
     EXPECT_EQ(PixelAt(manager, own.left - 2, (own.top + own.bottom) / 2), 0xFFFFFFFFu)
         << "a control with a focused look of its own gets no outline";
     EXPECT_EQ(PixelAt(manager, own.left, (own.top + own.bottom) / 2), 0xFF00FF00u);
+    window.DestroyWindow();
+}
+
+namespace {
+
+struct EditCase {
+    const char* what;
+    const char* start;  // the text, caret at its end
+    std::vector<Step> steps;
+    std::wstring text;
+    int caret;
+};
+
+const EditCase kEditCases[] = {
+    {"Left steps over a letter with its combining accent",
+     "e\u0301x",
+     {{VK_LEFT}, {VK_LEFT}},
+     L"e\u0301x",
+     0},
+    {"Right steps over it too", "e\u0301x", {{VK_HOME}, {VK_RIGHT}}, L"e\u0301x", 2},
+    {"Backspace removes the letter with its accent", "xe\u0301", {{VK_BACK}}, L"x", 1},
+    {"Delete removes the letter with its accent", "e\u0301x", {{VK_HOME}, {VK_DELETE}}, L"x", 0},
+    {"Ctrl+Left goes to word starts",
+     "one two three",
+     {{VK_LEFT, KF_CTRLDOWN}, {VK_LEFT, KF_CTRLDOWN}},
+     L"one two three",
+     4},
+    {"Ctrl+Right goes to word ends",
+     "one two three",
+     {{VK_HOME}, {VK_RIGHT, KF_CTRLDOWN}, {VK_RIGHT, KF_CTRLDOWN}},
+     L"one two three",
+     7},
+    {"Ctrl+Backspace removes a word", "one two", {{VK_BACK, KF_CTRLDOWN}}, L"one ", 4},
+    {"Ctrl+Z takes back a deletion", "abc", {{VK_BACK}, {VK_BACK}, {'Z', KF_CTRLDOWN}}, L"ab", 2},
+};
+
+class EditKeysTest : public ::testing::TestWithParam<EditCase> {};
+
+}  // namespace
+
+TEST_P(EditKeysTest, MoveAndChangeOverWholeCharacters) {
+    const EditCase& c = GetParam();
+    TestWindow window(LR"(<Window size="300,40"><Edit name="edit"/></Window>)");
+    ASSERT_TRUE(window.Open(300, 40));
+    auto* edit = static_cast<CEditUI*>(window.Find(L"edit"));
+    edit->SetText(Widen(c.start));
+    edit->SetFocus();
+    for (const Step& step : c.steps) {
+        Send(window.GetHWND(), step);
+    }
+    EXPECT_EQ(edit->GetText(), c.text) << c.what;
+    EXPECT_EQ(edit->GetCaret(), c.caret) << c.what;
+    window.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, EditKeysTest, ::testing::ValuesIn(kEditCases));
+
+TEST(EditTest, CtrlZUndoesARunOfTypingAsOneStepAndAPasteAsAnother) {
+    TestWindow window(LR"(<Window size="300,40"><Edit name="edit"/></Window>)");
+    ASSERT_TRUE(window.Open(300, 40));
+    auto* edit = static_cast<CEditUI*>(window.Find(L"edit"));
+    edit->SetFocus();
+    TestInput::Text(window.GetHWND(), "abc");
+    Pump();
+    edit->ReplaceSel(L"XY");
+    auto undo = [&] {
+        TestInput::Key(window.GetHWND(), 'Z', KF_CTRLDOWN);
+        Pump();
+        return edit->GetText();
+    };
+    EXPECT_EQ(undo(), L"abc");
+    EXPECT_EQ(undo(), L"");
+    EXPECT_EQ(undo(), L"") << "nothing more to undo";
+    EXPECT_TRUE(window.Noted("textchanged:edit"));
+    window.DestroyWindow();
+}
+
+TEST(EditTest, ASelectionBecomesThePrimarySelectionExceptInAPasswordField) {
+    TestWindow window(
+        LR"(<Window size="300,60"><VerticalLayout>
+      <Edit name="plain" height="30"/><Edit name="secret" height="30" password="true"/>
+    </VerticalLayout></Window>)");
+    ASSERT_TRUE(window.Open(300, 60));
+    auto* plain = static_cast<CEditUI*>(window.Find(L"plain"));
+    auto* secret = static_cast<CEditUI*>(window.Find(L"secret"));
+    plain->SetText(L"shown words");
+    plain->SetFocus();
+    TestInput::Key(window.GetHWND(), VK_LEFT, KF_SHIFTDOWN | KF_CTRLDOWN);
+    Pump();
+    EXPECT_EQ(GetPrimarySelectionText(), L"words");
+    secret->SetText(L"hunter2");
+    secret->SetFocus();
+    TestInput::Key(window.GetHWND(), 'A', KF_CTRLDOWN);
+    Pump();
+    EXPECT_EQ(secret->GetSelEnd() - secret->GetSelStart(), 7);
+    EXPECT_EQ(GetPrimarySelectionText(), L"words") << "a password never leaves the field";
+    window.DestroyWindow();
+}
+
+TEST(EditTest, TheCaretStopsWhileTheWindowIsInactive) {
+    TestWindow window(LR"(<Window size="300,40"><Edit name="edit"/></Window>)");
+    ASSERT_TRUE(window.Open(300, 40));
+    auto* edit = static_cast<CEditUI*>(window.Find(L"edit"));
+    edit->SetFocus();
+    ASSERT_TRUE(edit->IsFocused());
+    CPaintManagerUI& manager = window.GetPaintManager();
+    window.SendMessage(WM_KILLFOCUS);
+    EXPECT_FALSE(edit->IsFocused()) << "no caret, no focus look";
+    EXPECT_FALSE(manager.KillTimer(edit, 1)) << "the blink timer was stopped";
+    EXPECT_EQ(manager.GetFocus(), edit) << "the focus stays for when the window comes back";
+    window.SendMessage(WM_SETFOCUS);
+    EXPECT_TRUE(edit->IsFocused());
+    EXPECT_TRUE(manager.KillTimer(edit, 1)) << "blinking again";
     window.DestroyWindow();
 }

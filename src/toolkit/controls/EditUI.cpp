@@ -1,14 +1,15 @@
 #include "toolkit/controls/EditUI.h"
 
-#include <SDL.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <iostream>
 
+#include "toolkit/controls/EditClipboard.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
+#include "toolkit/render/TextBoundaries.h"
 #include "toolkit/render/TextLayout.h"
 
 namespace DuiLib {
@@ -18,29 +19,6 @@ namespace {
 constexpr UINT kCaretTimer = 1;
 constexpr UINT kCaretBlinkMs = 500;
 constexpr wchar_t kPasswordChar = L'\u25CF';
-
-// Without a display the clipboard stays inside the process.
-std::wstring& LocalClipboard() {
-    static std::wstring text;
-    return text;
-}
-
-void SetClipboard(const std::wstring& text) {
-    LocalClipboard() = text;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_SetClipboardText(Narrow(text).c_str());
-    }
-}
-
-std::wstring GetClipboard() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
-        char* text = SDL_GetClipboardText();
-        std::wstring wide = Widen(text ? text : "");
-        SDL_free(text);
-        return wide;
-    }
-    return LocalClipboard();
-}
 
 bool IsTypable(wchar_t ch) {
     return ch >= 0x20 && ch != 0x7F;
@@ -79,6 +57,7 @@ void CEditUI::SetText(std::wstring text) {
     CLabelUI::SetText(std::move(text));
     caret_ = anchor_ = static_cast<int>(GetText().size());
     scrollX_ = 0;
+    history_.Clear();
 }
 
 void CEditUI::SetSel(int start, int end) {
@@ -88,7 +67,18 @@ void CEditUI::SetSel(int start, int end) {
     }
     anchor_ = std::clamp(start, 0, length);
     caret_ = std::clamp(end, 0, length);
+    history_.EndRun();
+    SelectionChanged();
     Invalidate();
+}
+
+// What is selected becomes the X primary selection (never a password).
+void CEditUI::SelectionChanged() {
+    if (anchor_ != caret_ && !password_) {
+        SetPrimarySelectionText(
+            GetText().substr(static_cast<std::size_t>(GetSelStart()),
+                             static_cast<std::size_t>(GetSelEnd() - GetSelStart())));
+    }
 }
 
 int CEditUI::GetSelStart() const {
@@ -100,6 +90,10 @@ int CEditUI::GetSelEnd() const {
 }
 
 void CEditUI::ReplaceSel(std::wstring_view text) {
+    Replace(text, false);
+}
+
+void CEditUI::Replace(std::wstring_view text, bool typing) {
     std::wstring typed;
     for (wchar_t ch : text) {
         if (IsTypable(ch)) {
@@ -111,11 +105,13 @@ void CEditUI::ReplaceSel(std::wstring_view text) {
     int end = GetSelEnd();
     int room = std::max(maxChar_ - (static_cast<int>(current.size()) - (end - start)), 0);
     if (static_cast<int>(typed.size()) > room) {
-        typed.resize(static_cast<std::size_t>(room));
+        // Cut between whole characters, never inside one.
+        typed.resize(static_cast<std::size_t>(TextBoundaries(typed).StopAtOrBefore(room)));
     }
     if (typed.empty() && start == end) {
         return;
     }
+    history_.Record({GetText(), caret_, anchor_}, typing && start == end);
     current.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), typed);
     CLabelUI::SetText(std::move(current));
     caret_ = anchor_ = start + static_cast<int>(typed.size());
@@ -134,7 +130,21 @@ void CEditUI::MoveCaret(int to, bool extend) {
         anchor_ = caret_;
     }
     caretOn_ = true;
+    history_.EndRun();
+    SelectionChanged();
     Invalidate();
+}
+
+void CEditUI::Undo() {
+    std::optional<EditSnapshot> before = history_.Undo();
+    if (!before) {
+        return;
+    }
+    CLabelUI::SetText(std::move(before->text));
+    int length = static_cast<int>(GetText().size());
+    caret_ = std::clamp(before->caret, 0, length);
+    anchor_ = std::clamp(before->anchor, 0, length);
+    Changed();
 }
 
 std::wstring CEditUI::ShownText() const {
@@ -153,12 +163,19 @@ bool CEditUI::KeyDown(const TEventUI& event) {
     bool ctrl = (event.wKeyState & KF_CTRLDOWN) != 0;
     int length = static_cast<int>(GetText().size());
     bool hasSelection = anchor_ != caret_;
+    TextBoundaries stops(GetText());
     switch (event.wParam) {
         case VK_LEFT:
-            MoveCaret(hasSelection && !shift ? GetSelStart() : caret_ - 1, shift);
+            MoveCaret(hasSelection && !shift ? GetSelStart()
+                      : ctrl                 ? stops.PreviousWordStart(caret_)
+                                             : stops.PreviousStop(caret_),
+                      shift);
             return true;
         case VK_RIGHT:
-            MoveCaret(hasSelection && !shift ? GetSelEnd() : caret_ + 1, shift);
+            MoveCaret(hasSelection && !shift ? GetSelEnd()
+                      : ctrl                 ? stops.NextWordEnd(caret_)
+                                             : stops.NextStop(caret_),
+                      shift);
             return true;
         case VK_HOME:
             MoveCaret(0, shift);
@@ -171,9 +188,11 @@ bool CEditUI::KeyDown(const TEventUI& event) {
             if (readOnly_) {
                 return true;
             }
-            if (!hasSelection) {
-                anchor_ = event.wParam == VK_BACK ? std::max(caret_ - 1, 0)
-                                                  : std::min(caret_ + 1, length);
+            // A whole character (a letter with its accents), or with Ctrl a whole word.
+            if (!hasSelection && event.wParam == VK_BACK) {
+                anchor_ = ctrl ? stops.PreviousWordStart(caret_) : stops.PreviousStop(caret_);
+            } else if (!hasSelection) {
+                anchor_ = ctrl ? stops.NextWordEnd(caret_) : stops.NextStop(caret_);
             }
             ReplaceSel(L"");
             return true;
@@ -194,18 +213,23 @@ bool CEditUI::KeyDown(const TEventUI& event) {
             break;
         case 'C':
             if (!password_ && hasSelection) {
-                SetClipboard(selected);
+                SetClipboardText(selected);
             }
             break;
         case 'X':
             if (!password_ && hasSelection && !readOnly_) {
-                SetClipboard(selected);
+                SetClipboardText(selected);
                 ReplaceSel(L"");
             }
             break;
         case 'V':
             if (!readOnly_) {
-                ReplaceSel(GetClipboard());
+                ReplaceSel(GetClipboardText());
+            }
+            break;
+        case 'Z':
+            if (!readOnly_) {
+                Undo();
             }
             break;
         default:
@@ -240,7 +264,7 @@ void CEditUI::DoEvent(TEventUI& event) {
             return;
         case UIEVENT_CHAR:
             if (!readOnly_ && IsTypable(event.chKey)) {
-                ReplaceSel(std::wstring(1, event.chKey));
+                Replace(std::wstring(1, event.chKey), true);
             }
             return;
         case UIEVENT_SETFOCUS:

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "toolkit/controls/EditHistory.h"
 #include "toolkit/controls/LabelUI.h"
 
 namespace DuiLib {
 
 // One line of editable text with caret, selection and clipboard; characters of any script.
-// "textchanged" on every change, "return" on Enter.
+// The caret moves over whole characters (a letter and its combining accents stay together),
+// Ctrl+Left/Right by words; Ctrl+Z undoes the last change (a run of typing at once); what is
+// selected becomes the X primary selection. "textchanged" on every change, "return" on Enter.
 class CEditUI : public CLabelUI {
 public:
     CEditUI();
@@ -26,6 +29,8 @@ public:
     int GetCaret() const { return caret_; }
     // Replaces the selection with the text (typed or pasted), up to maxchar characters.
     void ReplaceSel(std::wstring_view text);
+    // Back to the text before the last change (a run of typed characters counts as one).
+    void Undo();
 
     void DoEvent(TEventUI& event) override;
 
@@ -36,6 +41,8 @@ private:
     // Whether the key meant something to the edit.
     bool KeyDown(const TEventUI& event);
     void MoveCaret(int to, bool extend);
+    void Replace(std::wstring_view text, bool typing);
+    void SelectionChanged();
     std::wstring ShownText() const;
     int CharIndexAt(int x) const;
     void Changed();
@@ -49,6 +56,7 @@ private:
     bool selecting_ = false;
     int scrollX_ = 0;
     DWORDCOLOR selBkColor_ = 0xFFB5D3FF;
+    EditHistory history_;
 };
 
 }  // namespace DuiLib

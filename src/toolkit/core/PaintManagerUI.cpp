@@ -321,8 +321,8 @@ void CPaintManagerUI::Paint() {
 
 // Around the control, just outside it, so it never covers the control's own picture.
 void CPaintManagerUI::PaintFocusOutline() {
-    if (!focusVisible_ || !focus_ || !focus_->IsVisible() || focus_->HasOwnFocusLook() ||
-        focusColor_ == 0) {
+    if (!focusVisible_ || !windowActive_ || !focus_ || !focus_->IsVisible() ||
+        focus_->HasOwnFocusLook() || focusColor_ == 0) {
         return;
     }
     const RECT& pos = focus_->GetPos();
@@ -366,8 +366,22 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         SendNotify(old, L"killfocus");
     }
     if (focus_ && focus_ == control) {
-        SendEvent(focus_, UIEVENT_SETFOCUS);
+        if (windowActive_) {
+            SendEvent(focus_, UIEVENT_SETFOCUS);
+        }
         SendNotify(focus_, L"setfocus");
+    }
+}
+
+// The focused control keeps its place while another window is active, but loses its focused
+// state meanwhile: no caret blinks (its timer stops), no focus look shows.
+void CPaintManagerUI::SetWindowActive(bool active) {
+    if (windowActive_ == active) {
+        return;
+    }
+    windowActive_ = active;
+    if (focus_) {
+        SendEvent(focus_, active ? UIEVENT_SETFOCUS : UIEVENT_KILLFOCUS);
     }
 }
 
@@ -627,6 +641,10 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
             return false;
         case WM_KILLFOCUS:
             ClosePopup();
+            SetWindowActive(false);
+            return false;
+        case WM_SETFOCUS:
+            SetWindowActive(true);
             return false;
         default:
             return false;

@@ -126,6 +126,8 @@ public:
     void SetFocus(CControlUI* control);
     // Whether the focus is shown: after keys that move it, until the next click.
     bool IsFocusVisible() const { return focusVisible_; }
+    // Whether the window is the active one (WM_SETFOCUS and WM_KILLFOCUS tell).
+    bool IsWindowActive() const { return windowActive_; }
     void SetFocusVisible(bool visible);
     // A control's own timers arrive as UIEVENT_TIMER; they do not go through the window's
     // WM_TIMER.
@@ -156,6 +158,7 @@ private:
                    wchar_t ch = 0, LPARAM keys = 0);
     bool SendKey(CControlUI* control, UIEventType type, WPARAM vk, LPARAM keys);
     bool KeyDown(WPARAM vk, LPARAM keys);
+    void SetWindowActive(bool active);
 
     HWND hwnd_ = nullptr;
     SIZE clientSize_;
@@ -178,6 +181,7 @@ private:
     bool paintPending_ = false;
     bool firstLayout_ = true;
     bool focusVisible_ = false;
+    bool windowActive_ = true;
     CControlUI* hot_ = nullptr;
     CControlUI* captured_ = nullptr;
     CControlUI* focus_ = nullptr;
