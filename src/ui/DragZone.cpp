@@ -24,6 +24,11 @@ bool ActsOnClick(const std::wstring& className, bool clickableTextDrags) {
 DuiLib::LRESULT DragZoneHitTest(const DuiLib::CWindowWnd& window,
                                 const DuiLib::CPaintManagerUI& manager, DuiLib::LPARAM lParam,
                                 bool clickableTextDrags) {
+    // An open drop-down is painted over the tree and takes the mouse first; the controls
+    // under it must not turn its clicks into a drag.
+    if (manager.GetPopup()) {
+        return DuiLib::HTCLIENT;
+    }
     const DuiLib::POINT pt =
         window.ScreenToClient({DuiLib::GET_X_LPARAM(lParam), DuiLib::GET_Y_LPARAM(lParam)});
     const DuiLib::RECT client = window.GetClientRect();

@@ -454,6 +454,14 @@ TEST_F(MainWindowTest, LabelsDragTheWindowButtonsAndLinksDoNot) {
     EXPECT_EQ(hit(POINT{325, 0}), HTCLIENT);
     EXPECT_EQ(window_->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0), 0);
     EXPECT_FALSE(window_->IsZoomed());
+
+    // The language list opens over the labels above it: choosing an item must not drag.
+    window_->ToggleCustomPanel();
+    CPaintManagerUI::PumpMessages();
+    Click(L"Languagecombo");
+    ASSERT_NE(manager.GetPopup(), nullptr);
+    const RECT list = manager.GetPopup()->GetPos();
+    EXPECT_EQ(hit(POINT{(list.left + list.right) / 2, list.top + 13}), HTCLIENT);
 }
 
 }  // namespace

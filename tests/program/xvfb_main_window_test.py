@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""Drives the real installer program's options window on an X server (Xvfb) with a window
+manager (openbox), through xdotool: the custom panel, the folder browser, the switch to
+Japanese, the opt-in, Install Now; then the quit question and the earlier-installation
+question in runs of their own. Leaves screenshots (main-window-*.png) in
+$MAIN_WINDOW_SCREENSHOT_DIR (or a temporary folder) for a person to look at."""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "toolkit"))
+from xvfb_session import Session  # noqa: E402
+
+BIN_DIR = os.environ.get("VCX_BIN_DIR", os.path.dirname(os.path.abspath(__file__)))
+PROGRAM = os.path.join(BIN_DIR, "vcx-online-installer")
+SHOTS = os.environ.get("MAIN_WINDOW_SCREENSHOT_DIR") or tempfile.mkdtemp(prefix="main-window-")
+os.makedirs(SHOTS, exist_ok=True)
+UNINSTALL_KEY = ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                 "VT-CX-5B0D8E47-C13A-4A92-B7E6-0F4C91D2E385_is1")
+# Places in the options window (client coordinates), from its layout.
+INSTALL_NOW = (325, 323)
+CUSTOM_INSTALL = (480, 489)
+CLOSE_BUTTON = (628, 20)
+# The custom panel below the 520 pixels of the window: language row, folder row, opt-in row.
+COMBO = (320, 548)
+COMBO_TOP, COMBO_BOTTOM = 534, 562
+ITEM_HEIGHT = 26
+FOLDER_EDIT = (390, 584)
+FOLDER_BUTTON = (592, 584)
+OPT_IN_BOX = (48, 617)
+# The dialogs (454 x 242): "Quitbtn"; the folder browser's OK (460 x 420).
+DIALOG_YES = (256, 203)
+BROWSER_OK = (301, 391)
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+class Run:
+    """One run of the program on the session's display, with a machine of its own."""
+
+    def __init__(self, x, machine, language="C.UTF-8"):
+        self.x = x
+        env = dict(x.env, LANG=language, LC_ALL=language, HOME=machine,
+                   VCX_REGISTRY_ROOT=os.path.join(machine, "registry"),
+                   VCX_RUNTIME_DIR=os.path.join(machine, "runtime"),
+                   ProgramW6432=os.path.join(machine, "programs"))
+        self.env = env
+        self.proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+
+    def xdo(self, *args):
+        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                              timeout=30)
+        return done.stdout.strip()
+
+    def window(self, title, timeout=60):
+        """The program's visible window of that title, once the window manager placed it."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise RuntimeError(f"the program ended ({self.proc.returncode}) before '{title}'")
+            found = self.xdo("search", "--all", "--pid", str(self.proc.pid), "--onlyvisible", "--name",
+                             f"^{title}$").split()
+            current = (found[-1], self.geometry(found[-1])) if found else None
+            if current and current == last and current[1]:
+                return current[0]
+            last = current
+            time.sleep(0.3)
+        raise RuntimeError(f"no window '{title}'")
+
+    def gone(self, title, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.xdo("search", "--all", "--pid", str(self.proc.pid), "--onlyvisible", "--name",
+                             f"^{title}$")
+            if not found:
+                return True
+            print("still there:", found, self.xdo("getwindowname", found.split()[-1]), flush=True)
+            time.sleep(0.2)
+        return False
+
+    def geometry(self, window):
+        text = self.xdo("getwindowgeometry", window)
+        found = re.search(r"Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+)", text, re.S)
+        return tuple(int(v) for v in found.groups()) if found else None
+
+    def click(self, window, point):
+        x, y, _, _ = self.geometry(window)
+        self.xdo("mousemove", "--sync", str(x + point[0]), str(y + point[1]))
+        time.sleep(0.1)
+        self.xdo("click", "1")
+        time.sleep(0.3)
+
+    def wait_height(self, window, height, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.geometry(window)[3] == height:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def screenshot(self, name):
+        time.sleep(0.4)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, f"main-window-{name}.png")],
+                       env=self.env, timeout=30)
+
+    def finish(self, timeout=30):
+        try:
+            out, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            out, err = self.proc.communicate()
+        return self.proc.returncode, out, err
+
+
+def choice(out, name):
+    found = re.search(rf"^  {name}\s+(.*)$", out, re.M)
+    return found.group(1) if found else None
+
+
+def japanese_item(skin, window_height):
+    """Where the open language list shows Japanese: the current language (English) first,
+    the others in the order of their display names; the list drops below the combo when it
+    fits in the window, else it opens above."""
+    with open(os.path.join(skin, "Language.ini"), encoding="utf-8", newline="") as ini:
+        lines = ini.read().split("\r\n")[1:]
+    names = {}
+    for line in lines:
+        if not line:
+            break
+        name, code = line.split("=")[:2]
+        names.setdefault(name, code)
+    others = [code for name, code in sorted(names.items()) if code != "en"]
+    index, count = 1 + others.index("ja"), 1 + len(others)
+    top = COMBO_BOTTOM + 1
+    if top + ITEM_HEIGHT * count > window_height:
+        top = COMBO_TOP - 1 - ITEM_HEIGHT * count
+    return (COMBO[0], top + ITEM_HEIGHT * index + ITEM_HEIGHT // 2)
+
+
+def options_run(x, machine):
+    run = Run(x, machine)
+    main = run.window("Online installation")
+    _, _, width, height = run.geometry(main)
+    check((width, height) == (650, 520), f"the options window is 650 x 520 ({width} x {height})")
+    run.screenshot("en")
+
+    run.click(main, CUSTOM_INSTALL)
+    check(run.wait_height(main, 640), "the custom panel makes the window 120 pixels taller")
+    run.screenshot("en-custom")
+
+    # The browser starts in the folder shown; OK keeps it, and the product folder follows.
+    chosen = os.path.join(machine, "chosen")
+    os.makedirs(chosen)
+    run.click(main, FOLDER_EDIT)
+    run.xdo("key", "ctrl+a")
+    run.xdo("type", "--delay", "20", chosen)
+    run.click(main, FOLDER_BUTTON)
+    browser = run.window("Select the path:")
+    run.screenshot("en-browser")
+    run.click(browser, BROWSER_OK)
+    check(run.gone("Select the path:"), "OK in the folder browser closes it")
+
+    run.click(main, COMBO)
+    time.sleep(0.3)
+    run.screenshot("en-languages")
+    run.click(main, japanese_item(os.path.join(BIN_DIR, "skin_anima"), 640))
+    run.click(main, OPT_IN_BOX)
+    run.screenshot("ja-custom")
+    run.click(main, CUSTOM_INSTALL)
+    check(run.wait_height(main, 520), "hiding the custom panel restores the height")
+    run.screenshot("ja")
+
+    run.click(main, INSTALL_NOW)
+    code, out, err = run.finish()
+    check(code == 0, f"Install Now ends the program with 0 ({code}; {err.strip()})")
+    check(choice(out, "installation folder") == chosen + "/VeltranoCorvexa",
+          f"the browser's folder with the product folder is chosen ({choice(out, 'installation folder')})")
+    check(os.path.isdir(chosen + "/VeltranoCorvexa"), "the installation folder was created")
+    check(choice(out, "language") == "ja", f"Japanese is chosen ({choice(out, 'language')})")
+    check(choice(out, "experience programme") == "no", "the opt-in was cleared")
+
+
+def quit_run(x, machine):
+    run = Run(x, machine)
+    main = run.window("Online installation")
+    run.click(main, CLOSE_BUTTON)
+    dialog = run.window("CQuitDialog")
+    mx, my, mw, mh = run.geometry(main)
+    dx, dy, dw, dh = run.geometry(dialog)
+    check(abs((dx + dw // 2) - (mx + mw // 2)) <= 1 and abs((dy + dh // 2) - (my + mh // 2)) <= 1,
+          "the quit question is centred on the options window")
+    run.screenshot("en-quit")
+    run.click(dialog, DIALOG_YES)
+    code, out, err = run.finish()
+    check(code == 0 and "Chosen" not in out, f"confirming the quit ends without a choice ({code})")
+
+
+def earlier_installation_run(x, machine):
+    subprocess.run([os.path.join(BIN_DIR, "vcx-reg"), "--view", "32", "set", "HKLM", UNINSTALL_KEY,
+                    "InstallLocation", "REG_SZ", os.path.join(machine, "old", "VeltranoCorvexa")],
+                   env=dict(os.environ, VCX_REGISTRY_ROOT=os.path.join(machine, "registry")),
+                   check=True)
+    run = Run(x, machine, language="ja_JP.UTF-8")
+    main = run.window("Online installation")
+    run.screenshot("ja-start")
+    run.click(main, INSTALL_NOW)
+    dialog = run.window("CInstallCheckDialog")
+    run.screenshot("ja-earlier-installation")
+    run.click(dialog, DIALOG_YES)
+    code, out, err = run.finish()
+    check(code == 0, f"the program ends with 0 ({code}; {err.strip()})")
+    check(choice(out, "installation folder") == os.path.join(machine, "old", "VeltranoCorvexa"),
+          f"the earlier installation's folder is kept ({choice(out, 'installation folder')})")
+    check(choice(out, "language") == "ja", "the user's Japanese is in force from the start")
+
+
+def main():
+    with Session() as x:
+        for scenario in (options_run, quit_run, earlier_installation_run):
+            with tempfile.TemporaryDirectory(prefix="vcx-main-window-") as machine:
+                try:
+                    scenario(x, machine)
+                except RuntimeError as error:
+                    check(False, f"{scenario.__name__}: {error}")
+    print(f"screenshots in {SHOTS}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
