@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "toolkit"))
-from xvfb_session import Session  # noqa: E402
+from xvfb_session import Session, check, failures  # noqa: E402
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.path.join(BIN_DIR, "vcx-online-installer")
@@ -35,14 +35,6 @@ OPT_IN_BOX = (48, 617)
 # The dialogs (454 x 242): "Quitbtn"; the folder browser's OK (460 x 420).
 DIALOG_YES = (256, 203)
 BROWSER_OK = (301, 391)
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 class Run:
