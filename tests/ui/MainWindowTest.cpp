@@ -434,6 +434,21 @@ TEST_F(MainWindowTest, TheBrowserChoiceEndsInTheProductFolder) {
     }
 }
 
+TEST_F(MainWindowTest, MaximisingFillsTheWorkAreaAndSwapsTheMaximiseAndRestoreButtons) {
+    Open();
+    const RECT before = window_->GetWindowRect();
+    window_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(window_->IsZoomed());
+    EXPECT_EQ(window_->GetWindowRect(), window_->GetMonitorWorkArea());
+    EXPECT_TRUE(Find(L"restorebtn")->IsVisible());
+    EXPECT_FALSE(Find(L"maxbtn")->IsVisible());
+    window_->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(window_->IsZoomed());
+    EXPECT_EQ(window_->GetWindowRect(), before);
+    EXPECT_FALSE(Find(L"restorebtn")->IsVisible());
+    EXPECT_TRUE(Find(L"maxbtn")->IsVisible());
+}
+
 TEST_F(MainWindowTest, LabelsDragTheWindowButtonsAndLinksDoNot) {
     Open();
     CPaintManagerUI& manager = window_->GetPaintManager();
