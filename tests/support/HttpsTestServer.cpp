@@ -58,7 +58,14 @@ std::unique_ptr<HttpsTestServer> HttpsTestServer::StartNginx(const std::filesyst
     if (!options.certificates.empty()) {
         argv.insert(argv.end(), {"--ca-dir", options.certificates.string()});
     }
+    if (options.accessLog) {
+        argv.push_back("--access-log");
+    }
     return std::unique_ptr<HttpsTestServer>(new HttpsTestServer(std::move(argv)));
+}
+
+std::unique_ptr<HttpsTestServer> HttpsTestServer::StartNginx(const std::filesystem::path& root) {
+    return StartNginx(root, NginxOptions{});
 }
 
 std::unique_ptr<HttpsTestServer> HttpsTestServer::StartFaultServer(
@@ -99,6 +106,25 @@ std::vector<std::string> HttpsTestServer::RequestedRanges() const {
         }
     }
     return ranges;
+}
+
+std::uint64_t HttpsTestServer::BodyBytesSent() const {
+    // The combined format: ... "GET /path HTTP/1.1" STATUS BYTES "referrer" "agent"
+    std::uint64_t total = 0;
+    std::istringstream log(ReadFile(state_.Path() / "access.log"));
+    for (std::string line; std::getline(log, line);) {
+        const auto requestEnd = line.find("\" ", line.find('"') + 1);
+        if (requestEnd == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(requestEnd + 2));
+        int status = 0;
+        std::uint64_t bytes = 0;
+        if (fields >> status >> bytes) {
+            total += bytes;
+        }
+    }
+    return total;
 }
 
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,11 +24,13 @@ public:
     struct NginxOptions {
         std::string limitRate;               // nginx limit_rate per connection ("10m"), or none
         std::filesystem::path certificates;  // a folder from MakeTestCertificates, or a fresh one
+        bool accessLog = false;              // keep nginx's access log (see BodyBytesSent)
     };
 
     // nginx serving the files of `root` (ranges, HEAD, Last-Modified as a real server does).
     static std::unique_ptr<HttpsTestServer> StartNginx(const std::filesystem::path& root,
-                                                       const NginxOptions& options = {});
+                                                       const NginxOptions& options);
+    static std::unique_ptr<HttpsTestServer> StartNginx(const std::filesystem::path& root);
 
     // tools/testservers/fault_server.py serving `body` under every path and answering the
     // GET requests as `scriptJson` says (see that script for the actions).
@@ -48,6 +51,9 @@ public:
     std::vector<std::string> RequestLog() const;
     // The Range header values of the GET requests, in arrival order ("bytes=a-b").
     std::vector<std::string> RequestedRanges() const;
+    // nginx started with accessLog: the body bytes it sent for every request logged so far,
+    // a cut-off transfer included (nginx logs it when the connection ends).
+    std::uint64_t BodyBytesSent() const;
 
 private:
     HttpsTestServer(std::vector<std::string> argv);

@@ -1,0 +1,48 @@
+#include "download/PackageHashCheck.h"
+
+#include "app/FileHelpers.h"
+#include "app/InstallerLog.h"
+#include "app/PackageHashes.h"
+#include "app/PathHelpers.h"
+#include "app/TextConversion.h"
+#include "download/ResumeJournal.h"
+#include "platform/FileSha256.h"
+
+namespace {
+
+// Far beyond any plan (one segment a processor); the walk stops at the first gap anyway.
+constexpr int kMaxSegmentFiles = 1024;
+
+}  // namespace
+
+PackageHashResult CheckPackageHash(const std::wstring& packagePath) {
+    const auto expected = GetExpectedSha256(FileNameOfPath(packagePath));
+    if (!expected) {
+        return PackageHashResult::NotNamed;
+    }
+    const std::string path = ToUtf8(packagePath);
+    std::string error;
+    const auto actual = platform::FileSha256(path, &error);
+    if (!actual) {
+        installer_log::Write("hash", path + ": " + error);
+        return PackageHashResult::Differs;
+    }
+    if (*actual != *expected) {
+        installer_log::Write("hash", path + ": SHA-256 " + *actual +
+                                         " differs from the configuration's " + *expected);
+        return PackageHashResult::Differs;
+    }
+    installer_log::Write("hash", path + ": SHA-256 " + *actual + " matches");
+    return PackageHashResult::Matches;
+}
+
+void DiscardRefusedPackage(const std::wstring& packagePath) {
+    RemoveFile(packagePath);
+    DiscardResume(packagePath);
+    for (int index = 0; index < kMaxSegmentFiles; ++index) {
+        if (!RemoveFile(packagePath + L"_" + std::to_wstring(index))) {
+            break;
+        }
+    }
+    installer_log::Write("hash", ToUtf8(packagePath) + ": removed with its segment files");
+}

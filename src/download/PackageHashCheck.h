@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+enum class PackageHashResult {
+    NotNamed,    // the configuration named no hash for the package: nothing to check
+    Matches,
+    Differs,     // also when the file cannot be read
+};
+
+// Hashes the package file at `packagePath` when the configuration named a SHA-256 for its
+// file name, and writes the outcome to the installer log.
+PackageHashResult CheckPackageHash(const std::wstring& packagePath);
+
+// After a package arrived with the wrong bytes: removes it, its segment files
+// ("<packagePath>_<index>", as many as there are) and its resume journal, so that the next
+// attempt fetches everything again.
+void DiscardRefusedPackage(const std::wstring& packagePath);
