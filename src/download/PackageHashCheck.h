@@ -3,9 +3,9 @@
 #include <string>
 
 enum class PackageHashResult {
-    NotNamed,    // the configuration named no hash for the package: nothing to check
+    NotNamed,  // the configuration named no hash for the package: nothing to check
     Matches,
-    Differs,     // also when the file cannot be read
+    Differs,  // also when the file cannot be read
 };
 
 // Hashes the package file at `packagePath` when the configuration named a SHA-256 for its

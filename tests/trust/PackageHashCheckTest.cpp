@@ -1,10 +1,9 @@
-#include "download/PackageHashCheck.h"
-
 #include <gtest/gtest.h>
 
 #include "app/PackageHashes.h"
 #include "app/PackageSha256.h"
 #include "app/TextConversion.h"
+#include "download/PackageHashCheck.h"
 #include "download/ResumeJournal.h"
 #include "support/TestSupport.h"
 
