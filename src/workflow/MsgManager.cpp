@@ -2,11 +2,15 @@
 
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
 #include "app/PathHelpers.h"
 #include "app/ProgressText.h"
+#include "app/TextConversion.h"
 #include "download/CombinedProgress.h"
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
+#include "download/PackageHashCheck.h"
+#include "download/ResumeJournal.h"
 #include "installers/ConfigOLInteract.h"
 #include "installers/InteractionRegistry.h"
 
@@ -184,10 +188,25 @@ void CMsgManager::OnSegmentFailed(const std::int32_t& code) {
 
 void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
     PackageFileMap joined;
+    bool refused = false;
     for (const auto& [package, lastSegment] : packages) {
+        installer_log::Write("merge", ToUtf8(package) + ": joined");
+        DiscardResume(package);
+        // Bytes that differ from the configuration's hash are never installed: the package
+        // goes, and the run ends as a failed download that fetches it again on a retry.
+        if (CheckPackageHash(package) == PackageHashResult::Differs) {
+            DiscardRefusedPackage(package);
+            refused = true;
+            continue;
+        }
         SetFileTime(package, GetInstallPublic()->GetRemoteTime(FileNameOfPath(package)));
         QueueInstaller(package);
         joined.emplace(package, lastSegment);
+    }
+    if (refused) {
+        failureSignal(kPackageHashMismatch, MSG_STEP_DOWNLOAD);
+        EndMerge();
+        return;
     }
     stageSignal(joined, MSG_STEP_DOWNLOAD);
     StartInstallers();

@@ -2,15 +2,19 @@
 
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
+#include "app/PackageHashes.h"
 #include "app/PathHelpers.h"
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
+#include "download/PackageHashCheck.h"
 #include "installers/FrameworkCheck.h"
 
 namespace {
 
 PackageChoice Unavailable(std::string reason) {
+    installer_log::Write("package", reason);
     GetDownloadTotals().ClearTotals();
     PackageChoice choice;
     choice.reason = std::move(reason);
@@ -57,9 +61,20 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             return Unavailable("the address " + address + " names no usable file");
         }
         const std::wstring path = state->GetDownloadsFolder() + fileName;
-        if (IsCompleteFile(path, size, state->GetRemoteTime(fileName))) {
+        const std::int64_t time = state->GetRemoteTime(fileName);
+        const auto hash = GetExpectedSha256(fileName);
+        installer_log::Write("package", installer_log::LoggableUrl(address) + ": " +
+                                            std::to_string(size) + " bytes, time " +
+                                            std::to_string(time) + ", SHA-256 " +
+                                            (hash ? *hash : std::string("not named")));
+        // A file with the right size and time may still hold other bytes; with a hash
+        // named, only the hash vouches for it.
+        if (IsCompleteFile(path, size, time) &&
+            CheckPackageHash(path) != PackageHashResult::Differs) {
+            installer_log::Write("package", ToUtf8(path) + ": reused");
             choice.complete.push_back(path);
         } else {
+            installer_log::Write("package", ToUtf8(path) + ": to download");
             PlanSegmentsAt(address, path, size, processors, choice.workers);
         }
     }

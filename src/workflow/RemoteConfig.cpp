@@ -2,14 +2,19 @@
 
 #include <curl/curl.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
+#include "app/PackageHashes.h"
+#include "app/PackageSha256.h"
 #include "app/PathHelpers.h"
 #include "app/TextConversion.h"
 #include "download/RemoteProbe.h"
+#include "download/TransferErrorText.h"
 #include "download/TransferOptions.h"
 #include "platform/AtomicFile.h"
 
@@ -81,6 +86,7 @@ std::string ConfiguredCaFile(const CInstallPublic& state) {
 
 std::string FetchText(const std::string& url, std::string* failure) {
     const auto fail = [failure](std::string why) {
+        installer_log::Write("configuration", why);
         if (failure) {
             *failure = std::move(why);
         }
@@ -119,6 +125,7 @@ std::string FetchText(const std::string& url, std::string* failure) {
                     " bytes");
     }
     if (code != CURLE_OK) {
+        installer_log::Write("configuration", DescribeTransferError(code, url));
         return fail(url + ": libcurl code " + std::to_string(code) + ": " +
                     curl_easy_strerror(code));
     }
@@ -130,10 +137,15 @@ std::string FetchText(const std::string& url, std::string* failure) {
     if (body.bytes.empty()) {
         return fail(url + ": the body is empty");
     }
+    installer_log::Write("configuration", installer_log::LoggableUrl(url) + ": HTTP " +
+                                              std::to_string(status) + ", " +
+                                              std::to_string(body.bytes.size()) + " bytes");
     return std::move(body.bytes);
 }
 
 bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result) {
+    // The hash keys stand beside their address keys, in any order.
+    std::map<std::wstring, std::string> addresses, hashes;
     for (const std::wstring& entry :
          ReadProfileSectionBounded(FromAnsi(iniPath), kRemoteConfigSection, kSectionChars)) {
         const std::size_t equals = entry.find(L'=');
@@ -145,7 +157,17 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
         if (key == L"DownLoadUrl") {
             offlineUrl = std::move(value);
         } else if (key == L"FrameworkUrl" || key == L"CheckUpdateDownLoadUrl") {
+            addresses[std::wstring(key)] = value;
             result.emplace(std::move(value), 0);
+        } else if (key == L"FrameworkSha256" || key == L"CheckUpdateDownLoadSha256") {
+            hashes[std::wstring(key.substr(0, key.size() - 6))] = std::move(value);
+        }
+    }
+    for (const auto& [key, value] : hashes) {
+        const auto address = addresses.find(key + L"Url");
+        const auto hash = ParsePackageSha256(ToUtf8(key) + "Sha256", value);
+        if (address != addresses.end() && hash) {
+            SetExpectedSha256(FileNameOfUrl(FromUtf8(address->second)), *hash);
         }
     }
     return true;
@@ -153,6 +175,8 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
 
 ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
     ConfigResult result;
+    ClearExpectedSha256();
+    installer_log::Write("configuration", "fetching " + installer_log::LoggableUrl(url));
     const std::string body = FetchText(url, failure);
     CInstallPublic* state = GetInstallPublic();
     const std::wstring iniPath = state->GetTempFolder() + FromAnsi(kTemporaryName);

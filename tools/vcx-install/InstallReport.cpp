@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/TextConversion.h"
+#include "download/PackageHashCheck.h"
 
 std::string FormatProgressLine(const _tagDownloadInfo& record) {
     char line[512];
@@ -53,9 +54,11 @@ CMsgManager::StageHandler InstallReport::OnStage() {
 
 CMsgManager::FailureHandler InstallReport::OnFailure() {
     return [this](const std::int32_t& code, const E_MSG_STEP&) {
-        const std::string reason = "a segment download gave up (libcurl code " +
-                                   std::to_string(code) + ": " +
-                                   curl_easy_strerror(static_cast<CURLcode>(code)) + ")";
+        const std::string reason =
+            code == kPackageHashMismatch
+                ? std::string("a package arrived with bytes other than its SHA-256 names")
+                : "a segment download gave up (libcurl code " + std::to_string(code) + ": " +
+                      curl_easy_strerror(static_cast<CURLcode>(code)) + ")";
         Line("failure   " + reason);
         End(Outcome::Failed, reason);
     };

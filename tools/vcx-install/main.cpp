@@ -3,12 +3,13 @@
 // joining, the signature check, the installers in order and the final check. Each event is
 // a line on the standard output.
 //
-//   vcx-install [--config CONFIG.INI] [--install-dir DIR] [--processors N]
+//   vcx-install [--config CONFIG.INI] [--install-dir DIR] [--processors N] [--verbose]
 //
 // CONFIG.INI defaults to skin_anima/Config.ini beside the program; its `config_host` names
 // the configuration server and `ca_bundle` an extra authority to trust. DIR defaults to
 // the base folder ($ProgramW6432, else /opt) followed by the product's folder name. N
-// replaces this machine's processor count in the segment plan.
+// replaces this machine's processor count in the segment plan. --verbose prints the lines of
+// the installer log on the standard error as well.
 // Exit status: 0 installed, 1 failed (one line on the standard error says why), 2 bad
 // usage, 130 interrupted.
 
@@ -22,6 +23,7 @@
 
 #include "InstallReport.h"
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
 #include "download/TransferOptions.h"
@@ -42,17 +44,23 @@ struct Arguments {
     std::string configIni;
     std::string installDir;
     int processors = 0;
+    bool verbose = false;
 };
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: vcx-install [--config CONFIG.INI] [--install-dir DIR] [--processors N]\n");
+                 "usage: vcx-install [--config CONFIG.INI] [--install-dir DIR] [--processors N] "
+                 "[--verbose]\n");
     return 2;
 }
 
 bool ParseArguments(int argc, char** argv, Arguments& args) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--verbose") {
+            args.verbose = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return false;
         }
@@ -73,6 +81,7 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
 }
 
 int Failed(const std::string& reason) {
+    installer_log::Write("outcome", "failed: " + reason);
     std::fprintf(stderr, "vcx-install: %s\n", reason.c_str());
     return 1;
 }
@@ -104,6 +113,12 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+    installer_log::BeginRun("vcx-install");
+    if (args.verbose) {
+        installer_log::SetEcho([](std::string_view line) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        });
+    }
 
     CInstallPublic* state = GetInstallPublic();
     const std::string configIni = args.configIni.empty()
@@ -147,10 +162,13 @@ int main(int argc, char** argv) {
         manager.Stop();
         manager.StopAll();
         if (outcome == InstallReport::Outcome::Running) {
+            installer_log::Write("outcome", "interrupted");
             std::fprintf(stderr, "vcx-install: interrupted\n");
             exitCode = 130;
         } else if (outcome == InstallReport::Outcome::Failed) {
             exitCode = Failed(report.Reason());
+        } else {
+            installer_log::Write("outcome", "installed");
         }
     }
     curl_global_cleanup();
