@@ -1,0 +1,412 @@
+#include "ui/DownloadFrame.h"
+
+#include <cwctype>
+
+#include "app/InstallPublic.h"
+#include "app/PathHelpers.h"
+#include "app/TextConversion.h"
+#include "download/DownloadFile.h"
+#include "download/DownloadTotals.h"
+#include "platform/ShellOpen.h"
+#include "toolkit/window/LayoutWindow.h"
+#include "ui/AnimLayout.h"
+#include "ui/CloseDialog.h"
+#include "ui/DownloadPages.h"
+#include "ui/DownloadUI.h"
+#include "ui/DragZone.h"
+#include "ui/SlideShow.h"
+#include "ui/WorkflowMailbox.h"
+#include "ui/WorkflowMessages.h"
+#include "workflow/MsgManager.h"
+#include "workflow/PackageChoice.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr UINT kSlidePeriodMs = 8000;
+constexpr UINT kRetryConfigMs = 500;
+constexpr UINT kFirstConfigMs = 1000;
+
+const std::vector<std::wstring> kTextControls = {L"DownloadLable",
+                                                 L"Download_PageNomal_Title",
+                                                 L"Download_PageNomal_Text",
+                                                 L"Download_PageOffline_Title",
+                                                 L"Download_PageOffline_Text",
+                                                 L"Download_PageOver_Title",
+                                                 L"Download_PageOver_Text",
+                                                 L"Download_PageError_Title",
+                                                 L"Download_PageError_Text",
+                                                 L"DownloadNow",
+                                                 L"StartNow",
+                                                 L"Offlinedownload",
+                                                 L"Restartdownload",
+                                                 L"RestartInstall",
+                                                 L"OfflinedownloadInstall"};
+
+bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::towlower(a[i]) != std::towlower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetVisibleIfPresent(CPaintManagerUI& paintManager, const wchar_t* name, bool visible) {
+    if (CControlUI* control = paintManager.FindControl(name)) {
+        control->SetVisible(visible);
+    }
+}
+
+void SetEnabledIfPresent(CPaintManagerUI& paintManager, const wchar_t* name, bool enabled) {
+    if (CControlUI* control = paintManager.FindControl(name)) {
+        control->SetEnabled(enabled);
+    }
+}
+
+}  // namespace
+
+CControlUI* CDownload::CreateControl(std::wstring_view className) {
+    if (CControlUI* panel = CreateDownloadPanel(className)) {
+        return panel;
+    }
+    if (EqualsIgnoringCase(className, L"AnimLayout")) {
+        return new AnimLayout();
+    }
+    return nullptr;
+}
+
+bool IsWebPageAddress(const std::wstring& address) {
+    for (std::wstring_view scheme : {L"http://", L"https://"}) {
+        if (address.size() > scheme.size() &&
+            EqualsIgnoringCase(std::wstring_view(address).substr(0, scheme.size()), scheme)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CDownloadFrame::CDownloadFrame() : CDownloadFrame(*GetMsgManager()) {}
+
+CDownloadFrame::CDownloadFrame(CMsgManager& manager) : manager_(manager) {
+    textControls = kTextControls;
+}
+
+CDownloadFrame::~CDownloadFrame() = default;
+
+LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            break;
+        case WM_SIZE:
+            ApplyRoundCorners(*this, paintManager);
+            break;
+        case WM_GETMINMAXINFO:
+            // The toolkit's default fills the work area of the window's screen.
+            break;
+        case WM_NCHITTEST:
+            return DragZoneHitTest(*this, paintManager, lParam, false);
+        case WM_SYSCOMMAND:
+            return OnSysCommand(message, wParam, lParam);
+        case WM_CLOSE:
+            if (!OnClose()) {
+                return 0;
+            }
+            break;
+        case WM_NCCALCSIZE:
+        case WM_NCPAINT:
+        case WM_NCLBUTTONDBLCLK:
+            return 0;
+        case WM_TIMER:
+            HandleTimer(static_cast<UINT>(wParam));
+            return 0;
+        case WM_WORKFLOW_PROGRESS:
+        case WM_WORKFLOW_STAGE:
+            OnStepMessage(wParam, lParam);
+            break;
+        case WM_WORKFLOW_FAILURE:
+            ShowOfflinePage();
+            return 0;
+        case WM_WORKFLOW_CONFIG:
+            OnConfigChosen();
+            return 0;
+        case WM_PAINT:
+            if (IsIconic()) {
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    LRESULT result = 0;
+    if (paintManager.MessageHandler(message, wParam, lParam, result)) {
+        return result;
+    }
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
+LRESULT CDownloadFrame::OnCreate() {
+    mailbox_ = std::make_shared<WorkflowMailbox>(GetHWND());
+    if (!AttachLayout(*this, paintManager, L"DownloadUI.xml", &factory_, this)) {
+        return -1;
+    }
+    SetupPanel();
+    return 0;
+}
+
+bool CDownloadFrame::OnClose() {
+    const std::int32_t phase = manager_.GetPhase();
+    CInstallPublic* state = GetInstallPublic();
+    if (phase == MANAGER_PHASE_FINISHED || phase == MANAGER_PHASE_IDLE ||
+        state->GetPageState() == 3) {
+        state->SetResult(closeResult);
+        return true;
+    }
+    // The installation is running: leaving now would leave it half done.
+    return false;
+}
+
+LRESULT CDownloadFrame::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool wasZoomed = IsZoomed();
+    const LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
+    if (IsWindow(GetHWND()) && wasZoomed != IsZoomed()) {
+        SetVisibleIfPresent(paintManager, L"maxbtn", !IsZoomed());
+        SetVisibleIfPresent(paintManager, L"restorebtn", IsZoomed());
+    }
+    return result;
+}
+
+void CDownloadFrame::SetupPanel() {
+    panel = dynamic_cast<CDownloadUI*>(paintManager.FindControl(L"DownloadCtrl"));
+    if (panel) {
+        panel->InitPanel(L"");
+    }
+    ApplyTexts();
+    SetTimer(kFirstConfigTimer, kFirstConfigMs);
+}
+
+void CDownloadFrame::HandleTimer(UINT id) {
+    switch (id) {
+        case kFirstConfigTimer:
+        case kRetryConfigTimer:
+            KillTimer(id);
+            RequestConfig();
+            break;
+        case kSlideTimer:
+            ShowNextSlide();
+            break;
+        default:
+            break;
+    }
+}
+
+void CDownloadFrame::RequestConfig() {
+    std::shared_ptr<WorkflowMailbox> mailbox = mailbox_;
+    manager_.FetchConfigAsync(
+        RemoteConfigAddress(*GetInstallPublic()),
+        [mailbox](const ConfigResult& config) { return mailbox->OnConfig(config); });
+}
+
+void CDownloadFrame::OnConfigChosen() {
+    std::optional<PackageChoice> choice = mailbox_->TakeChoice();
+    if (!choice) {
+        return;
+    }
+    if (!choice->available) {
+        ResetDownloads();
+        ShowOfflinePage();
+        return;
+    }
+    configUrl = FromUtf8(RemoteConfigAddress(*GetInstallPublic()));
+    workers = choice->workers;
+    StartWorkflow(*choice);
+    KillTimer(kSlideTimer);
+    ShowNextSlide();
+    SetTimer(kSlideTimer, kSlidePeriodMs);
+}
+
+void CDownloadFrame::StartWorkflow(const PackageChoice& choice) {
+    if (choice.AllPresent()) {
+        if (panel) {
+            panel->ResetPanel();
+        }
+        SetVisibleIfPresent(paintManager, L"AnimLayout", true);
+    }
+    std::shared_ptr<WorkflowMailbox> mailbox = mailbox_;
+    StartChosenPackages(
+        manager_, choice,
+        [mailbox](const _tagDownloadInfo& record) { mailbox->OnProgress(record); },
+        [mailbox](const PackageFileMap& packages, const E_MSG_STEP& step) {
+            mailbox->OnStage(packages, step);
+        },
+        [mailbox](const std::int32_t& code, const E_MSG_STEP& step) {
+            mailbox->OnFailure(code, step);
+        },
+        configUrl);
+}
+
+void CDownloadFrame::RestartSlideTimer() {
+    KillTimer(kSlideTimer);
+    SetTimer(kSlideTimer, kSlidePeriodMs);
+}
+
+void CDownloadFrame::ResetDownloads() {
+    configUrl.clear();
+    workers.clear();
+    manager_.ClearInstallers();
+    GetDownloadTotals().ClearTotals();
+}
+
+void CDownloadFrame::StopWorkers() {
+    for (const auto& worker : workers) {
+        worker->Stop();
+    }
+}
+
+void CDownloadFrame::OnStepMessage(WPARAM wParam, LPARAM lParam) {
+    if (!panel || !panel->GetItemAt(0)) {
+        return;
+    }
+    if (wParam == WM_WORKFLOW_PROGRESS) {
+        // The mailbox's own copy, read under its lock: the record lParam names may be
+        // rewritten by the next progress event at any moment.
+        panel->ShowProgress(mailbox_->LatestProgress());
+        return;
+    }
+    switch (static_cast<E_MSG_STEP>(lParam)) {
+        case MSG_STEP_DOWNLOAD:
+            StopWorkers();
+            panel->ResetPanel();
+            break;
+        case MSG_STEP_INSTALL_OK:
+            ShowFinishedPage();
+            break;
+        case MSG_STEP_INSTALL_FAIL:
+            ShowErrorPage();
+            break;
+        case MSG_STEP_MERGE:
+            panel->ShowWaiting();
+            break;
+    }
+}
+
+void CDownloadFrame::ShowOfflinePage() {
+    GetInstallPublic()->SetPageState(3);
+    manager_.StopAll();
+    ApplyPage(paintManager, kOfflinePage, [this] { KillTimer(kSlideTimer); });
+}
+
+void CDownloadFrame::ShowFinishedPage() {
+    ApplyPage(paintManager, kFinishedPage, [this] { KillTimer(kSlideTimer); });
+}
+
+void CDownloadFrame::ShowErrorPage() {
+    GetInstallPublic()->SetPageState(3);
+    ApplyPage(paintManager, kErrorPage, [this] { KillTimer(kSlideTimer); });
+}
+
+void CDownloadFrame::RetryDownload() {
+    GetInstallPublic()->SetPageState(1);
+    ApplyPage(paintManager, kDownloadingPage, [this] { KillTimer(kSlideTimer); });
+    if (configUrl.empty()) {
+        SetTimer(kRetryConfigTimer, kRetryConfigMs);
+        return;
+    }
+    manager_.StartAll();
+    RestartSlideTimer();
+}
+
+void CDownloadFrame::ExitInstaller() {
+    closeResult = 0;
+    manager_.Stop();
+    GetInstallPublic()->SetResult(0);
+    PostMessage(WM_CLOSE);
+}
+
+void CDownloadFrame::OpenOfflineDownload() {
+    SetEnabledIfPresent(paintManager, L"Download_Page_Error", false);
+    CInstallPublic* state = GetInstallPublic();
+    if (state->GetOfflineUrl().empty()) {
+        manager_.FetchConfig(RemoteConfigAddress(*state));
+    }
+    const std::wstring address = state->GetOfflineUrl();
+    // Only a web page: anything else the shell would run as a program.
+    if (!IsWebPageAddress(address) || !platform::ShellOpen(ToUtf8(address))) {
+        SetEnabledIfPresent(paintManager, L"Download_Page_Error", true);
+    }
+}
+
+void CDownloadFrame::LaunchProduct() {
+    const CInstallPublic* state = GetInstallPublic();
+    const std::wstring program = state->GetInstallPath() + state->GetProductExeName();
+    platform::ShellOpen(ToUtf8(program), {}, ToUtf8(ParentFolder(program)));
+}
+
+int CDownloadFrame::AskClose() {
+    CCloseDialog dialog;
+    dialog.Run(GetHWND());
+    return GetInstallPublic()->GetResult();
+}
+
+void CDownloadFrame::ShowNextSlide() {
+    ProcessSlideShow().ShowNext(paintManager);
+}
+
+void CDownloadFrame::SetSlideTexts(const std::wstring& title, const std::wstring& lineOne,
+                                   const std::wstring& lineTwo) {
+    ::SetSlideTexts(paintManager, title, lineOne, lineTwo);
+}
+
+void CDownloadFrame::Notify(TNotifyUI& msg) {
+    if (msg.sType != L"click" || !msg.pSender) {
+        return;
+    }
+    const std::wstring& name = msg.pSender->GetName();
+    if (name == L"closebtn") {
+        OnCloseClicked();
+    } else if (name == L"minbtn") {
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (name == L"Restartdownload") {
+        RetryDownload();
+    } else if (name == L"RestartInstall") {
+        ExitInstaller();
+    } else if (name == L"Offlinedownload" || name == L"OfflinedownloadInstall") {
+        OpenOfflineDownload();
+    } else if (name == L"StartNow") {
+        OnStartNowClicked();
+    }
+}
+
+void CDownloadFrame::OnCloseClicked() {
+    CInstallPublic* state = GetInstallPublic();
+    if (state->GetPageState() == 1) {
+        const int answer = AskClose();
+        if (answer == 0) {
+            return;
+        }
+        if (answer == 2) {
+            LaunchProduct();
+        }
+    }
+    closeResult = 0;
+    manager_.Stop();
+    StopWorkers();
+    state->SetResult(0);
+    PostMessage(WM_CLOSE);
+}
+
+void CDownloadFrame::OnStartNowClicked() {
+    LaunchProduct();
+    closeResult = 1;
+    manager_.Stop();
+    StopWorkers();
+    GetInstallPublic()->SetResult(1);
+    PostQuitMessage(0);
+}

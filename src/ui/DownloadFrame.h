@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "download/SegmentPlan.h"
+#include "toolkit/core/DialogBuilder.h"
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/window/WindowWnd.h"
+#include "ui/BaseImpi.h"
+
+class CDownloadUI;
+class CMsgManager;
+class WorkflowMailbox;
+struct PackageChoice;
+
+// The download window's control factory: the progress panel for "DownloadCtrl" (exact case)
+// and the slideshow for "AnimLayout" (any case).
+class CDownload : public DuiLib::IDialogBuilderCallback {
+public:
+    DuiLib::CControlUI* CreateControl(std::wstring_view className) override;
+};
+
+// The second window: asks for the remote configuration one second after it opens, starts
+// the installation the configuration allows, and shows it through four pages: downloading
+// (progress panel and slideshow), offline (retry, or fetch the package by hand), finished
+// ("StartNow") and install error. It reports through the installer state's `result`: 1
+// when the user started the product with "StartNow", else 0.
+//
+// The workflow manager's threads reach it only through posted messages (WorkflowMailbox).
+// While the installation runs and no result page shows, it cannot be closed.
+class CDownloadFrame : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public CBaseImpi {
+public:
+    static constexpr int kWidth = 650;
+    static constexpr int kHeight = 520;
+    static constexpr DuiLib::UINT kSlideTimer = 1;
+    static constexpr DuiLib::UINT kRetryConfigTimer = 2;
+    static constexpr DuiLib::UINT kFirstConfigTimer = 3;
+
+    // With the process's workflow manager, or one of the caller's (which must outlive the
+    // window's use of it).
+    CDownloadFrame();
+    explicit CDownloadFrame(CMsgManager& manager);
+    ~CDownloadFrame() override;
+
+    const wchar_t* GetWindowClassName() const override { return L"DownloadFrame"; }
+    DuiLib::LRESULT HandleMessage(DuiLib::UINT message, DuiLib::WPARAM wParam,
+                                  DuiLib::LPARAM lParam) override;
+    void OnFinalMessage(DuiLib::HWND) override {}
+    virtual void HandleTimer(DuiLib::UINT id);
+    void Notify(DuiLib::TNotifyUI& msg) override;
+
+    DuiLib::CPaintManagerUI& GetPaintManager() { return paintManager; }
+
+    void SetupPanel();
+    void RequestConfig();
+    void OnStepMessage(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
+    void ShowOfflinePage();
+    void ShowFinishedPage();
+    void ShowErrorPage();
+    void RetryDownload();
+    void ExitInstaller();
+    void OpenOfflineDownload();
+    void LaunchProduct();
+    // The close dialog's answer: 0 stay, 1 leave, 2 start the product and leave.
+    int AskClose();
+    void StopWorkers();
+    void ResetDownloads();
+    void ShowNextSlide();
+    void SetSlideTexts(const std::wstring& title, const std::wstring& lineOne,
+                       const std::wstring& lineTwo);
+
+private:
+    DuiLib::LRESULT OnCreate();
+    bool OnClose();
+    DuiLib::LRESULT OnSysCommand(DuiLib::UINT message, DuiLib::WPARAM wParam,
+                                 DuiLib::LPARAM lParam);
+    // The choice the configuration thread made: start it, or show the offline page.
+    void OnConfigChosen();
+    void StartWorkflow(const PackageChoice& choice);
+    void OnCloseClicked();
+    void OnStartNowClicked();
+    void RestartSlideTimer();
+
+    int closeResult = 0;
+    CDownloadUI* panel = nullptr;
+    DownloadWorkerList workers;
+    std::wstring configUrl;
+    CMsgManager& manager_;
+    std::shared_ptr<WorkflowMailbox> mailbox_;
+    CDownload factory_;
+};
+
+// Whether the offline page address may be handed to the browser: an http or https address,
+// nothing that the shell would run.
+bool IsWebPageAddress(const std::wstring& address);

@@ -1,0 +1,44 @@
+#include "ui/WorkflowMailbox.h"
+
+#include "toolkit/window/WindowWnd.h"
+#include "ui/WorkflowMessages.h"
+
+void WorkflowMailbox::OnProgress(const _tagDownloadInfo& record) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        latest_ = record;
+    }
+    DuiLib::PostMessage(window_, WM_WORKFLOW_PROGRESS, WM_WORKFLOW_PROGRESS,
+                        reinterpret_cast<DuiLib::LPARAM>(&latest_));
+}
+
+void WorkflowMailbox::OnStage(const PackageFileMap&, const E_MSG_STEP& step) {
+    DuiLib::PostMessage(window_, WM_WORKFLOW_STAGE, WM_WORKFLOW_STAGE, step);
+}
+
+void WorkflowMailbox::OnFailure(const std::int32_t&, const E_MSG_STEP& step) {
+    DuiLib::PostMessage(window_, WM_WORKFLOW_FAILURE, WM_WORKFLOW_FAILURE, step);
+}
+
+bool WorkflowMailbox::OnConfig(const ConfigResult& config) {
+    PackageChoice choice = ChoosePackages(config);
+    const bool available = choice.available;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        choice_ = std::move(choice);
+    }
+    DuiLib::PostMessage(window_, WM_WORKFLOW_CONFIG, WM_WORKFLOW_CONFIG, available ? 1 : 0);
+    return available;
+}
+
+_tagDownloadInfo WorkflowMailbox::LatestProgress() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return latest_;
+}
+
+std::optional<PackageChoice> WorkflowMailbox::TakeChoice() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::optional<PackageChoice> taken = std::move(choice_);
+    choice_.reset();
+    return taken;
+}
