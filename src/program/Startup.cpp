@@ -9,6 +9,7 @@
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "toolkit/core/PaintManagerUI.h"
+#include "workflow/MsgManager.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ bool RunStartup() {
 }
 
 void RunTeardown() {
+    // The manager's threads first: none may still transfer or read the installer state
+    // while the transfer library and the state go away.
+    DestroyMsgManager();
     if (g_curlInitialised) {
         curl_global_cleanup();
         g_curlInitialised = false;

@@ -3,6 +3,7 @@
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "toolkit/core/PaintManagerUI.h"
+#include "ui/DownloadFrame.h"
 #include "ui/InstallCheckDialog.h"
 #include "ui/MainWindow.h"
 
@@ -26,6 +27,30 @@ bool RunMainWindow() {
     return true;
 }
 
+// The download window where the options window was last, keeping its own size. Its lines
+// (pages and their causes) go to the standard output, for the user who started it from a
+// terminal.
+bool RunDownloadWindow() {
+    CDownloadFrame frame;
+    frame.SetReporter([](const std::string& line) {
+        std::printf("download window: %s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    if (!frame.Create(nullptr, L"Online Download", DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0,
+                      CDownloadFrame::kWidth, CDownloadFrame::kHeight)) {
+        std::fprintf(stderr,
+                     "vcx-online-installer: the download window could not be opened "
+                     "(no display, or the skin's DownloadUI.xml is missing)\n");
+        return false;
+    }
+    const WindowPoint where = GetInstallPublic()->GetWindowPos();
+    frame.SetWindowPos(where.x, where.y, 0, 0,
+                       DuiLib::SWP_NOSIZE | DuiLib::SWP_NOZORDER | DuiLib::SWP_NOACTIVATE);
+    frame.ShowWindow(true, true);
+    DuiLib::CPaintManagerUI::MessageLoop();
+    return true;
+}
+
 }  // namespace
 
 bool RunWindowSequence() {
@@ -36,11 +61,16 @@ bool RunWindowSequence() {
     if (state->GetResult() != 1) {
         return true;
     }
+    PrintChoices(stdout);
+    std::fflush(stdout);
     if (state->FindEarlierInstallationNative() || state->FindEarlierInstallationWow64()) {
         CInstallCheckDialog dialog;
         dialog.Run(nullptr);
+        if (state->GetResult() != 1) {
+            return true;
+        }
     }
-    return true;
+    return RunDownloadWindow();
 }
 
 void PrintChoices(std::FILE* out) {

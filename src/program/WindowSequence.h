@@ -3,8 +3,9 @@
 #include <cstdio>
 
 // The windows after start-up, one after another, each reporting through the installer
-// state's `result`: the options window, then, when the user went ahead and an earlier
-// installation exists, the question whether to replace it. False (with the reason on the
+// state's `result` and shown only while it is 1: the options window; when an earlier
+// installation exists, the question whether to replace it; then the download window, which
+// runs the installation, where the options window was. False (with the reason on the
 // standard error stream) when a window could not be shown at all.
 bool RunWindowSequence();
 

@@ -12,8 +12,6 @@ int main() {
         std::fflush(stdout);
         if (!RunWindowSequence()) {
             exitCode = 1;
-        } else if (GetInstallPublic()->GetResult() == 1) {
-            PrintChoices(stdout);
         }
     }
     RunTeardown();

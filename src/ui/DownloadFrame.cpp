@@ -132,6 +132,8 @@ LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             OnStepMessage(wParam, lParam);
             break;
         case WM_WORKFLOW_FAILURE:
+            Report("offline page: a download gave up (transfer result " +
+                   std::to_string(mailbox_->LastFailureCode()) + ")");
             ShowOfflinePage();
             return 0;
         case WM_WORKFLOW_CONFIG:
@@ -170,6 +172,7 @@ bool CDownloadFrame::OnClose() {
         return true;
     }
     // The installation is running: leaving now would leave it half done.
+    Report("close ignored: the installation is running");
     return false;
 }
 
@@ -220,10 +223,15 @@ void CDownloadFrame::OnConfigChosen() {
         return;
     }
     if (!choice->available) {
+        Report("offline page: " +
+               (choice->reason.empty() ? std::string("no usable configuration") : choice->reason));
         ResetDownloads();
         ShowOfflinePage();
         return;
     }
+    Report("configuration: " + std::to_string(choice->complete.size()) +
+           " package(s) already complete, " + std::to_string(choice->workers.size()) +
+           " segment(s) to download");
     configUrl = FromUtf8(RemoteConfigAddress(*GetInstallPublic()));
     workers = choice->workers;
     StartWorkflow(*choice);
@@ -282,16 +290,24 @@ void CDownloadFrame::OnStepMessage(WPARAM wParam, LPARAM lParam) {
     }
     switch (static_cast<E_MSG_STEP>(lParam)) {
         case MSG_STEP_DOWNLOAD:
+            Report("installing the downloaded packages");
             StopWorkers();
             panel->ResetPanel();
             break;
         case MSG_STEP_INSTALL_OK:
+            Report("finished page: the product is installed");
             ShowFinishedPage();
             break;
-        case MSG_STEP_INSTALL_FAIL:
+        case MSG_STEP_INSTALL_FAIL: {
+            const CInstallPublic* state = GetInstallPublic();
+            Report("error page: after the installers " +
+                   ToUtf8(state->GetInstallPath() + state->GetProductExeName()) +
+                   " does not exist");
             ShowErrorPage();
             break;
+        } break;
         case MSG_STEP_MERGE:
+            Report("joining the downloaded segments");
             panel->ShowWaiting();
             break;
     }
@@ -316,9 +332,11 @@ void CDownloadFrame::RetryDownload() {
     GetInstallPublic()->SetPageState(1);
     ApplyPage(paintManager, kDownloadingPage, [this] { KillTimer(kSlideTimer); });
     if (configUrl.empty()) {
+        Report("retry: asking for the configuration again");
         SetTimer(kRetryConfigTimer, kRetryConfigMs);
         return;
     }
+    Report("retry: resuming the downloads");
     manager_.StartAll();
     RestartSlideTimer();
 }
@@ -338,15 +356,27 @@ void CDownloadFrame::OpenOfflineDownload() {
     }
     const std::wstring address = state->GetOfflineUrl();
     // Only a web page: anything else the shell would run as a program.
-    if (!IsWebPageAddress(address) || !platform::ShellOpen(ToUtf8(address))) {
+    if (!IsWebPageAddress(address)) {
+        Report("offline download: no http or https address to open (\"" + ToUtf8(address) + "\")");
         SetEnabledIfPresent(paintManager, L"Download_Page_Error", true);
+        return;
     }
+    if (!platform::ShellOpen(ToUtf8(address))) {
+        Report("offline download: the browser could not be started for " + ToUtf8(address));
+        SetEnabledIfPresent(paintManager, L"Download_Page_Error", true);
+        return;
+    }
+    Report("offline download: opened " + ToUtf8(address));
 }
 
 void CDownloadFrame::LaunchProduct() {
     const CInstallPublic* state = GetInstallPublic();
     const std::wstring program = state->GetInstallPath() + state->GetProductExeName();
-    platform::ShellOpen(ToUtf8(program), {}, ToUtf8(ParentFolder(program)));
+    if (platform::ShellOpen(ToUtf8(program), {}, ToUtf8(ParentFolder(program)))) {
+        Report("started " + ToUtf8(program));
+    } else {
+        Report("could not start " + ToUtf8(program));
+    }
 }
 
 int CDownloadFrame::AskClose() {
@@ -356,7 +386,15 @@ int CDownloadFrame::AskClose() {
 }
 
 void CDownloadFrame::ShowNextSlide() {
-    ProcessSlideShow().ShowNext(paintManager);
+    SlideShow& slides = ProcessSlideShow();
+    slides.ShowNext(paintManager);
+    Report("slide " + std::to_string(slides.SlideNumber()));
+}
+
+void CDownloadFrame::Report(const std::string& line) const {
+    if (reporter_) {
+        reporter_(line);
+    }
 }
 
 void CDownloadFrame::SetSlideTexts(const std::wstring& title, const std::wstring& lineOne,

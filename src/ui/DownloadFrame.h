@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,12 @@ public:
 
     DuiLib::CPaintManagerUI& GetPaintManager() { return paintManager; }
 
+    // Receives one line for each thing the user should be able to read back: the pages and
+    // their causes, the package choice, the slides, what was opened or started. The program
+    // prints them; by default they go nowhere.
+    using Reporter = std::function<void(const std::string& line)>;
+    void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
+
     void SetupPanel();
     void RequestConfig();
     void OnStepMessage(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
@@ -81,6 +88,7 @@ private:
     void OnCloseClicked();
     void OnStartNowClicked();
     void RestartSlideTimer();
+    void Report(const std::string& line) const;
 
     int closeResult = 0;
     CDownloadUI* panel = nullptr;
@@ -89,6 +97,7 @@ private:
     CMsgManager& manager_;
     std::shared_ptr<WorkflowMailbox> mailbox_;
     CDownload factory_;
+    Reporter reporter_;
 };
 
 // Whether the offline page address may be handed to the browser: an http or https address,

@@ -16,7 +16,8 @@ void WorkflowMailbox::OnStage(const PackageFileMap&, const E_MSG_STEP& step) {
     DuiLib::PostMessage(window_, WM_WORKFLOW_STAGE, WM_WORKFLOW_STAGE, step);
 }
 
-void WorkflowMailbox::OnFailure(const std::int32_t&, const E_MSG_STEP& step) {
+void WorkflowMailbox::OnFailure(const std::int32_t& code, const E_MSG_STEP& step) {
+    lastFailureCode_.store(code);
     DuiLib::PostMessage(window_, WM_WORKFLOW_FAILURE, WM_WORKFLOW_FAILURE, step);
 }
 

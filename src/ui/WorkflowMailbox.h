@@ -30,6 +30,8 @@ public:
 
     // The latest progress record: a whole copy, never one being written.
     _tagDownloadInfo LatestProgress() const;
+    // The transfer code of the last download that gave up.
+    std::int32_t LastFailureCode() const { return lastFailureCode_.load(); }
     // The choice the last WM_WORKFLOW_CONFIG announced, once.
     std::optional<PackageChoice> TakeChoice();
 
@@ -38,4 +40,5 @@ private:
     mutable std::mutex lock_;
     _tagDownloadInfo latest_;
     std::optional<PackageChoice> choice_;
+    std::atomic<std::int32_t> lastFailureCode_{0};
 };

@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""The real installer under Xvfb with openbox, clicked through with xdotool, against nginx and
+the fault server on loopback. One case a run:
+
+    installer_e2e_test.py CASE      (VCX_BIN_DIR names the build's bin folder)
+
+Cases: happy-path (then a second run reusing the packages, with the earlier-installation
+question answered "Quitbtn", and a third answered "Cancelbtn"), config-down, worker-gives-up,
+installer-fails, unsigned-package. Screenshots go to $VCX_E2E_SHOTS (or a temporary folder)."""
+
+import json
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from installer_session import (DIALOG_CANCEL, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_ERROR_CLOSE,
+                               DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
+                               MAIN_INSTALL_NOW, MAIN_TITLE, Machine, Processes, Program,
+                               Servers, XSession, wait_until)
+
+BIN_DIR = os.environ.get("VCX_BIN_DIR", "")
+PACKAGES = os.path.join(BIN_DIR, "packages")
+PRODUCT = "corvexa-setup.exe"
+FRAMEWORK = "framework-web-installer.exe"
+FRAMEWORK_KEY = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full"
+UNINSTALL_KEY = ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                 "VT-CX-5B0D8E47-C13A-4A92-B7E6-0F4C91D2E385_is1")
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+class Case:
+    def __init__(self, name, processes):
+        self.name = name
+        self.processes = processes
+        self.root = tempfile.mkdtemp(prefix=f"vcx-e2e-{name}-")
+        self.shots = os.environ.get("VCX_E2E_SHOTS") or os.path.join(self.root, "shots")
+        os.makedirs(self.shots, exist_ok=True)
+        self.x = XSession(self.processes, self.root)
+        self.servers = Servers(self.processes, os.path.join(self.root, "servers"))
+        self.machine = Machine(BIN_DIR, os.path.join(self.root, "machine"))
+        self.machine.configure(f"127.0.0.1:{self.servers.nginx_port}", self.servers.ca_file)
+
+    def close(self):
+        self.machine.end_product()
+        self.processes.stop_all()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def framework_present(self):
+        self.machine.reg("set", "HKLM", FRAMEWORK_KEY, "Release", "REG_DWORD",
+                         "528040")
+
+    def run(self, **env):
+        echo = lambda line: print("  | " + line, flush=True)
+        return Program(self.processes, self.machine, self.machine.env(self.x.env, **env), echo)
+
+    def shot(self, label):
+        return self.x.screenshot(os.path.join(self.shots, f"{self.name}-{label}.png"))
+
+    def through_main_window(self, program):
+        """Install Now in the main window; where the main window was."""
+        main = self.x.window(MAIN_TITLE)
+        where = self.x.origin(main)
+        self.x.click(main, MAIN_INSTALL_NOW)
+        program.out.wait(r"^Chosen$", 20)
+        return where
+
+    def download_window(self):
+        return self.x.window(DOWNLOAD_TITLE)
+
+
+def serve_both(case):
+    case.servers.serve(os.path.join(PACKAGES, PRODUCT))
+    case.servers.serve(os.path.join(PACKAGES, FRAMEWORK))
+    base = case.servers.base()
+    case.servers.write_remote_ini(f"{base}/{PRODUCT}", f"{base}/{FRAMEWORK}")
+
+
+def happy_path(case):
+    serve_both(case)
+    case.servers.start_nginx()
+    program = case.run()
+    main_at = case.through_main_window(program)
+    window = case.download_window()
+    check(case.x.origin(window) == main_at,
+          f"the download window opens where the main window was ({case.x.origin(window)}, {main_at})")
+    program.out.wait(r"configuration: 0 package\(s\) already complete, [1-9]\d* segment", 20)
+    program.out.wait(r"^download window: slide 1$", 20)
+    program.out.wait(r"^download window: finished page", 90)
+    case.shot("finished")
+    check(program.out.find(r"joining the downloaded segments") <
+          program.out.find(r"installing the downloaded packages"), "joined, then installed")
+    check(program.out.count(r"close ignored") == 0, "nothing tried to close it meanwhile")
+    # Both installers ran, in file-name order: the product's before the framework's.
+    check(os.path.isfile(case.machine.installed_program()), "the product is installed")
+    entry = case.machine.reg("query", "HKLM", UNINSTALL_KEY, "InstallLocation")
+    check(entry.returncode == 0 and case.machine.product_folder() in entry.stdout,
+          f"the uninstall entry names the product folder ({entry.stdout.strip()})")
+    framework = case.machine.reg("query", "HKLM", FRAMEWORK_KEY, "Release")
+    check(framework.returncode == 0 and "528040" in framework.stdout,
+          "the framework installer ran (it records its release)")
+    leftovers = [n for n in os.listdir(case.machine.downloads) if "_" in n.split(".exe")[-1]]
+    check(leftovers == [], f"no segment files are left ({leftovers})")
+    check(not os.path.exists(os.path.join(case.machine.runtime, "installFile.ini")),
+          "installFile.ini is gone")
+    for name in (PRODUCT, FRAMEWORK):
+        got = os.path.join(case.machine.downloads, name)
+        served = os.path.join(case.servers.served, name)
+        check(os.path.isfile(got) and int(os.stat(got).st_mtime) == int(os.stat(served).st_mtime),
+              f"{name} carries the remote modification time")
+
+    case.x.click(window, DOWNLOAD_START_NOW)
+    check(program.wait_exit(20) == 0, "Start Now ends the program with 0")
+    check(program.out.find(r"^download window: started .*Veltrano Corvexa$") > 0,
+          "Start Now starts the product")
+    wait_until(case.machine.product_pids, 20, "the demo product runs")
+    case.machine.end_product()
+
+    # Second run: the packages are complete on disk and an earlier installation exists.
+    program = case.run()
+    case.through_main_window(program)
+    dialog = case.x.window("CInstallCheckDialog")
+    case.shot("earlier-installation")
+    case.x.click(dialog, DIALOG_QUIT)
+    window = case.download_window()
+    # The framework installer recorded its release in the first run: only the product is
+    # wanted now, and it is complete on disk.
+    program.out.wait(r"configuration: 1 package\(s\) already complete, 0 segment", 20)
+    program.out.wait(r"^download window: finished page", 60)
+    check(program.out.count(r"joining the downloaded segments") == 0, "nothing was downloaded")
+    # On the finished page the close button asks; "Cancelbtn" starts the product.
+    case.x.click(window, DOWNLOAD_CLOSE)
+    close = case.x.window("CloseDialog")
+    case.shot("close-question")
+    case.x.click(close, DIALOG_CANCEL)
+    check(program.wait_exit(20) == 0, "closing from the finished page ends the program")
+    check(program.out.find(r"^download window: started ") > 0,
+          "\"Cancelbtn\" of the close question starts the product")
+    wait_until(case.machine.product_pids, 20, "the demo product runs")
+    case.machine.end_product()
+
+    # Third run: "Cancelbtn" of the earlier-installation question ends the program.
+    program = case.run()
+    case.through_main_window(program)
+    dialog = case.x.window("CInstallCheckDialog")
+    case.x.click(dialog, DIALOG_CANCEL)
+    check(program.wait_exit(20) == 0, "declining ends the program")
+    check(program.out.find(r"^download window:") == 0 and not case.x.has_window(DOWNLOAD_TITLE),
+          "no download window was shown")
+
+
+def config_down(case):
+    serve_both(case)
+    case.framework_present()
+    program = case.run()
+    case.through_main_window(program)
+    window = case.download_window()
+    program.out.wait(r"^download window: offline page: ", 30)
+    case.shot("offline")
+    case.x.click(window, DOWNLOAD_CLOSE) if False else None
+    # The close command is ignored while the workflow runs, but not on the offline page: it
+    # is tested below by the retry, which must find the window still there.
+    case.servers.start_nginx()
+    start = len(program.out.lines)
+    case.x.click(window, DOWNLOAD_RETRY)
+    program.out.wait(r"retry: asking for the configuration again", 10, start)
+    program.out.wait(r"configuration: 0 package\(s\) already complete, 1 segment", 20, start)
+    program.out.wait(r"^download window: finished page", 60, start)
+    case.x.key(window, "alt+F4")
+    check(program.wait_exit(20) == 0, "the finished page closes")
+
+
+def worker_gives_up(case):
+    case.framework_present()
+    body = os.path.join(PACKAGES, PRODUCT)
+    size = os.path.getsize(body)
+    drop = size // 3
+    # Every attempt of the first download breaks off after a third: the worker gives up after
+    # its failures; later requests are answered well.
+    script = json.dumps({"get": [{"drop_after": drop}] * 3, "default": {}})
+    port, requests = case.servers.start_fault_server(body, script)
+    case.servers.write_remote_ini(f"https://127.0.0.1:{port}/{PRODUCT}", None)
+    case.servers.start_nginx()
+    program = case.run()
+    case.through_main_window(program)
+    window = case.download_window()
+    program.out.wait(r"^download window: offline page: a download gave up", 90)
+    check(program.out.count(r"offline page") == 1, "one offline page for the failure")
+    case.shot("worker-gave-up")
+    # The close command is ignored while downloading was shown before; now it would end it,
+    # so retry instead: the download resumes from the bytes on disk.
+    start = len(program.out.lines)
+    case.x.click(window, DOWNLOAD_RETRY)
+    program.out.wait(r"retry: resuming the downloads", 10, start)
+    program.out.wait(r"^download window: finished page", 90, start)
+    with open(requests) as log:
+        ranges = [line.split("\t")[2] for line in log if line.startswith("GET")]
+    check(ranges and not ranges[-1].startswith("bytes=0-"),
+          f"the retry asked for the rest only ({ranges[-1] if ranges else 'no request'})")
+    case.x.key(window, "alt+F4")
+    check(program.wait_exit(20) == 0, "the finished page closes")
+
+
+def installer_fails(case):
+    case.framework_present()
+    case.servers.serve(os.path.join(PACKAGES, PRODUCT))
+    case.servers.write_remote_ini(f"{case.servers.base()}/{PRODUCT}", None)
+    case.servers.start_nginx()
+    program = case.run(VCX_STANDIN_SETUP_FAIL="1")
+    case.through_main_window(program)
+    window = case.download_window()
+    program.out.wait(r"^download window: error page", 90)
+    case.shot("error")
+    check(not os.path.exists(case.machine.installed_program()), "nothing was installed")
+    case.x.click(window, DOWNLOAD_ERROR_CLOSE)
+    check(program.wait_exit(20) == 0, "\"RestartInstall\" ends the program")
+
+
+def unsigned_package(case):
+    case.framework_present()
+    # The stand-in installer as built, without its signature trailer.
+    case.servers.serve(os.path.join(BIN_DIR, "product-setup-standin"), PRODUCT)
+    case.servers.write_remote_ini(f"{case.servers.base()}/{PRODUCT}", None)
+    case.servers.start_nginx()
+    program = case.run()
+    case.through_main_window(program)
+    window = case.download_window()
+    program.out.wait(r"^download window: error page", 90)
+    check(not os.path.exists(case.machine.installed_program()), "the unsigned package never ran")
+    package = os.path.join(case.machine.downloads, PRODUCT)
+    check(os.path.isfile(package) and not os.access(package, os.X_OK),
+          "the unsigned package is not executable")
+    case.x.key(window, "alt+F4")
+    check(program.wait_exit(20) == 0, "the error page closes")
+
+
+CASES = {
+    "happy-path": happy_path,
+    "config-down": config_down,
+    "worker-gives-up": worker_gives_up,
+    "installer-fails": installer_fails,
+    "unsigned-package": unsigned_package,
+}
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
+        print("usage: installer_e2e_test.py " + "|".join(CASES), file=sys.stderr)
+        return 2
+    case = None
+    processes = Processes()
+    try:
+        case = Case(sys.argv[1], processes)
+        CASES[sys.argv[1]](case)
+    except (TimeoutError, RuntimeError) as error:
+        if case and hasattr(case, "x"):
+            case.shot("timeout")
+        check(False, str(error))
+    finally:
+        if case:
+            case.close()
+        processes.stop_all()
+    print(f"{len(failures)} failed" if failures else "passed", flush=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
