@@ -17,7 +17,7 @@ import time
 
 from installer_session import (DIALOG_CANCEL, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_ERROR_CLOSE,
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
-                               MAIN_INSTALL_NOW, MAIN_TITLE, Machine, Processes, Program,
+                               MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Processes, Program,
                                Servers, XSession, wait_until)
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", "")
@@ -25,8 +25,6 @@ PACKAGES = os.path.join(BIN_DIR, "packages")
 PRODUCT = "corvexa-setup.exe"
 FRAMEWORK = "framework-web-installer.exe"
 FRAMEWORK_KEY = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full"
-UNINSTALL_KEY = ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                 "VT-CX-5B0D8E47-C13A-4A92-B7E6-0F4C91D2E385_is1")
 failures = []
 
 
@@ -44,9 +42,14 @@ class Case:
         self.root = tempfile.mkdtemp(prefix=f"vcx-e2e-{name}-")
         self.shots = os.environ.get("VCX_E2E_SHOTS") or os.path.join(self.root, "shots")
         os.makedirs(self.shots, exist_ok=True)
-        self.x = XSession(self.processes, self.root)
-        self.servers = Servers(self.processes, os.path.join(self.root, "servers"))
-        self.machine = Machine(BIN_DIR, os.path.join(self.root, "machine"))
+        try:
+            self.x = XSession(self.processes, self.root)
+            self.servers = Servers(self.processes, os.path.join(self.root, "servers"))
+            self.machine = Machine(BIN_DIR, os.path.join(self.root, "machine"))
+        except BaseException:
+            processes.stop_all()
+            shutil.rmtree(self.root, ignore_errors=True)
+            raise
         self.machine.configure(f"127.0.0.1:{self.servers.nginx_port}", self.servers.ca_file)
 
     def close(self):
@@ -70,7 +73,7 @@ class Case:
         main = self.x.window(MAIN_TITLE)
         where = self.x.origin(main)
         self.x.click(main, MAIN_INSTALL_NOW)
-        program.out.wait(r"^Chosen$", 20)
+        program.out.wait(r"^Chosen$", 60)
         return where
 
     def download_window(self):
@@ -92,7 +95,7 @@ def happy_path(case):
     window = case.download_window()
     check(case.x.origin(window) == main_at,
           f"the download window opens where the main window was ({case.x.origin(window)}, {main_at})")
-    program.out.wait(r"configuration: 0 package\(s\) already complete, [1-9]\d* segment", 20)
+    program.out.wait(r"configuration: 0 package\(s\) already complete, [1-9]\d* segment", 60)
     program.out.wait(r"^download window: slide 1$", 20)
     program.out.wait(r"^download window: finished page", 90)
     case.shot("finished")
@@ -133,7 +136,7 @@ def happy_path(case):
     window = case.download_window()
     # The framework installer recorded its release in the first run: only the product is
     # wanted now, and it is complete on disk.
-    program.out.wait(r"configuration: 1 package\(s\) already complete, 0 segment", 20)
+    program.out.wait(r"configuration: 1 package\(s\) already complete, 0 segment", 60)
     program.out.wait(r"^download window: finished page", 60)
     check(program.out.count(r"joining the downloaded segments") == 0, "nothing was downloaded")
     # On the finished page the close button asks; "Cancelbtn" starts the product.
@@ -160,20 +163,26 @@ def happy_path(case):
 def config_down(case):
     serve_both(case)
     case.framework_present()
+    # With the server down the offline page comes; there the close command ends the program.
     program = case.run()
     case.through_main_window(program)
     window = case.download_window()
-    program.out.wait(r"^download window: offline page: ", 30)
+    program.out.wait(r"^download window: offline page: ", 60)
     case.shot("offline")
-    case.x.click(window, DOWNLOAD_CLOSE) if False else None
-    # The close command is ignored while the workflow runs, but not on the offline page: it
-    # is tested below by the retry, which must find the window still there.
+    case.x.key(window, "alt+F4")
+    check(program.wait_exit(20) == 0, "the close command ends the program on the offline page")
+
+    # Again, and this time the server comes back before "Restartdownload".
+    program = case.run()
+    case.through_main_window(program)
+    window = case.download_window()
+    program.out.wait(r"^download window: offline page: ", 60)
     case.servers.start_nginx()
     start = len(program.out.lines)
     case.x.click(window, DOWNLOAD_RETRY)
     program.out.wait(r"retry: asking for the configuration again", 10, start)
-    program.out.wait(r"configuration: 0 package\(s\) already complete, 1 segment", 20, start)
-    program.out.wait(r"^download window: finished page", 60, start)
+    program.out.wait(r"configuration: 0 package\(s\) already complete, 1 segment", 60, start)
+    program.out.wait(r"^download window: finished page", 90, start)
     case.x.key(window, "alt+F4")
     check(program.wait_exit(20) == 0, "the finished page closes")
 
@@ -192,11 +201,14 @@ def worker_gives_up(case):
     program = case.run()
     case.through_main_window(program)
     window = case.download_window()
+    # The worker's retries take seconds: the close command comes while it downloads.
+    program.out.wait(r"^download window: slide 1$", 60)
+    case.x.key(window, "alt+F4")
+    program.out.wait(r"^download window: close ignored: the installation is running", 20)
     program.out.wait(r"^download window: offline page: a download gave up", 90)
     check(program.out.count(r"offline page") == 1, "one offline page for the failure")
     case.shot("worker-gave-up")
-    # The close command is ignored while downloading was shown before; now it would end it,
-    # so retry instead: the download resumes from the bytes on disk.
+    # "Restartdownload": the download resumes from the bytes on disk.
     start = len(program.out.lines)
     case.x.click(window, DOWNLOAD_RETRY)
     program.out.wait(r"retry: resuming the downloads", 10, start)

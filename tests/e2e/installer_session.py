@@ -32,6 +32,10 @@ DOWNLOAD_RETRY = (208, 460)
 DOWNLOAD_OFFLINE = (417, 460)
 DOWNLOAD_ERROR_CLOSE = (208, 460)
 
+# The uninstall entry the product's installer writes (32-bit view).
+UNINSTALL_KEY = ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                 "VT-CX-5B0D8E47-C13A-4A92-B7E6-0F4C91D2E385_is1")
+
 MAIN_TITLE = "Online installation"
 DOWNLOAD_TITLE = "Online Download"
 
@@ -85,15 +89,23 @@ def stop(proc, timeout=10):
 
 
 class XSession:
-    """Xvfb on a free display with openbox running, until stop()."""
+    """Xvfb on a display of its choosing with openbox running; Processes ends both."""
 
     def __init__(self, processes, log_dir, width=1280, height=800):
         self.processes = processes
-        self.display = self._free_display()
+        # Xvfb picks a free display itself and names it on a pipe: choosing a number here
+        # would race with other servers starting on the machine.
+        read_end, write_end = os.pipe()
+        processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                         f"{width}x{height}x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as named:
+            self.display = int(named.readline().strip() or -1)
+        if self.display < 0:
+            raise RuntimeError("Xvfb did not start")
         self.env = dict(os.environ, DISPLAY=f":{self.display}")
         self.env.pop("SDL_VIDEODRIVER", None)
-        processes.start(["Xvfb", f":{self.display}", "-screen", "0", f"{width}x{height}x24",
-                         "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True)
                    .returncode == 0, 30, "Xvfb answers")
         # The window manager first: it must place and decorate nothing before the program.
@@ -102,14 +114,6 @@ class XSession:
         wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
             text=True).stdout, 30, "openbox runs")
-
-    @staticmethod
-    def _free_display():
-        for number in range(120 + os.getpid() % 200, 600):
-            if not os.path.exists(f"/tmp/.X{number}-lock") and \
-                    not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                return number
-        raise RuntimeError("no free display number")
 
     def xdo(self, *args):
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
