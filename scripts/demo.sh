@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds the installer and shows what exists of it today: start-up (skin folder, Config.ini,
-# earlier installation, framework release) and teardown, then the whole installation without
-# a window (vcx-install) against the local package server: the remote configuration, the
-# segmented download of both signed packages, the joining, the signature check, the
-# framework's and the product's installers in order, and the final check.
+# The demo: builds the installer and its signed stand-in packages, serves the packages and the
+# remote configuration from nginx on loopback over HTTPS with a certificate authority made for
+# the run (scripts/package-server.sh), points `config_host` and `ca_bundle` of the build's
+# Config.ini at that server, and runs the installer.
+#
+# On a display (DISPLAY set) the installer opens there for you to click through; it installs
+# for real (/opt/VeltranoCorvexa as root, ~/Downloads, the registry store). Without one it
+# runs under Xvfb with openbox on private folders, is clicked through with xdotool in English
+# and Japanese, and leaves a screenshot of every page in the folder it names at the end
+# ($VCX_DEMO_SHOTS, default ./demo-screenshots). The server is stopped at the end either way;
+# nothing is left running.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,15 +19,16 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVCX_BUILD_BE
 cmake --build "$build" -j "$(nproc)" --target vcx-online-installer vcx-install vcx-reg \
   vcx_packages vcx_skin package-signer demo-product product-setup-standin framework-web-standin
 
-echo
-"$build/bin/vcx-online-installer"
-
-state=$(mktemp -d)
-trap 'scripts/package-server.sh stop "$state"; rm -rf "$state"' EXIT
-# A rate limit per connection, so that the download lasts long enough to show its progress.
-read -r _ port ca config < <(scripts/package-server.sh start "$build" "$state" --limit-rate 256k)
-echo
-echo "Local package server: https://127.0.0.1:$port/ (its CA: $ca)"
-echo "Configuration for it: $config"
-echo
-"$build/bin/vcx-install" --config "$config"
+if [[ -n ${DISPLAY:-} ]]; then
+  state=$(mktemp -d)
+  trap 'scripts/package-server.sh stop "$state"; rm -rf "$state"' EXIT
+  read -r _ port ca _ < <(scripts/package-server.sh start "$build" "$state" \
+    --write-config "$build/bin/skin_anima/Config.ini")
+  echo "Package server: https://127.0.0.1:$port/ (its authority: $ca)"
+  echo "Starting the installer on $DISPLAY"
+  "$build/bin/vcx-online-installer"
+else
+  shots=${VCX_DEMO_SHOTS:-$PWD/demo-screenshots}
+  echo "No display: the installer runs under Xvfb with openbox, clicked through with xdotool"
+  python3 scripts/demo_xvfb.py "$build/bin" "$shots"
+fi

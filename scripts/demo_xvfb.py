@@ -14,6 +14,7 @@ fails (error page). Nothing is left running."""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -30,6 +31,13 @@ LANGUAGES = {"en": "en_US.UTF-8", "ja": "ja_JP.UTF-8"}
 
 def say(line):
     print(line, flush=True)
+
+
+def slide_area(path, window_origin):
+    """The pixels of the download window's slideshow in a screenshot."""
+    x0, y0 = window_origin
+    return subprocess.run(["convert", path, "-crop", f"650x328+{x0}+{y0 + 40}", "rgb:-"],
+                          capture_output=True, timeout=30).stdout
 
 
 def run_language(code, bin_dir, shots, processes):
@@ -51,6 +59,7 @@ def run_language(code, bin_dir, shots, processes):
         def shot(label):
             path = x.screenshot(os.path.join(shots, f"{code}-{label}.png"))
             say(f"  {os.path.basename(path)}")
+            return path
 
         def start(**extra):
             return Program(processes, machine, dict(env, **extra))
@@ -63,11 +72,27 @@ def run_language(code, bin_dir, shots, processes):
         x.click(main, MAIN_INSTALL_NOW)
         window = x.window(DOWNLOAD_TITLE)
         cursor = program.out.wait(r"^download window: slide 1$", 60)
-        shot("02-downloading-slide-1")
-        # The next slide comes 8 s after this one's transition ended: catch the next one.
-        time.sleep(8.25)
-        shot("03-transition-1-to-2")
-        for number in (2, 3, 4):
+        slide_one = shot("02-downloading-slide-1")
+        # The next transition starts 8 s after this one ended: screenshots in a row from just
+        # before it until slide 2 is reported; one whose slide area is neither slide shows a
+        # frame of the transition.
+        time.sleep(7.6)
+        burst = []
+        while not program.out.find(r"^download window: slide 2$", cursor) and len(burst) < 40:
+            burst.append(x.screenshot(os.path.join(root, f"burst-{len(burst):02d}.png")))
+        cursor = program.out.wait(r"^download window: slide 2$", 30, cursor)
+        slide_two = shot("04-slide-2")
+        where = x.origin(window)
+        ends = {slide_area(slide_one, where), slide_area(slide_two, where)}
+        between = [path for path in burst if slide_area(path, where) not in ends]
+        if between:
+            shutil.copy(between[len(between) // 2],
+                        os.path.join(shots, f"{code}-03-transition-1-to-2.png"))
+            say(f"  {code}-03-transition-1-to-2.png ({len(between)} of {len(burst)} "
+                "screenshots caught the transition)")
+        else:
+            say(f"  no screenshot of {len(burst)} caught the transition between slides 1 and 2")
+        for number in (3, 4):
             cursor = program.out.wait(
                 rf"^download window: (slide {number}|finished page)", 40, cursor)
             if "finished" in program.out.lines[cursor - 1]:

@@ -212,9 +212,12 @@ void CDownloadFrame::HandleTimer(UINT id) {
 
 void CDownloadFrame::RequestConfig() {
     std::shared_ptr<WorkflowMailbox> mailbox = mailbox_;
+    CMsgManager* manager = &manager_;
     manager_.FetchConfigAsync(
-        RemoteConfigAddress(*GetInstallPublic()),
-        [mailbox](const ConfigResult& config) { return mailbox->OnConfig(config); });
+        RemoteConfigAddress(*GetInstallPublic()), [mailbox, manager](const ConfigResult& config) {
+            return mailbox->OnConfig(config,
+                                     config.empty() ? manager->LastConfigFailure() : std::string());
+        });
 }
 
 void CDownloadFrame::OnConfigChosen() {

@@ -21,8 +21,11 @@ void WorkflowMailbox::OnFailure(const std::int32_t& code, const E_MSG_STEP& step
     DuiLib::PostMessage(window_, WM_WORKFLOW_FAILURE, WM_WORKFLOW_FAILURE, step);
 }
 
-bool WorkflowMailbox::OnConfig(const ConfigResult& config) {
+bool WorkflowMailbox::OnConfig(const ConfigResult& config, const std::string& fetchFailure) {
     PackageChoice choice = ChoosePackages(config);
+    if (config.empty() && !fetchFailure.empty()) {
+        choice.reason = fetchFailure;
+    }
     const bool available = choice.available;
     {
         std::lock_guard<std::mutex> hold(lock_);

@@ -25,8 +25,8 @@ public:
     // WM_WORKFLOW_FAILURE (1127, lParam = the step).
     void OnFailure(const std::int32_t& code, const E_MSG_STEP& step);
     // Chooses the packages on the configuration thread and posts WM_WORKFLOW_CONFIG; true
-    // when the installation can start.
-    bool OnConfig(const ConfigResult& config);
+    // when the installation can start. `fetchFailure` says why an empty map is empty.
+    bool OnConfig(const ConfigResult& config, const std::string& fetchFailure);
 
     // The latest progress record: a whole copy, never one being written.
     _tagDownloadInfo LatestProgress() const;
