@@ -102,6 +102,12 @@ class Run:
             time.sleep(0.1)
         return False
 
+    def close_download_window(self):
+        """After Install Now the download window follows; this run ends it at once."""
+        window = self.window("Online Download")
+        self.xdo("windowactivate", "--sync", window)
+        self.xdo("key", "--window", window, "alt+F4")
+
     def screenshot(self, name):
         time.sleep(0.4)
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, f"main-window-{name}.png")],
@@ -175,8 +181,9 @@ def options_run(x, machine):
     run.screenshot("ja")
 
     run.click(main, INSTALL_NOW)
+    run.close_download_window()
     code, out, err = run.finish()
-    check(code == 0, f"Install Now ends the program with 0 ({code}; {err.strip()})")
+    check(code == 0, f"Install Now, then closing the download window, ends with 0 ({code}; {err.strip()})")
     check(choice(out, "installation folder") == chosen + "/VeltranoCorvexa",
           f"the browser's folder with the product folder is chosen ({choice(out, 'installation folder')})")
     check(os.path.isdir(chosen + "/VeltranoCorvexa"), "the installation folder was created")
@@ -211,6 +218,7 @@ def earlier_installation_run(x, machine):
     dialog = run.window("CInstallCheckDialog")
     run.screenshot("ja-earlier-installation")
     run.click(dialog, DIALOG_YES)
+    run.close_download_window()
     code, out, err = run.finish()
     check(code == 0, f"the program ends with 0 ({code}; {err.strip()})")
     check(choice(out, "installation folder") == os.path.join(machine, "old", "VeltranoCorvexa"),
