@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Draws every picture of the skin folder (skin_anima/*.png) with Cairo.
 
+Each picture is drawn twice: at its size, and at twice its size as "name@2x.png", which the
+toolkit picks on displays scaled by 2 or more (the same shapes, so the art stays crisp).
+
 The pictures are committed, so a build needs none of this; run it after changing the look:
 
     /usr/bin/python3 scripts/make-skin-art.py [output folder, default skin_anima]
@@ -41,12 +44,21 @@ out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "skin_anima")
 
 
+# 1 for the pictures, 2 for their double-size versions; everything draws in 1x units.
+SCALE = 1
+
+
 def surface(width, height):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
-    return s, cairo.Context(s)
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, width * SCALE, height * SCALE)
+    cr = cairo.Context(s)
+    cr.scale(SCALE, SCALE)
+    return s, cr
 
 
 def save(s, name):
+    if SCALE != 1:
+        stem, ext = os.path.splitext(name)
+        name = f"{stem}@{SCALE}x{ext}"
     s.write_to_png(os.path.join(out_dir, name))
 
 
@@ -673,7 +685,13 @@ def progress_bar():
 
 
 def main():
+    global SCALE
     os.makedirs(out_dir, exist_ok=True)
+    for SCALE in (1, 2):
+        draw_all()
+
+
+def draw_all():
     main_background(HEIGHT, "Main.png")
     main_background(HEIGHT + CUSTOM_PANEL, "Main_Big.png")
     slide("Download_Pic1.png", slide_capture)

@@ -92,12 +92,15 @@ class Session:
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0,
                     "Xvfb did not start")
-        if self.resources:
-            subprocess.run(["xrdb", "-merge"], input=self.resources, text=True, env=self.env, check=True)
         self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
             text=True).stdout, "openbox did not start")
+        if self.resources:
+            # What xrdb would load: the root window's RESOURCE_MANAGER. Set while openbox
+            # holds the server: when its last client leaves, Xvfb starts afresh and forgets it.
+            subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                            "RESOURCE_MANAGER", self.resources], env=self.env, check=True)
         return self
 
     def __exit__(self, *exc):
@@ -170,5 +173,5 @@ class Session:
             x, y, w, h = self.geometry(window)
             argv += ["-crop", f"{w + 2 * margin}x{h + 2 * margin}+{max(x - margin, 0)}+{max(y - margin, 0)}"]
         path = os.path.join(SHOTS, name)
-        subprocess.run(argv + [path], env=self.env, timeout=20)
+        subprocess.run(argv + ["+repage", path], env=self.env, timeout=20)
         return path

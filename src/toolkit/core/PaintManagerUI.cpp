@@ -3,9 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Folders.h"
 #include "toolkit/core/FocusOrder.h"
+#include "toolkit/core/UiScale.h"
 #include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/window/MessageQueue.h"
@@ -117,6 +119,8 @@ void CPaintManagerUI::Init(HWND hwnd) {
 
 // No screen is larger; a layout cannot make the toolkit allocate more.
 constexpr int kMaxClientSide = 8192;
+// Cairo's own limit is 32767 pixels a side.
+constexpr int kMaxSurfaceSide = 16384;
 
 void CPaintManagerUI::SetClientSize(int cx, int cy) {
     cx = std::clamp(cx, 1, kMaxClientSide);
@@ -131,8 +135,14 @@ void CPaintManagerUI::SetClientSize(int cx, int cy) {
     if (surface_) {
         cairo_surface_destroy(surface_);
     }
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy);
+    // The surface has the display's pixels; everything draws on it in layout units.
+    double scale = UiScale();
+    auto pixels = [scale](int units) {
+        return std::min(static_cast<int>(std::ceil(units * scale)), kMaxSurfaceSide);
+    };
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(cx), pixels(cy));
     dc_ = cairo_create(surface_);
+    cairo_scale(dc_, scale, scale);
     needLayout_ = true;
     Invalidate();
 }

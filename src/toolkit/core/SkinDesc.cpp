@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/UiScale.h"
 #include "toolkit/core/Utf.h"
 
 namespace DuiLib {
@@ -23,18 +24,24 @@ RECT RECT::Intersect(const RECT& other) const {
     return r;
 }
 
-Picture::Picture(cairo_surface_t* surface) : surface_(surface) {}
+Picture::Picture(cairo_surface_t* surface, int pixelRatio)
+    : surface_(surface), pixelRatio_(std::max(pixelRatio, 1)) {
+    // Cairo then treats the picture as having its layout size: source rectangles and
+    // placement stay in layout units, and on a display of the same ratio it is drawn pixel for
+    // pixel.
+    cairo_surface_set_device_scale(surface_, pixelRatio_, pixelRatio_);
+}
 
 Picture::~Picture() {
     cairo_surface_destroy(surface_);
 }
 
 int Picture::Width() const {
-    return cairo_image_surface_get_width(surface_);
+    return cairo_image_surface_get_width(surface_) / pixelRatio_;
 }
 
 int Picture::Height() const {
-    return cairo_image_surface_get_height(surface_);
+    return cairo_image_surface_get_height(surface_) / pixelRatio_;
 }
 
 namespace {
@@ -75,6 +82,15 @@ cairo_surface_t* ReadPng(const std::string& path) {
 
 }  // namespace
 
+std::string DoubleSizeName(const std::string& path) {
+    std::size_t dot = path.rfind('.');
+    std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return path + "@2x";
+    }
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
 PicturePtr LoadPicture(const std::wstring& file) {
     if (file.empty()) {
         return nullptr;
@@ -91,12 +107,21 @@ PicturePtr LoadPicture(const std::wstring& file) {
     if (auto cached = cache[path].lock()) {
         return cached;
     }
-    cairo_surface_t* surface = ReadPng(path);
+    // On a display of twice the density or more, the skin's double-size art where it has it.
+    int ratio = 1;
+    cairo_surface_t* surface = nullptr;
+    if (UiScale() >= 2.0) {
+        surface = ReadPng(DoubleSizeName(path));
+        ratio = surface ? 2 : 1;
+    }
+    if (!surface) {
+        surface = ReadPng(path);
+    }
     if (!surface) {
         std::cerr << "toolkit: cannot read picture '" << path << "'" << std::endl;
         return nullptr;
     }
-    auto picture = std::make_shared<const Picture>(surface);
+    auto picture = std::make_shared<const Picture>(surface, ratio);
     cache[path] = picture;
     return picture;
 }

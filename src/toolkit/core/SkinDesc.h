@@ -12,26 +12,33 @@ typedef struct _cairo_surface cairo_surface_t;
 // The skin's values resolved once from layout text into plain structs that painting reads.
 namespace DuiLib {
 
-// A decoded PNG, premultiplied ARGB32, shared by every control that shows it.
+// A decoded PNG, premultiplied ARGB32, shared by every control that shows it. A double-size
+// picture (pixel ratio 2) has half its pixel size in layout units.
 class Picture {
 public:
-    explicit Picture(cairo_surface_t* surface);
+    explicit Picture(cairo_surface_t* surface, int pixelRatio = 1);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
     cairo_surface_t* Surface() const { return surface_; }
+    // In layout units.
     int Width() const;
     int Height() const;
+    int PixelRatio() const { return pixelRatio_; }
 
 private:
     cairo_surface_t* surface_;
+    int pixelRatio_;
 };
 using PicturePtr = std::shared_ptr<const Picture>;
 
 // Loads a picture relative to the resource path (or an absolute path), once per path;
 // null, with one line on standard error, when it cannot be read.
+// With a display scale of 2 or more, "name@2x.png" beside "name.png" is taken when present.
 PicturePtr LoadPicture(const std::wstring& file);
+// "dir/name@2x.png" for "dir/name.png".
+std::string DoubleSizeName(const std::string& path);
 
 // A picture description: "file='x.png' source='..' dest='..' corner='..' fade='..'" or a
 // bare file name.

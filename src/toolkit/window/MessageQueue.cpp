@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/UiScale.h"
+#include "toolkit/window/DisplayScale.h"
 #include "toolkit/window/Keys.h"
 #include "toolkit/window/WindowWnd.h"
 
@@ -135,7 +137,8 @@ void TranslateWindowEvent(CWindowWnd* window, const SDL_WindowEvent& event) {
             WPARAM kind = window->IsIconic()   ? SIZE_MINIMIZED
                           : window->IsZoomed() ? SIZE_MAXIMIZED
                                                : SIZE_RESTORED;
-            PostFromEvent(window, WM_SIZE, kind, MAKELPARAM(event.data1, event.data2));
+            PostFromEvent(window, WM_SIZE, kind,
+                          MAKELPARAM(FromDisplay(event.data1), FromDisplay(event.data2)));
             break;
         }
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -149,7 +152,8 @@ void TranslateWindowEvent(CWindowWnd* window, const SDL_WindowEvent& event) {
             break;
         }
         case SDL_WINDOWEVENT_MOVED:
-            PostFromEvent(window, WM_MOVE, 0, MAKELPARAM(event.data1, event.data2));
+            PostFromEvent(window, WM_MOVE, 0,
+                          MAKELPARAM(FromDisplay(event.data1), FromDisplay(event.data2)));
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (!window->IsWindowEnabled()) {
@@ -216,12 +220,12 @@ void Translate(const SDL_Event& event) {
     switch (event.type) {
         case SDL_MOUSEMOTION:
             PostFromEvent(window, WM_MOUSEMOVE, (event.motion.state & SDL_BUTTON_LMASK) ? 1 : 0,
-                          MAKELPARAM(event.motion.x, event.motion.y));
+                          MAKELPARAM(FromDisplay(event.motion.x), FromDisplay(event.motion.y)));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            LPARAM at = MAKELPARAM(event.button.x, event.button.y);
+            LPARAM at = MAKELPARAM(FromDisplay(event.button.x), FromDisplay(event.button.y));
             WPARAM keys = KeyStateFromSdl(SDL_GetModState());
             if (event.button.button == SDL_BUTTON_LEFT) {
                 UINT message = !down                          ? WM_LBUTTONUP
@@ -239,7 +243,7 @@ void Translate(const SDL_Event& event) {
             SDL_GetMouseState(&x, &y);
             PostFromEvent(window, WM_MOUSEWHEEL,
                           static_cast<WPARAM>(MAKELPARAM(0, event.wheel.y * 120)),
-                          MAKELPARAM(x, y));
+                          MAKELPARAM(FromDisplay(x), FromDisplay(y)));
             break;
         }
         case SDL_KEYDOWN:
@@ -374,6 +378,7 @@ bool EnsureVideo() {
         return false;
     }
     g_wakeEvent = SDL_RegisterEvents(1);
+    SetUiScale(ReadDisplayScale());
     SDL_StartTextInput();
     g_videoReady = true;
     return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/core/UiScale.h"
 #include "toolkit/window/Keys.h"
 #include "toolkit/window/WindowWnd.h"
 
@@ -24,8 +25,8 @@ void Button(HWND hwnd, int x, int y, bool down, int clicks) {
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = static_cast<Uint8>(clicks);
-    event.button.x = x;
-    event.button.y = y;
+    event.button.x = ToDisplay(x);
+    event.button.y = ToDisplay(y);
     SDL_PushEvent(&event);
 }
 
@@ -46,8 +47,8 @@ void MouseMove(HWND hwnd, int x, int y) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.windowID = WindowId(hwnd);
-    event.motion.x = x;
-    event.motion.y = y;
+    event.motion.x = ToDisplay(x);
+    event.motion.y = ToDisplay(y);
     SDL_PushEvent(&event);
 }
 

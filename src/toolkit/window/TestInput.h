@@ -6,7 +6,8 @@
 
 // Input for tests, as if the user made it: each call queues the same SDL events a display
 // would give (so the whole path from event to notification runs), then the caller pumps the
-// loop (CPaintManagerUI::PumpMessages). Works with the offscreen driver.
+// loop (CPaintManagerUI::PumpMessages). Works with the offscreen driver. Points are client
+// points in layout units (the display's pixels are that times UiScale()).
 namespace DuiLib::TestInput {
 
 void MouseMove(HWND hwnd, int x, int y);

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/UiScale.h"
 #include "toolkit/core/Utf.h"
 #include "toolkit/window/MessageQueue.h"
 #include "toolkit/window/WindowShape.h"
@@ -21,13 +22,14 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data) {
     if (!window->GetHWND() || !window->IsWindowEnabled()) {
         return SDL_HITTEST_NORMAL;
     }
-    POINT screen = window->ClientToScreen({area->x, area->y});
+    POINT screen = window->ClientToScreen({FromDisplay(area->x), FromDisplay(area->y)});
     LRESULT hit = window->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     return hit == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
+// Display pixels to layout units.
 RECT FromSdl(const SDL_Rect& r) {
-    return {r.x, r.y, r.x + r.w, r.y + r.h};
+    return {FromDisplay(r.x), FromDisplay(r.y), FromDisplay(r.x + r.w), FromDisplay(r.y + r.h)};
 }
 
 RECT DisplayWorkArea(int display) {
@@ -65,7 +67,8 @@ HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD 
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(Narrow(name).c_str(), x, y, std::max(cx, 1), std::max(cy, 1), flags);
+    window_ = SDL_CreateWindow(Narrow(name).c_str(), ToDisplay(x), ToDisplay(y),
+                               std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1), flags);
     if (!window_) {
         std::cerr << "toolkit: cannot create a window: " << SDL_GetError() << std::endl;
         return nullptr;
@@ -103,7 +106,7 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
     if (wasHidden) {
         // A window manager places a window as it maps it, whatever was asked before; ask again
         // now that the window is mapped, so centring done while hidden holds.
-        SDL_SetWindowPosition(window_, placed.left, placed.top);
+        SDL_SetWindowPosition(window_, ToDisplay(placed.left), ToDisplay(placed.top));
     }
     if (takeFocus) {
         SDL_RaiseWindow(window_);
@@ -158,7 +161,7 @@ void CWindowWnd::CenterWindow() {
     // Keep it on the screen.
     x = std::max(work.left, std::min(x, work.right - self.Width()));
     y = std::max(work.top, std::min(y, work.bottom - self.Height()));
-    SDL_SetWindowPosition(window_, x, y);
+    SDL_SetWindowPosition(window_, ToDisplay(x), ToDisplay(y));
 }
 
 void CWindowWnd::SetIcon(UINT resourceId) {
@@ -178,8 +181,9 @@ void CWindowWnd::SetIcon(UINT resourceId) {
         }
         cairo_surface_t* surface = picture->Surface();
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            cairo_image_surface_get_data(surface), picture->Width(), picture->Height(), 32,
-            cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_ARGB8888);
+            cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+            cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface),
+            SDL_PIXELFORMAT_ARGB8888);
         if (icon) {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
@@ -225,7 +229,7 @@ RECT CWindowWnd::GetWindowRect() const {
     int h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     SDL_GetWindowSize(window_, &w, &h);
-    return {x, y, x + w, y + h};
+    return FromSdl({x, y, w, h});
 }
 
 RECT CWindowWnd::GetClientRect() const {
@@ -235,7 +239,7 @@ RECT CWindowWnd::GetClientRect() const {
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    return {0, 0, w, h};
+    return {0, 0, FromDisplay(w), FromDisplay(h)};
 }
 
 POINT CWindowWnd::ScreenToClient(POINT pt) const {
@@ -257,10 +261,10 @@ void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
         return;
     }
     if (!(flags & SWP_NOMOVE)) {
-        SDL_SetWindowPosition(window_, x, y);
+        SDL_SetWindowPosition(window_, ToDisplay(x), ToDisplay(y));
     }
     if (!(flags & SWP_NOSIZE)) {
-        SDL_SetWindowSize(window_, std::max(cx, 1), std::max(cy, 1));
+        SDL_SetWindowSize(window_, std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1));
         // Offscreen and dummy drivers report no size event: tell the window ourselves.
         PostMessage(WM_SIZE, zoomed_ ? SIZE_MAXIMIZED : SIZE_RESTORED,
                     MAKELPARAM(std::max(cx, 1), std::max(cy, 1)));
@@ -297,7 +301,8 @@ void CWindowWnd::SetForegroundWindow() {
 void CWindowWnd::SetWindowRoundRgn(int right, int bottom, int cornerWidth, int cornerHeight) {
     regionCorner_ = {std::max(cornerWidth, 0), std::max(cornerHeight, 0)};
     if (window_) {
-        detail::ApplyRoundShape(window_, right, bottom, regionCorner_.cx, regionCorner_.cy);
+        detail::ApplyRoundShape(window_, ToDisplay(right), ToDisplay(bottom),
+                                ToDisplay(regionCorner_.cx), ToDisplay(regionCorner_.cy));
     }
     if (paintManager_) {
         paintManager_->Invalidate();

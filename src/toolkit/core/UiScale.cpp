@@ -1,0 +1,31 @@
+#include "toolkit/core/UiScale.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace DuiLib {
+
+namespace {
+
+std::atomic<double> g_scale{1.0};
+
+}  // namespace
+
+double UiScale() {
+    return g_scale.load();
+}
+
+void SetUiScale(double scale) {
+    g_scale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0;
+}
+
+int ToDisplay(int units) {
+    return static_cast<int>(std::lround(units * UiScale()));
+}
+
+int FromDisplay(int pixels) {
+    return static_cast<int>(std::lround(pixels / UiScale()));
+}
+
+}  // namespace DuiLib

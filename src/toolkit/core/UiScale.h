@@ -1,0 +1,16 @@
+#pragma once
+
+namespace DuiLib {
+
+// The factor between the toolkit's units (layout pixels, as a 96 dpi screen shows them) and
+// the display's pixels: 1 on an ordinary screen, 2 on a HiDPI one. Windows, layouts, text,
+// hit tests and pictures are all in layout units; the window layer converts at the display.
+// Set once by the window layer when the display starts (tests may set it before making
+// windows).
+double UiScale();
+void SetUiScale(double scale);
+// A length in layout units as display pixels, and back (rounded to the nearest pixel).
+int ToDisplay(int units);
+int FromDisplay(int pixels);
+
+}  // namespace DuiLib

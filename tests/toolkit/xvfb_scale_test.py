@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The toolkit on a HiDPI screen: with Xft.dpi 192 on a 2560x1600 Xvfb (openbox running) the
+demo and the installer's main-window layout open at twice their size with 2x pictures, and
+clicks land on the right controls; at 96 dpi they keep their sizes. Screenshots of both in
+$TOOLKIT_SCREENSHOT_DIR."""
+
+import os
+import sys
+import time
+
+from xvfb_session import BIN_DIR, SHOTS, Session, check, failures
+
+DEMO = os.path.join(BIN_DIR, "toolkit-demo")
+SKIN = os.path.join(BIN_DIR, "skin_anima")
+
+
+def open_window(session, argv, title):
+    proc, out = session.program(argv)
+    check(out.wait(r"^notify windowinit", 20) is not None, f"{title}: the window opens")
+    window = session.find_window(proc.pid, title)
+    return proc, out, window, session.geometry(window)
+
+
+def close(session, proc, out, window):
+    session.xdo("windowactivate", "--sync", window)
+    session.xdo("key", "Escape")
+    out.wait(r"^destroy$", 10)
+    proc.wait(timeout=10)
+
+
+def rects(out):
+    found = {}
+    out.settle()
+    for line in out.lines:
+        parts = line.split()
+        if parts and parts[0] == "rect":
+            found[parts[1]] = tuple(int(v) for v in parts[2:6])
+    return found
+
+
+def scaled_run():
+    with Session(size="2560x1600", resources="Xft.dpi: 192\n") as session:
+        proc, out, window, (x, y, w, h) = open_window(session, [DEMO], "Toolkit demo")
+        check((w, h) == (1280, 960), f"demo at Xft.dpi 192: twice 640x480 ({w}x{h})")
+        time.sleep(0.3)
+        session.shot("scaled-demo.png", window)
+        # A click in display pixels reaches the control under it in layout units.
+        left, top, right, bottom = rects(out)["okbtn"]
+        session.xdo("mousemove", "--sync", str(x + left + right), str(y + top + bottom))
+        session.xdo("click", "1")
+        check(out.wait(r"^notify click okbtn$") is not None, "demo at Xft.dpi 192: a click hits OK")
+        close(session, proc, out, window)
+
+        proc, out, window, (x, y, w, h) = open_window(
+            session, [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
+        check((w, h) == (1300, 1040), f"main window at Xft.dpi 192: twice 650x520 ({w}x{h})")
+        time.sleep(0.3)
+        session.shot("scaled-main.png", window)
+        close(session, proc, out, window)
+
+
+def plain_run():
+    with Session(size="1280x800") as session:
+        proc, out, window, (x, y, w, h) = open_window(session, [DEMO], "Toolkit demo")
+        check((w, h) == (640, 480), f"demo at 96 dpi: 640x480 ({w}x{h})")
+        close(session, proc, out, window)
+        proc, out, window, (x, y, w, h) = open_window(
+            session, [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
+        check((w, h) == (650, 520), f"main window at 96 dpi: 650x520 ({w}x{h})")
+        session.shot("plain-main.png", window)
+        close(session, proc, out, window)
+
+
+def main():
+    scaled_run()
+    plain_run()
+    print(f"screenshots in {SHOTS}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
