@@ -61,6 +61,15 @@ def run_language(code, bin_dir, shots, processes):
             say(f"  {os.path.basename(path)}")
             return path
 
+        def show_result_page(program, page, label):
+            """Waits for the page, takes its picture and closes the window from it."""
+            window = x.window(DOWNLOAD_TITLE)
+            program.out.wait(rf"^download window: {page}", 120)
+            time.sleep(0.3)
+            shot(label)
+            x.key(window, "alt+F4")
+            program.wait_exit(20)
+
         def start(**extra):
             return Program(processes, machine, dict(env, **extra))
 
@@ -128,12 +137,7 @@ def run_language(code, bin_dir, shots, processes):
         program = start()
         x.click(x.window(MAIN_TITLE), MAIN_INSTALL_NOW)
         x.click(x.window("CInstallCheckDialog"), DIALOG_QUIT)
-        window = x.window(DOWNLOAD_TITLE)
-        program.out.wait(r"^download window: offline page", 60)
-        time.sleep(0.3)
-        shot("09-offline")
-        x.key(window, "alt+F4")
-        program.wait_exit(20)
+        show_result_page(program, "offline page", "09-offline")
 
         say(f"[{code}] an installer that fails")
         # Without the earlier installation, so that the final check finds no product.
@@ -142,12 +146,7 @@ def run_language(code, bin_dir, shots, processes):
         servers.start_nginx()
         program = start(VCX_STANDIN_SETUP_FAIL="1", VCX_STANDIN_SETUP_STEP_MS="60")
         x.click(x.window(MAIN_TITLE), MAIN_INSTALL_NOW)
-        window = x.window(DOWNLOAD_TITLE)
-        program.out.wait(r"^download window: error page", 120)
-        time.sleep(0.3)
-        shot("10-install-error")
-        x.key(window, "alt+F4")
-        program.wait_exit(20)
+        show_result_page(program, "error page", "10-install-error")
         machine.end_product()
     finally:
         processes.stop_all()

@@ -14,6 +14,7 @@
 #include "ui/DownloadPages.h"
 #include "ui/DownloadUI.h"
 #include "ui/DragZone.h"
+#include "ui/SizeButtons.h"
 #include "ui/SlideShow.h"
 #include "ui/WorkflowMailbox.h"
 #include "ui/WorkflowMessages.h"
@@ -27,22 +28,6 @@ namespace {
 constexpr UINT kSlidePeriodMs = 8000;
 constexpr UINT kRetryConfigMs = 500;
 constexpr UINT kFirstConfigMs = 1000;
-
-const std::vector<std::wstring> kTextControls = {L"DownloadLable",
-                                                 L"Download_PageNomal_Title",
-                                                 L"Download_PageNomal_Text",
-                                                 L"Download_PageOffline_Title",
-                                                 L"Download_PageOffline_Text",
-                                                 L"Download_PageOver_Title",
-                                                 L"Download_PageOver_Text",
-                                                 L"Download_PageError_Title",
-                                                 L"Download_PageError_Text",
-                                                 L"DownloadNow",
-                                                 L"StartNow",
-                                                 L"Offlinedownload",
-                                                 L"Restartdownload",
-                                                 L"RestartInstall",
-                                                 L"OfflinedownloadInstall"};
 
 bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) {
@@ -69,6 +54,22 @@ void SetEnabledIfPresent(CPaintManagerUI& paintManager, const wchar_t* name, boo
 }
 
 }  // namespace
+
+const std::vector<std::wstring> CDownloadFrame::kTextControls = {L"DownloadLable",
+                                                                 L"Download_PageNomal_Title",
+                                                                 L"Download_PageNomal_Text",
+                                                                 L"Download_PageOffline_Title",
+                                                                 L"Download_PageOffline_Text",
+                                                                 L"Download_PageOver_Title",
+                                                                 L"Download_PageOver_Text",
+                                                                 L"Download_PageError_Title",
+                                                                 L"Download_PageError_Text",
+                                                                 L"DownloadNow",
+                                                                 L"StartNow",
+                                                                 L"Offlinedownload",
+                                                                 L"Restartdownload",
+                                                                 L"RestartInstall",
+                                                                 L"OfflinedownloadInstall"};
 
 CControlUI* CDownload::CreateControl(std::wstring_view className) {
     if (CControlUI* panel = CreateDownloadPanel(className)) {
@@ -114,7 +115,7 @@ LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_NCHITTEST:
             return DragZoneHitTest(*this, paintManager, lParam, false);
         case WM_SYSCOMMAND:
-            return OnSysCommand(message, wParam, lParam);
+            return SysCommandWithSizeButtons(*this, paintManager, message, wParam, lParam);
         case WM_CLOSE:
             if (!OnClose()) {
                 return 0;
@@ -174,16 +175,6 @@ bool CDownloadFrame::OnClose() {
     // The installation is running: leaving now would leave it half done.
     Report("close ignored: the installation is running");
     return false;
-}
-
-LRESULT CDownloadFrame::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
-    const bool wasZoomed = IsZoomed();
-    const LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
-    if (IsWindow(GetHWND()) && wasZoomed != IsZoomed()) {
-        SetVisibleIfPresent(paintManager, L"maxbtn", !IsZoomed());
-        SetVisibleIfPresent(paintManager, L"restorebtn", IsZoomed());
-    }
-    return result;
 }
 
 void CDownloadFrame::SetupPanel() {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "download/SegmentPlan.h"
 #include "toolkit/core/DialogBuilder.h"
@@ -32,6 +33,8 @@ public:
 // While the installation runs and no result page shows, it cannot be closed.
 class CDownloadFrame : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public CBaseImpi {
 public:
+    // The names whose text the window translates.
+    static const std::vector<std::wstring> kTextControls;
     static constexpr int kWidth = 650;
     static constexpr int kHeight = 520;
     static constexpr DuiLib::UINT kSlideTimer = 1;
@@ -80,8 +83,6 @@ public:
 private:
     DuiLib::LRESULT OnCreate();
     bool OnClose();
-    DuiLib::LRESULT OnSysCommand(DuiLib::UINT message, DuiLib::WPARAM wParam,
-                                 DuiLib::LPARAM lParam);
     // The choice the configuration thread made: start it, or show the offline page.
     void OnConfigChosen();
     void StartWorkflow(const PackageChoice& choice);

@@ -14,6 +14,7 @@
 #include "ui/DragZone.h"
 #include "ui/ProductFolder.h"
 #include "ui/QuitDialog.h"
+#include "ui/SizeButtons.h"
 
 using namespace DuiLib;
 
@@ -80,7 +81,7 @@ LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // Never maximise by a double click on the drag zone.
             return 0;
         case WM_SYSCOMMAND:
-            return OnSysCommand(message, wParam, lParam);
+            return SysCommandWithSizeButtons(*this, paintManager, message, wParam, lParam);
         case WM_TIMER:
             HandleTimer(static_cast<UINT>(wParam));
             return 0;
@@ -93,24 +94,6 @@ LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     // May destroy and delete the window: nothing of it is touched afterwards.
     return CWindowWnd::HandleMessage(message, wParam, lParam);
-}
-
-LRESULT CMainWindow::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
-    const HWND self = GetHWND();
-    const bool wasZoomed = IsZoomed();
-    const LRESULT result = CWindowWnd::HandleMessage(message, wParam, lParam);
-    if (!IsWindow(self)) {
-        return result;  // closed (and deleted) by the command
-    }
-    if (wasZoomed != IsZoomed()) {
-        if (CControlUI* restore = Find(L"restorebtn")) {
-            restore->SetVisible(IsZoomed());
-        }
-        if (CControlUI* maximise = Find(L"maxbtn")) {
-            maximise->SetVisible(!IsZoomed());
-        }
-    }
-    return result;
 }
 
 void CMainWindow::OnGetMinMaxInfo(LPARAM lParam) {

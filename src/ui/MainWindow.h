@@ -56,8 +56,6 @@ public:
 private:
     enum class LicenseOrder { Layout, Japanese };
 
-    DuiLib::LRESULT OnSysCommand(DuiLib::UINT message, DuiLib::WPARAM wParam,
-                                 DuiLib::LPARAM lParam);
     void OnGetMinMaxInfo(DuiLib::LPARAM lParam);
     void OnClick(const std::wstring& name, DuiLib::CControlUI* sender);
     void OpenLinkPage(const std::wstring& link);

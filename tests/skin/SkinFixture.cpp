@@ -26,20 +26,4 @@ std::unique_ptr<DuiLib::CControlUI> BuildLayout(const std::wstring& file, StandI
     return builder.Create(file, classes);
 }
 
-const std::vector<std::wstring> kDownloadTextControls = {L"DownloadLable",
-                                                         L"Download_PageNomal_Title",
-                                                         L"Download_PageNomal_Text",
-                                                         L"Download_PageOffline_Title",
-                                                         L"Download_PageOffline_Text",
-                                                         L"Download_PageOver_Title",
-                                                         L"Download_PageOver_Text",
-                                                         L"Download_PageError_Title",
-                                                         L"Download_PageError_Text",
-                                                         L"DownloadNow",
-                                                         L"StartNow",
-                                                         L"Offlinedownload",
-                                                         L"Restartdownload",
-                                                         L"RestartInstall",
-                                                         L"OfflinedownloadInstall"};
-
 }  // namespace skin_test

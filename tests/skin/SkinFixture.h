@@ -23,7 +23,4 @@ public:
 std::unique_ptr<DuiLib::CControlUI> BuildLayout(const std::wstring& file,
                                                 StandInClasses* classes = nullptr);
 
-// The names whose text each window translates, as the windows register them.
-extern const std::vector<std::wstring> kDownloadTextControls;
-
 }  // namespace skin_test

@@ -9,6 +9,7 @@
 #include "app/TextConversion.h"
 #include "support/TestSupport.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/DownloadFrame.h"
 #include "ui/MainWindow.h"
 
 using DuiLib::CControlUI;
@@ -114,7 +115,7 @@ struct LayoutCase {
 
 const LayoutCase kLayouts[] = {
     {L"MainUI.xml", &kMainControls, &CMainWindow::kTextControls, 650, 520},
-    {L"DownloadUI.xml", &kDownloadControls, &skin_test::kDownloadTextControls, 650, 520},
+    {L"DownloadUI.xml", &kDownloadControls, &CDownloadFrame::kTextControls, 650, 520},
     {L"QuitUI.xml", &kDialogControls, &CConfirmDialog::kTextControls, 454, 242},
     {L"CloseUI.xml", &kDialogControls, &CConfirmDialog::kTextControls, 454, 242},
     {L"InstallCheckUI.xml", &kDialogControls, &CConfirmDialog::kTextControls, 454, 242},

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 #include "ui/BaseImpi.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/DownloadFrame.h"
 #include "ui/MainWindow.h"
 
 using namespace DuiLib;
@@ -331,7 +332,7 @@ TEST_F(SkinWindows, ApplyTextsShowsTheTranslationOfEveryListedControl) {
 }
 
 TEST_F(SkinWindows, ApplyTextsFollowsTheLanguageInForce) {
-    auto window = Open(L"DownloadUI.xml", skin_test::kDownloadTextControls, 650, 520);
+    auto window = Open(L"DownloadUI.xml", CDownloadFrame::kTextControls, 650, 520);
     GetLanguageManager().SetLanguage("de", CatalogFolder());
     window->ApplyTexts();
     EXPECT_EQ(window->Find(L"Restartdownload")->GetText(), L"Erneut versuchen");
