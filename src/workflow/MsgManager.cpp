@@ -58,7 +58,7 @@ CMsgManager::~CMsgManager() {
         std::unique_lock lock(mergeLock);
         mergeEnded.wait(lock, [this] { return !mergeRunning; });
     }
-    JoinIfRunning(tickerThread);
+    Stop();
     JoinIfRunning(installerThread);
 }
 
@@ -78,7 +78,14 @@ void CMsgManager::Start(ProgressHandler progress, StageHandler stage, FailureHan
 
 void CMsgManager::Stop() {
     EndTicker();
-    if (tickerThread.joinable() && tickerThread.get_id() != std::this_thread::get_id()) {
+    // Start may run on the configuration thread; once the flag is set under the lock it
+    // never touches the thread object again, so the join can happen outside the lock.
+    bool joinable = false;
+    {
+        std::lock_guard lock(tickLock);
+        joinable = tickerThread.joinable() && tickerThread.get_id() != std::this_thread::get_id();
+    }
+    if (joinable) {
         tickerThread.join();
     }
 }
