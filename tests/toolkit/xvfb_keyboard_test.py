@@ -4,6 +4,7 @@ under Xvfb with openbox, driven by xdotool: tables of key sequences and the line
 Leaves screenshots of the focus look in $TOOLKIT_SCREENSHOT_DIR."""
 
 import os
+import subprocess
 import sys
 import time
 
@@ -33,6 +34,7 @@ DEMO_KEYS = [
     ("Tab", r"^notify setfocus browsebtn$", None),
     ("Tab", r"^notify setfocus modalbtn$", "focus-button.png"),
     ("Return", r"^dialog setfocus dlgok$", "dialog.png"),
+    ("modal?", None, None),
     ("Tab", r"^dialog setfocus dlgcancel$", None),
     ("Return", r"^modal returned 2$", None),
     ("Tab", r"^notify setfocus okbtn$", None),
@@ -51,6 +53,12 @@ MAIN_KEYS = [
 
 def drive(session, out, window, table, label):
     for keys, expected, picture in table:
+        if keys == "modal?":
+            dialog = session.find_window(session.procs[-1].pid, "Demo dialog")
+            state = subprocess.run(["xprop", "-id", dialog, "_NET_WM_STATE"], env=session.env,
+                                   capture_output=True, text=True).stdout
+            check("_NET_WM_STATE_MODAL" in state, f"{label}: the dialog is modal for the window manager ({state.strip()})")
+            continue
         if keys.startswith("type:"):
             session.xdo("type", "--delay", "40", keys[5:])
         else:

@@ -71,9 +71,31 @@ def plain_run():
         close(session, proc, out, window)
 
 
+def small_screen_run():
+    """The main window's custom panel on a 1024x600 screen: the grown window moves back up."""
+    with Session(size="1024x600") as session:
+        proc, out, window, (x, y, w, h) = open_window(
+            session, [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
+        session.xdo("windowactivate", "--sync", window)
+        # Install Now has the focus; four Tabs reach Custom Installation, Enter unfolds it.
+        for _ in range(4):
+            session.xdo("key", "Tab")
+        check(out.wait(r"^notify setfocus CustomInstall$") is not None, "small screen: Tab reaches it")
+        session.xdo("key", "Return")
+        check(out.wait(r"^notify click CustomInstall$") is not None, "small screen: the panel opens")
+        time.sleep(0.5)
+        x, y, w, h = session.geometry(window)
+        check(h == 640, f"small screen: the window grew by the panel ({w}x{h})")
+        check(y >= 0 and (y + h <= 600 or y == 0),
+              f"small screen: the grown window stays on the screen ({x},{y} {w}x{h})")
+        session.shot("small-screen-grown.png")
+        close(session, proc, out, window)
+
+
 def main():
     scaled_run()
     plain_run()
+    small_screen_run()
     print(f"screenshots in {SHOTS}")
     return 1 if failures else 0
 

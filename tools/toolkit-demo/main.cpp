@@ -93,9 +93,9 @@ public:
         }
         Print(line);
         if (msg.sType == L"windowinit") {
-            RECT window = GetWindowRect();
-            Print("window " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
-                  std::to_string(window.Width()) + " " + std::to_string(window.Height()));
+            PrintWindow();
+        } else if (msg.sType == L"click" && msg.pSender->GetName() == L"CustomInstall") {
+            ToggleCustomPanel();
         }
         WindowImplBase::Notify(msg);
     }
@@ -108,6 +108,27 @@ public:
     }
 
 private:
+    void PrintWindow() {
+        RECT window = GetWindowRect();
+        Print("window " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
+              std::to_string(window.Width()) + " " + std::to_string(window.Height()));
+    }
+
+    // The installer's main window unfolds its custom panel below the page and grows by it;
+    // the same here, to see a growing window kept on the screen.
+    void ToggleCustomPanel() {
+        CControlUI* panel = m_PaintManager.FindControl(L"customHorizeontalLayout");
+        if (!panel) {
+            return;
+        }
+        bool show = !panel->IsVisible();
+        panel->SetVisible(show);
+        RECT client = GetClientRect();
+        int grow = panel->GetFixedHeight();
+        ResizeClient(client.right, client.bottom + (show ? grow : -grow));
+        PrintWindow();
+    }
+
     std::wstring layout_;
 };
 

@@ -16,6 +16,7 @@ public:
     CControlUI* GetInterface(std::wstring_view name) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
     bool WantsFocus() const override { return true; }
+    UIPointer DefaultPointer() const override { return UIPointer::Text; }
 
     void SetText(std::wstring text) override;
     int GetMaxChar() const { return maxChar_; }

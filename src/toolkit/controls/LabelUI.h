@@ -22,6 +22,7 @@ public:
     std::wstring GetClass() const override;
     CControlUI* GetInterface(std::wstring_view name) override;
     bool WantsFocus() const override { return true; }
+    UIPointer DefaultPointer() const override { return UIPointer::Hand; }
     bool Activate() override;
     void DoEvent(TEventUI& event) override;
 

@@ -283,6 +283,14 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
         setBool([&](bool v) { mouseEnabled_ = v; });
     } else if (name == L"tabstop") {
         setBool([&](bool v) { tabStop_ = v; });
+    } else if (name == L"cursor") {
+        if (value == L"arrow" || value == L"text" || value == L"hand") {
+            pointer_ = value == L"arrow"  ? UIPointer::Arrow
+                       : value == L"text" ? UIPointer::Text
+                                          : UIPointer::Hand;
+        } else {
+            bad();
+        }
     } else if (name == L"taborder") {
         setInt([&](int v) { tabOrder_ = std::max(v, 0); });
     } else if (name == L"default") {

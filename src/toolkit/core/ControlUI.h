@@ -56,6 +56,9 @@ struct TEventUI {
     bool handled = true;
 };
 
+// The pointer's shape over a control.
+enum class UIPointer { Arrow = 0, Text = 1, Hand = 2 };
+
 // Which look a control shows; resolved from its state bits.
 enum class LookState { Normal, Hot, Pushed, Focused, Disabled, Selected, SelectedHot, Count };
 
@@ -153,6 +156,10 @@ public:
     // The layout's `default`: Enter presses it when the focused control has no use for Enter,
     // and it has the focus when the window opens.
     bool IsDefault() const { return default_; }
+    // The pointer over the control: the layout's `cursor`, else the control's own (a text
+    // cursor over edits, a hand over clickable texts).
+    UIPointer GetPointer() const { return pointer_.value_or(DefaultPointer()); }
+    virtual UIPointer DefaultPointer() const { return UIPointer::Arrow; }
     // What Enter (or the default-button rule) does to the control; false when nothing.
     virtual bool Activate() { return false; }
     UINT GetState() const { return state_; }
@@ -238,6 +245,7 @@ private:
     bool enabled_ = true;
     bool mouseEnabled_ = true;
     std::optional<bool> tabStop_;
+    std::optional<UIPointer> pointer_;
     int tabOrder_ = 0;
     bool default_ = false;
     UINT state_ = 0;

@@ -563,6 +563,10 @@ void CPaintManagerUI::MouseMove(POINT pt) {
     }
     // While a button is held, only the control it went down on is hot.
     SetHot(captured_ ? (target == captured_ ? captured_ : nullptr) : target, pt);
+    CControlUI* under = captured_ ? captured_ : target;
+    if (CWindowWnd* window = FromHandle(hwnd_)) {
+        window->SetPointerShape(static_cast<int>(under ? under->GetPointer() : UIPointer::Arrow));
+    }
     if (captured_) {
         SendEvent(captured_, UIEVENT_MOUSEMOVE, pt);
     }

@@ -11,6 +11,7 @@
 #include "toolkit/core/UiScale.h"
 #include "toolkit/core/Utf.h"
 #include "toolkit/window/MessageQueue.h"
+#include "toolkit/window/WindowHints.h"
 #include "toolkit/window/WindowShape.h"
 
 namespace DuiLib {
@@ -125,6 +126,7 @@ UINT CWindowWnd::ShowModal() {
     if (CWindowWnd* owner = FromHandle(ownerHandle)) {
         owner->EnableWindow(false);
     }
+    detail::MarkModal(window_, IsWindowVisible());
     ShowWindow(true, true);
     detail::Message message;
     while (IsWindow(self)) {
@@ -265,10 +267,32 @@ void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
     }
     if (!(flags & SWP_NOSIZE)) {
         SDL_SetWindowSize(window_, std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1));
+        if (flags & SWP_NOMOVE) {
+            KeepInWorkArea(cx, cy);
+        }
         // Offscreen and dummy drivers report no size event: tell the window ourselves.
         PostMessage(WM_SIZE, zoomed_ ? SIZE_MAXIMIZED : SIZE_RESTORED,
                     MAKELPARAM(std::max(cx, 1), std::max(cy, 1)));
     }
+}
+
+// A window that grew past the screen's usable area (a panel unfolding at the bottom) moves
+// back inside it, as far as it fits.
+void CWindowWnd::KeepInWorkArea(int cx, int cy) {
+    if (zoomed_ || !IsWindowVisible()) {
+        return;
+    }
+    RECT rc = GetWindowRect();
+    RECT work = GetMonitorWorkArea();
+    int x = std::max(work.left, std::min(rc.left, work.right - cx));
+    int y = std::max(work.top, std::min(rc.top, work.bottom - cy));
+    if (x != rc.left || y != rc.top) {
+        SDL_SetWindowPosition(window_, ToDisplay(x), ToDisplay(y));
+    }
+}
+
+void CWindowWnd::SetPointerShape(int shape) {
+    detail::ShowPointer(static_cast<detail::Pointer>(shape));
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {

@@ -61,8 +61,11 @@ public:
     POINT ScreenToClient(POINT pt) const;
     POINT ClientToScreen(POINT pt) const;
     void MoveWindow(int x, int y, int cx, int cy);
+    // A resize alone (SWP_NOMOVE) of a shown window keeps it inside the screen's work area.
     void SetWindowPos(int x, int y, int cx, int cy, UINT flags);
     void ResizeClient(int cx, int cy);
+    // The pointer over the window: 0 arrow, 1 text cursor, 2 hand.
+    void SetPointerShape(int shape);
     bool IsIconic() const;
     bool IsZoomed() const;
     bool IsWindowVisible() const;
@@ -104,6 +107,7 @@ public:
 
 private:
     void Maximize();
+    void KeepInWorkArea(int cx, int cy);
     void Restore();
 
     std::atomic<HWND> hwnd_{nullptr};

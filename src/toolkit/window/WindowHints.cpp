@@ -1,0 +1,62 @@
+#include "toolkit/window/WindowHints.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <array>
+
+namespace DuiLib::detail {
+
+void ShowPointer(Pointer shape) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        return;
+    }
+    // Made once, kept for the life of the process (as SDL keeps its default one).
+    static std::array<SDL_Cursor*, 3> cursors{};
+    static Pointer shown = Pointer::Arrow;
+    auto index = static_cast<std::size_t>(shape);
+    if (shape == shown && cursors[index]) {
+        return;
+    }
+    if (!cursors[index]) {
+        static constexpr std::array<SDL_SystemCursor, 3> kSystem{
+            SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_HAND};
+        cursors[index] = SDL_CreateSystemCursor(kSystem[index]);
+    }
+    if (cursors[index]) {
+        SDL_SetCursor(cursors[index]);
+        shown = shape;
+    }
+}
+
+void MarkModal(SDL_Window* window, bool mapped) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    Display* display = info.info.x11.display;
+    Window xwindow = info.info.x11.window;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+    if (!mapped) {
+        XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<unsigned char*>(&modal), 1);
+    } else {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xwindow;
+        event.xclient.message_type = state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+        event.xclient.data.l[1] = static_cast<long>(modal);
+        event.xclient.data.l[3] = 1;  // from an application
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    XFlush(display);
+}
+
+}  // namespace DuiLib::detail
