@@ -14,7 +14,6 @@ fails (error page). Nothing is left running."""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -22,6 +21,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from installer_session import (DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,  # noqa: E402
                                MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Processes, Program,
+                               ScreenArea,
                                Servers, XSession, wait_until)
 
 PRODUCT = "corvexa-setup.exe"
@@ -31,13 +31,6 @@ LANGUAGES = {"en": "en_US.UTF-8", "ja": "ja_JP.UTF-8"}
 
 def say(line):
     print(line, flush=True)
-
-
-def slide_area(path, window_origin):
-    """The pixels of the download window's slideshow in a screenshot."""
-    x0, y0 = window_origin
-    return subprocess.run(["convert", path, "-crop", f"650x328+{x0}+{y0 + 40}", "rgb:-"],
-                          capture_output=True, timeout=30).stdout
 
 
 def run_language(code, bin_dir, shots, processes):
@@ -81,26 +74,33 @@ def run_language(code, bin_dir, shots, processes):
         x.click(main, MAIN_INSTALL_NOW)
         window = x.window(DOWNLOAD_TITLE)
         cursor = program.out.wait(r"^download window: slide 1$", 60)
-        slide_one = shot("02-downloading-slide-1")
-        # The next transition starts 8 s after this one ended: screenshots in a row from just
-        # before it until slide 2 is reported; one whose slide area is neither slide shows a
-        # frame of the transition.
-        time.sleep(7.6)
-        burst = []
-        while not program.out.find(r"^download window: slide 2$", cursor) and len(burst) < 40:
-            burst.append(x.screenshot(os.path.join(root, f"burst-{len(burst):02d}.png")))
+        slide_one_seen = time.monotonic()
+        shot("02-downloading-slide-1")
+        # The next transition starts 8 s after this one ended: the slide area is read in a
+        # row from just before it until slide 2 is reported; a read that is neither slide
+        # shows a frame of the transition.
+        wx, wy = x.origin(window)
+        area = (wx, wy + 40, 650, 328)
+        screen = ScreenArea(x.env["DISPLAY"])
+        slide_one = screen.read(*area)
+        time.sleep(max(0.0, slide_one_seen + 7.5 - time.monotonic()))
+        frames = []
+        while not program.out.find(r"^download window: slide 2$", cursor) and len(frames) < 60:
+            pixels = screen.read(*area)
+            if pixels != slide_one and (not frames or pixels != frames[-1]):
+                frames.append(pixels)
         cursor = program.out.wait(r"^download window: slide 2$", 30, cursor)
-        slide_two = shot("04-slide-2")
-        where = x.origin(window)
-        ends = {slide_area(slide_one, where), slide_area(slide_two, where)}
-        between = [path for path in burst if slide_area(path, where) not in ends]
+        slide_two = screen.read(*area)
+        screen.close()
+        shot("04-slide-2")
+        between = [pixels for pixels in frames if pixels != slide_two]
         if between:
-            shutil.copy(between[len(between) // 2],
-                        os.path.join(shots, f"{code}-03-transition-1-to-2.png"))
-            say(f"  {code}-03-transition-1-to-2.png ({len(between)} of {len(burst)} "
-                "screenshots caught the transition)")
+            picture = os.path.join(shots, f"{code}-03-transition-1-to-2.png")
+            ScreenArea.write_png(between[len(between) // 2], 650, 328, picture)
+            say(f"  {os.path.basename(picture)} (the slide area, one of {len(between)} "
+                "frames between slides 1 and 2)")
         else:
-            say(f"  no screenshot of {len(burst)} caught the transition between slides 1 and 2")
+            say("  no frame between slides 1 and 2 was caught")
         for number in (3, 4):
             cursor = program.out.wait(
                 rf"^download window: (slide {number}|finished page)", 40, cursor)

@@ -338,3 +338,76 @@ class Program:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             return None
+
+
+class ScreenArea:
+    """Reads a rectangle of the X screen straight through Xlib (a few milliseconds a read,
+    where a screenshot program takes about a second), for catching the frames of a transition."""
+
+    ZPixmap = 2
+    AllPlanes = 0xFFFFFFFF
+
+    def __init__(self, display_name):
+        import ctypes
+        import ctypes.util
+        self.ctypes = ctypes
+        self.xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xlib.XGetImage.restype = ctypes.c_void_p
+        self.xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                        ctypes.c_ulong, ctypes.c_int]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.xlib.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display_name}")
+        self.root = self.xlib.XDefaultRootWindow(self.display)
+
+    def read(self, x, y, width, height):
+        """The rectangle's pixels, 4 bytes each (blue, green, red, unused), rows top down."""
+        ctypes = self.ctypes
+
+        class XImage(ctypes.Structure):
+            _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                        ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                        ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                        ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                        ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+        pointer = self.xlib.XGetImage(self.display, self.root, x, y, width, height,
+                                      self.AllPlanes, self.ZPixmap)
+        if not pointer:
+            return b""
+        image = XImage.from_address(pointer)
+        rows = []
+        for row in range(height):
+            start = image.data + row * image.bytes_per_line
+            rows.append(ctypes.string_at(start, width * 4))
+        # The image's own destroy function frees both the structure and its data.
+        libc = ctypes.CDLL(None)
+        libc.free(ctypes.c_void_p(image.data))
+        libc.free(ctypes.c_void_p(pointer))
+        return b"".join(rows)
+
+    @staticmethod
+    def write_png(pixels, width, height, path):
+        """Writes pixels as read() gives them to a PNG file (through a PPM and convert)."""
+        ppm = path + ".ppm"
+        with open(ppm, "wb") as out:
+            out.write(b"P6\n%d %d\n255\n" % (width, height))
+            rgb = bytearray(width * height * 3)
+            rgb[0::3] = pixels[2::4]
+            rgb[1::3] = pixels[1::4]
+            rgb[2::3] = pixels[0::4]
+            out.write(rgb)
+        subprocess.run(["convert", ppm, path], timeout=30, check=False)
+        os.remove(ppm)
+
+    def close(self):
+        if self.display:
+            self.xlib.XCloseDisplay(self.display)
+            self.display = None
