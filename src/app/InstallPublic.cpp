@@ -96,8 +96,9 @@ bool CInstallPublic::LoadConfigFile(const std::wstring& iniPath) {
 std::wstring CInstallPublic::GetTempFolder() {
     std::lock_guard lock(tempFolderLock);
     if (tempFolder.empty()) {
-        const std::string runtime = platform::PrivateRuntimeFolder();
-        tempFolder = runtime.empty() ? GetDownloadsFolder() : FromUtf8(runtime);
+        // Never the Downloads folder: others may write there, and start-up refuses to go on
+        // without a private folder (the single-instance object lives in it too).
+        tempFolder = FromUtf8(platform::PrivateRuntimeFolder());
     }
     return tempFolder;
 }
@@ -160,17 +161,18 @@ std::wstring CInstallPublic::GetInstallerClass(const std::wstring& packageFileNa
 }
 
 std::int64_t CInstallPublic::GetRemoteTime(const std::wstring& packageFileName) const {
+    std::lock_guard guard(remoteTimeLock);
     const auto it = remoteTimes.find(ToUtf8(packageFileName));
     return it == remoteTimes.end() ? 0 : it->second;
 }
 
 void CInstallPublic::SetRemoteTime(const std::string& packageFileName, std::int64_t time) {
+    std::lock_guard guard(remoteTimeLock);
     remoteTimes[packageFileName] = time;
 }
 
-bool CInstallPublic::IsOtherInstanceRunning(const std::wstring& appId) {
-    return singleInstance.Acquire(ToUtf8(appId), kSingleInstanceBytes) ==
-           platform::InstanceObject::Outcome::HeldByAnother;
+platform::InstanceObject::Outcome CInstallPublic::HoldSingleInstance(const std::wstring& appId) {
+    return singleInstance.Acquire(ToUtf8(appId), kSingleInstanceBytes);
 }
 
 int CInstallPublic::GetProcessorCount() const {

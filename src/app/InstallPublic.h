@@ -45,9 +45,10 @@ public:
     std::int64_t GetRemoteTime(const std::wstring& packageFileName) const;
     void SetRemoteTime(const std::string& packageFileName, std::int64_t time);
 
-    // True when another process holds the object named `appId`. The first caller keeps
-    // holding it for as long as this record lives.
-    bool IsOtherInstanceRunning(const std::wstring& appId);
+    // Takes the single-instance object named `appId`: Created when this process holds it
+    // now (for as long as this record lives), HeldByAnother, or Failed when it could not be
+    // had (no private runtime folder, a file there that is not ours).
+    platform::InstanceObject::Outcome HoldSingleInstance(const std::wstring& appId);
 
     int GetProcessorCount() const;
     static void QueryNativeSystemInfo(platform::SystemInfo* info);
@@ -88,6 +89,8 @@ private:
     WindowPoint windowPos;
     std::wstring defaultBaseDir;
     std::wstring installPath = L"/opt";
+    // Written by the download workers' probes while the window and the merge read it.
+    mutable std::mutex remoteTimeLock;
     std::map<std::string, std::int64_t> remoteTimes;
     std::map<std::wstring, std::wstring> extraKeys;
     bool experienceOptIn = true;

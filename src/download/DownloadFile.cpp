@@ -6,7 +6,7 @@
 
 #include "app/FileHelpers.h"
 #include "app/TextConversion.h"
-#include "download/RemoteProbe.h"
+#include "platform/FileDescriptors.h"
 
 CDownloadFile::CDownloadFile(std::string url, std::wstring targetPath)
     : targetPath(std::move(targetPath)), url(std::move(url)), options(GetTransferOptions()) {}
@@ -46,6 +46,11 @@ void CDownloadFile::SetTransferOptions(const TransferOptions& value) {
     options = value;
 }
 
+void CDownloadFile::SetRemoteFile(const RemoteFileInfo& value) {
+    remote = value;
+    remoteSize = value.size;
+}
+
 bool CDownloadFile::Start() {
     if (state == DownloadState::Complete) {
         return false;
@@ -57,6 +62,9 @@ bool CDownloadFile::Start() {
     stopRequested = false;
     failures = 0;
     cancel.Rearm();
+    // The thread waits for the lock until `worker` is set: its end report may destroy this
+    // object, and the destructor looks at `worker`.
+    std::lock_guard guard(pauseLock);
     worker = std::thread(&CDownloadFile::Run, this);
     return true;
 }
@@ -115,13 +123,26 @@ void CDownloadFile::GetProgress(double& percent, double& speedOut, std::uint32_t
 }
 
 void CDownloadFile::Run() {
-    while (!stopRequested) {
+    { std::lock_guard started(pauseLock); }
+    Ending ending = Ending::None;
+    while (!stopRequested && ending == Ending::None) {
         if (state == DownloadState::Running) {
-            MakeAttempt();
+            ending = MakeAttempt();
         }
-        if (!stopRequested) {
+        if (!stopRequested && ending == Ending::None) {
             Pause(options.loopPause);
         }
+    }
+    // The report may drop the last owner and free this worker: it runs on copies, and
+    // nothing of the object is touched after it.
+    if (ending == Ending::Finished) {
+        const FinishedCallback report = onFinished;
+        const std::wstring path = targetPath;
+        report(path);
+    } else if (ending == Ending::Failed) {
+        const FailedCallback report = onFailed;
+        const std::int32_t code = failureCode;
+        report(code);
     }
 }
 
@@ -135,42 +156,46 @@ std::uint32_t CDownloadFile::SegmentFileSize() const {
         std::min<std::uintmax_t>(size, std::numeric_limits<std::uint32_t>::max()));
 }
 
-void CDownloadFile::MakeAttempt() {
+bool CDownloadFile::OpenSegmentFile() {
+    std::lock_guard guard(fileLock);
+    if (!segmentFile) {
+        segmentFile = platform::OpenFileForAppending(segmentFileName);
+    }
+    return segmentFile.Valid();
+}
+
+CDownloadFile::Ending CDownloadFile::MakeAttempt() {
     storedAtStart = SegmentFileSize();
     if (remoteSize == 0) {
-        remoteSize = ProbeRemoteFile(url, options, &cancel);
+        remote = ProbeRemote(url, options, &cancel);
+        remoteSize = remote.size;
     }
-    {
-        std::lock_guard guard(fileLock);
-        if (!segmentFile) {
-            segmentFile = std::fopen(segmentFileName.c_str(), "ab");
-        }
-    }
+    const bool fileOpen = OpenSegmentFile();
     speed = 0.0;
     bytesStored = storedAtStart;
     if (storedAtStart >= segmentLength) {
-        CompleteSegment();
-        return;
+        return CompleteSegment();
     }
 
     CURLcode code = CURLE_FAILED_INIT;
-    if (remoteSize != 0) {
+    if (remoteSize != 0 && fileOpen) {
         storedAtStart = SegmentFileSize();
         bytesStored = storedAtStart;
         const std::uint64_t base = static_cast<std::uint64_t>(segmentIndex) * segmentSize;
         if (PrepareTransfer(base + storedAtStart, base + segmentLength - 1)) {
-            code = curl_easy_perform(transfer);
+            code = curl_easy_perform(transfer.get());
         }
     }
-    Evaluate(code);
+    const Ending ending = Evaluate(code);
     std::lock_guard guard(resetLock);
     ReleaseTransfer();
+    return ending;
 }
 
 bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
     {
         std::lock_guard guard(resetLock);
-        transfer = curl_easy_init();
+        transfer.reset(curl_easy_init());
     }
     if (!transfer) {
         return false;
@@ -178,10 +203,16 @@ bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
     char range[48];
     std::snprintf(range, sizeof(range), "%lld-%lld", static_cast<long long>(first),
                   static_cast<long long>(last));
-    reply.Expect(first);
+    // Every range must be of the version the size came from: a server whose file changed
+    // meanwhile answers with the whole new file, which the reply check refuses.
+    const std::string validator = remote.Validator();
+    reply.Expect(first, remoteSize, validator);
     bodyAccepted = false;
+    if (!validator.empty()) {
+        requestHeaders.reset(curl_slist_append(nullptr, ("If-Range: " + validator).c_str()));
+    }
 
-    CURL* handle = transfer;
+    CURL* handle = transfer.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
@@ -189,7 +220,7 @@ bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options.connectTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, options.dnsCacheSeconds);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CDownloadFile::WriteStep);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
@@ -202,44 +233,54 @@ bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CDownloadFile::HeaderStep);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    if (requestHeaders) {
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, requestHeaders.get());
+    }
     cancel.Attach(handle);
     return ApplyPeerVerification(handle, options);
 }
 
-void CDownloadFile::Evaluate(CURLcode code) {
+CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
     // The usual end of a segment is the write step refusing data past its last byte, so
     // a full segment is complete whatever the code says.
     if (bytesStored >= segmentLength) {
-        CompleteSegment();
-        return;
+        return CompleteSegment();
     }
     // A transfer ended by Stop is not a failure of the server: no pause, no count.
     if (stopRequested) {
         CloseSegmentFile();
-        return;
-    }
-    if (code == CURLE_OK) {
-        CloseSegmentFile();
-        return;
+        return Ending::None;
     }
     // A time-out ends one slice of a long segment; the next attempt resumes from the file.
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        return;
+        return Ending::None;
+    }
+    // A transfer that ended normally and brought bytes made progress. One that brought
+    // none (an error status with an empty body, an empty range) is a failure like any
+    // other: retried without end it would keep the offline page from ever coming.
+    if (code == CURLE_OK) {
+        CloseSegmentFile();
+        if (bytesStored > storedAtStart) {
+            return Ending::None;
+        }
+        code = reply.Status() >= 300 ? CURLE_HTTP_RETURNED_ERROR : CURLE_PARTIAL_FILE;
     }
     ++failures;
     Pause(options.retryPause);
     if (stopRequested) {
         CloseSegmentFile();
-        return;
+        return Ending::None;
     }
-    if (failures >= kMaxFailures) {
-        CloseSegmentFile();
-        onFailed(static_cast<std::int32_t>(code));
-        stopRequested = true;
+    if (failures < kMaxFailures) {
+        return Ending::None;
     }
+    CloseSegmentFile();
+    failureCode = static_cast<std::int32_t>(code);
+    stopRequested = true;
+    return Ending::Failed;
 }
 
-void CDownloadFile::CompleteSegment() {
+CDownloadFile::Ending CDownloadFile::CompleteSegment() {
     bytesStored = segmentLength;
     state = DownloadState::Complete;
     stopRequested = true;
@@ -248,22 +289,17 @@ void CDownloadFile::CompleteSegment() {
         ReleaseTransfer();
     }
     CloseSegmentFile();
-    onFinished(targetPath);
+    return Ending::Finished;
 }
 
 void CDownloadFile::ReleaseTransfer() {
-    if (transfer) {
-        curl_easy_cleanup(transfer);
-        transfer = nullptr;
-    }
+    transfer.reset();
+    requestHeaders.reset();
 }
 
 void CDownloadFile::CloseSegmentFile() {
     std::lock_guard guard(fileLock);
-    if (segmentFile) {
-        std::fclose(segmentFile);
-        segmentFile = nullptr;
-    }
+    segmentFile.Reset();
 }
 
 std::size_t CDownloadFile::HeaderStep(char* data, std::size_t size, std::size_t count,
@@ -294,11 +330,9 @@ std::size_t CDownloadFile::WriteStep(char* data, std::size_t size, std::size_t c
     if (!self->segmentFile) {
         return 0;
     }
-    // Flushed at once: the next attempt measures the file to know where to resume.
-    std::size_t written = std::fwrite(data, 1, wanted, self->segmentFile);
-    if (std::fflush(self->segmentFile) != 0) {
-        written = 0;
-    }
+    // Unbuffered: the next attempt measures the file to know where to resume.
+    const std::size_t written =
+        platform::WriteAllBytes(self->segmentFile.Get(), data, wanted) ? wanted : 0;
     self->bytesStored = stored + static_cast<std::uint32_t>(written);
     if (written == 0 || self->bytesStored == self->segmentLength) {
         return 0;
@@ -313,7 +347,7 @@ int CDownloadFile::ProgressStep(void* context, curl_off_t expected, curl_off_t r
         return 1;
     }
     curl_off_t average = 0;
-    curl_easy_getinfo(self->transfer, CURLINFO_SPEED_DOWNLOAD_T, &average);
+    curl_easy_getinfo(self->transfer.get(), CURLINFO_SPEED_DOWNLOAD_T, &average);
     if (received <= 0) {
         return 0;
     }

@@ -5,16 +5,18 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "download/DownloadInfo.h"
 #include "download/RangeReply.h"
+#include "download/RemoteProbe.h"
 #include "download/TransferCancel.h"
 #include "download/TransferOptions.h"
-#include "download/DownloadInfo.h"
+#include "platform/UniqueFd.h"
 
 enum class DownloadState : std::int32_t {
     Idle = 0,      // constructed
@@ -26,19 +28,23 @@ enum class DownloadState : std::int32_t {
 // One segment of one package: fetches the bytes [segmentStart, segmentStart + segmentLength)
 // of the remote file on its own thread into its own segment file, "<targetPath>_<index>",
 // in ranged requests of at most one transfer time-out each, resuming after the bytes the
-// file already holds. Reports through three callbacks on its thread.
+// file already holds. Reports through three callbacks on its thread; the report of the end
+// (finished or failed) is the last thing the thread does, so its callback may let go of
+// the last owner of the worker.
 class CDownloadFile {
 public:
     using ProgressCallback = std::function<void(const _tagDownloadInfo&)>;
     using FinishedCallback = std::function<void(const std::wstring&)>;
     using FailedCallback = std::function<void(const std::int32_t&)>;
 
-    // Failed attempts after which the worker gives up (time-outs are not counted).
+    // Failed attempts after which the worker gives up. Time-outs are not counted; an
+    // attempt that stores no byte counts, whatever the server answered.
     static constexpr int kMaxFailures = 3;
     static constexpr const char* kUserAgent = "VELTRANO-CX-1.5-DOWNLOADER-USING-RANGE4";
 
     CDownloadFile(std::string url, std::wstring targetPath);
-    // Stops a worker whose thread was started; owners normally stop it first.
+    // Stops a worker whose thread was started; owners normally stop it first. Inside the
+    // worker's own end report it leaves the ending thread alone.
     ~CDownloadFile();
     CDownloadFile(const CDownloadFile&) = delete;
     CDownloadFile& operator=(const CDownloadFile&) = delete;
@@ -50,6 +56,9 @@ public:
     void SetCallbacks(ProgressCallback progress, FinishedCallback finished, FailedCallback failed);
     // Before Start; the worker starts from GetTransferOptions().
     void SetTransferOptions(const TransferOptions& options);
+    // Before Start, optional: the remote file as the plan probed it. Without it the worker
+    // probes on its first attempt. Every range must come from this size and version.
+    void SetRemoteFile(const RemoteFileInfo& remote);
 
     // False for a complete worker. Otherwise joins an ended thread and starts a new one,
     // with a fresh failure count; the next attempt continues after the stored bytes.
@@ -71,12 +80,21 @@ public:
     std::uint32_t GetRemoteSize() const { return remoteSize; }
 
 private:
+    enum class Ending { None, Finished, Failed };
+    struct CurlFree {
+        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    };
+    struct HeaderListFree {
+        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    };
+
     void Run();
-    void MakeAttempt();
-    void Evaluate(CURLcode code);
-    void CompleteSegment();
+    Ending MakeAttempt();
+    Ending Evaluate(CURLcode code);
+    Ending CompleteSegment();
     bool PrepareTransfer(std::uint64_t first, std::uint64_t last);
     void ReleaseTransfer();
+    bool OpenSegmentFile();
     void CloseSegmentFile();
     std::uint32_t SegmentFileSize() const;
     void RequestStop();
@@ -93,14 +111,19 @@ private:
     ProgressCallback onProgress;
     FinishedCallback onFinished;
     FailedCallback onFailed;
-    std::FILE* segmentFile = nullptr;
+    platform::UniqueFd segmentFile;  // under fileLock
     std::mutex fileLock;
     std::uint32_t storedAtStart = 0;
-    CURL* transfer = nullptr;
+    // The running transfer and its extra request headers, released together in
+    // ReleaseTransfer (under resetLock).
+    std::unique_ptr<CURL, CurlFree> transfer;
+    std::unique_ptr<curl_slist, HeaderListFree> requestHeaders;
     std::uint32_t segmentStart = 0;
     int failures = 0;
+    std::int32_t failureCode = 0;
     std::atomic<DownloadState> state{DownloadState::Idle};
     std::atomic<std::uint32_t> remoteSize{0};
+    RemoteFileInfo remote;  // the worker thread's, or set before Start
     std::mutex resetLock;
     std::wstring targetPath;
     std::wstring segmentPath;

@@ -1,6 +1,7 @@
 #include "download/FStream.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "app/FileHelpers.h"
@@ -30,39 +31,58 @@ void CFStream::Merge() {
         std::vector<std::wstring> segments;
         for (auto entry = run; entry != end; ++entry) {
             currentPackage = entry->first;
-            result[entry->first] = entry->second;
             segments.push_back(entry->second);
         }
         if (!JoinPackage(run->first, segments)) {
             break;
         }
+        result[run->first] = segments.back();
         run = end;
     }
     MergeDone(result);
 }
 
 // The first segment becomes the package file by a rename, so a package of one segment is
-// not copied at all and a larger one copies all but its first segment. The result is the
-// same as writing the package from scratch, failures included: a missing segment stops
-// the merge with the segments before it joined and deleted, the rest left on disk.
+// not copied at all and a larger one copies all but its first segment. A segment is
+// deleted only once its bytes are in the package. On a failure (a missing segment, a full
+// disk) the merge stops: the package is not joined, the first segment gets its own name
+// and length back and the others stay, so nothing downloaded is lost.
 bool CFStream::JoinPackage(const std::wstring& package, const std::vector<std::wstring>& segments) {
     if (IsFile(package)) {
         RemoveFile(package);
     }
+    std::error_code error;
+    const std::uintmax_t firstLength = std::filesystem::file_size(ToUtf8(segments.front()), error);
     const bool renamed =
         std::rename(ToUtf8(segments.front()).c_str(), ToUtf8(package).c_str()) == 0;
     if (segments.size() == 1) {
-        return true;
+        return renamed;
     }
     PackageWriter writer(package, !renamed);
-    if (!writer.IsOpen()) {
+    bool joined = writer.IsOpen();
+    std::vector<std::wstring> copied;
+    for (std::size_t i = renamed ? 1 : 0; joined && i < segments.size(); ++i) {
+        joined = writer.Append(segments[i]) == PackageWriter::Outcome::Appended;
+        if (joined) {
+            copied.push_back(segments[i]);
+        }
+    }
+    joined = writer.Close() && joined;
+    if (!joined) {
+        if (renamed) {
+            std::filesystem::resize_file(ToUtf8(package), firstLength, error);
+            if (!error) {
+                std::rename(ToUtf8(package).c_str(), ToUtf8(segments.front()).c_str());
+            }
+        } else {
+            RemoveFile(package);
+        }
+        std::printf("merge: cannot join %s\n", ToUtf8(package).c_str());
+        std::fflush(stdout);
         return false;
     }
-    for (std::size_t i = renamed ? 1 : 0; i < segments.size(); ++i) {
-        if (writer.Append(segments[i]) != PackageWriter::Outcome::Appended) {
-            return false;
-        }
-        RemoveFile(segments[i]);
+    for (const auto& segment : copied) {
+        RemoveFile(segment);
     }
     return true;
 }

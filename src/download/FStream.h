@@ -27,10 +27,12 @@ public:
     CFStream(const CFStream&) = delete;
     CFStream& operator=(const CFStream&) = delete;
 
-    // Joins the packages of `list` in ascending order of their paths, deleting each segment
-    // once copied; a package of one segment is renamed into place, not copied. `mergeDone`
-    // runs once on the merge thread at the end, with the packages handled (on a failure:
-    // those so far, the failing one included). One merge per object at a time.
+    // Joins the packages of `list` in ascending order of their paths, deleting a package's
+    // segments once all are copied; a package of one segment is renamed into place, not
+    // copied. `mergeDone` runs once on the merge thread at the end, with the packages
+    // joined: a package that could not be joined (a missing segment, a read or write
+    // error) is left out, keeps its segment files, and ends the merge. One merge per object
+    // at a time.
     bool StartMerge(const MergeList& list, MergeDoneCallback mergeDone);
 
     // Opens a file (UTF-8 path) for reading, closing an earlier one; whether it is open.

@@ -10,41 +10,46 @@
 PackageWriter::PackageWriter(const std::wstring& package, bool truncate, bool kernelCopy)
     : fd(platform::OpenFileForWriting(ToUtf8(package), truncate)), kernelCopy(kernelCopy) {}
 
-PackageWriter::~PackageWriter() {
-    platform::CloseDescriptor(fd);
-}
-
 PackageWriter::Outcome PackageWriter::Append(const std::wstring& segmentPath) {
-    const int from = platform::OpenFileForReading(ToUtf8(segmentPath));
-    if (from < 0) {
+    const platform::UniqueFd from(platform::OpenFileForReading(ToUtf8(segmentPath)));
+    if (!from) {
         return Outcome::SegmentUnreadable;
     }
-    bool copied = kernelCopy && CopyInKernel(from);
-    Outcome outcome = Outcome::Appended;
-    if (!copied) {
-        if (!buffer) {
-            buffer.reset(new (std::nothrow) char[CFStream::kMergeBlock]);
-            bufferSize = buffer ? CFStream::kMergeBlock : 0;
-        }
-        if (!buffer) {
-            std::printf("merge: cannot allocate %zu bytes\n", CFStream::kMergeBlock);
-            std::fflush(stdout);
-            outcome = Outcome::NoBuffer;
-        } else {
-            platform::CopyThroughBuffer(from, fd, buffer.get(), bufferSize);
-        }
+    bool copied = false;
+    if (kernelCopy && !CopyInKernel(from.Get(), copied)) {
+        return Outcome::WriteFailed;
     }
-    platform::CloseDescriptor(from);
-    return outcome;
+    if (copied) {
+        return Outcome::Appended;
+    }
+    if (!buffer) {
+        buffer.reset(new (std::nothrow) char[CFStream::kMergeBlock]);
+        bufferSize = buffer ? CFStream::kMergeBlock : 0;
+    }
+    if (!buffer) {
+        std::printf("merge: cannot allocate %zu bytes\n", CFStream::kMergeBlock);
+        std::fflush(stdout);
+        return Outcome::NoBuffer;
+    }
+    return platform::CopyThroughBuffer(from.Get(), fd.Get(), buffer.get(), bufferSize)
+               ? Outcome::Appended
+               : Outcome::WriteFailed;
 }
 
-// False, with nothing copied, when the file system cannot copy between these files; then
-// the buffer is used, for this and every later segment. A read or write error ends the
-// segment, as a failed stream would.
-bool PackageWriter::CopyInKernel(int from) {
-    if (platform::CopyInKernel(from, fd) == platform::KernelCopyResult::Unsupported) {
-        kernelCopy = false;
-        return false;
+// `copied` false, with nothing copied, when the file system cannot copy between these
+// files; then the buffer is used, for this and every later segment. False on a read or
+// write error.
+bool PackageWriter::CopyInKernel(int from, bool& copied) {
+    switch (platform::CopyInKernel(from, fd.Get())) {
+        case platform::KernelCopyResult::Copied:
+            copied = true;
+            return true;
+        case platform::KernelCopyResult::Unsupported:
+            kernelCopy = false;
+            copied = false;
+            return true;
+        case platform::KernelCopyResult::Failed:
+            break;
     }
-    return true;
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -45,17 +46,22 @@ std::int64_t LeadingNumber(std::string_view text, std::size_t* used) {
 
 }  // namespace
 
-void RangeReply::Expect(std::uint64_t first) {
+void RangeReply::Expect(std::uint64_t first, std::uint64_t total, std::string validator) {
     requestedFirst = first;
+    expectedTotal = total;
+    expectedValidator = std::move(validator);
     status = 0;
     rangeFirst = -1;
+    rangeTotal = -1;
+    contentLength = -1;
+    etag.clear();
+    lastModified.clear();
 }
 
 void RangeReply::OnHeaderLine(std::string_view line) {
     line = Trim(line);
     if (line.substr(0, 5) == "HTTP/") {
-        status = 0;
-        rangeFirst = -1;
+        Expect(requestedFirst, expectedTotal, std::move(expectedValidator));
         const auto space = line.find(' ');
         if (space == std::string_view::npos) {
             return;
@@ -68,11 +74,21 @@ void RangeReply::OnHeaderLine(std::string_view line) {
         }
         return;
     }
-    constexpr std::string_view kName = "content-range:";
-    if (!StartsWithNoCase(line, kName)) {
-        return;
+    if (StartsWithNoCase(line, "content-range:")) {
+        ReadContentRange(Trim(line.substr(14)));
+    } else if (StartsWithNoCase(line, "content-length:")) {
+        const std::string_view value = Trim(line.substr(15));
+        std::size_t used = 0;
+        const std::int64_t length = LeadingNumber(value, &used);
+        contentLength = used == value.size() ? length : -1;
+    } else if (StartsWithNoCase(line, "etag:")) {
+        etag = Trim(line.substr(5));
+    } else if (StartsWithNoCase(line, "last-modified:")) {
+        lastModified = Trim(line.substr(14));
     }
-    std::string_view value = Trim(line.substr(kName.size()));
+}
+
+void RangeReply::ReadContentRange(std::string_view value) {
     constexpr std::string_view kUnit = "bytes ";
     if (!StartsWithNoCase(value, kUnit)) {
         return;
@@ -80,14 +96,35 @@ void RangeReply::OnHeaderLine(std::string_view line) {
     value = Trim(value.substr(kUnit.size()));
     std::size_t used = 0;
     const std::int64_t first = LeadingNumber(value, &used);
-    if (first >= 0 && used < value.size() && value[used] == '-') {
-        rangeFirst = first;
+    if (first < 0 || used >= value.size() || value[used] != '-') {
+        return;
     }
+    rangeFirst = first;
+    const auto slash = value.find('/');
+    if (slash == std::string_view::npos) {
+        return;
+    }
+    const std::string_view total = value.substr(slash + 1);
+    const std::int64_t size = LeadingNumber(total, &used);
+    rangeTotal = used == total.size() ? size : -1;
+}
+
+bool RangeReply::IsExpectedVersion() const {
+    if (expectedValidator.empty() || (etag.empty() && lastModified.empty())) {
+        return true;
+    }
+    return expectedValidator == etag || expectedValidator == lastModified;
 }
 
 bool RangeReply::BodyIsRequestedBytes() const {
+    const auto isTotal = [this](std::int64_t size) {
+        return expectedTotal == 0 ||
+               (size >= 0 && static_cast<std::uint64_t>(size) == expectedTotal);
+    };
     if (status == 206) {
-        return rangeFirst >= 0 && static_cast<std::uint64_t>(rangeFirst) == requestedFirst;
+        return rangeFirst >= 0 && static_cast<std::uint64_t>(rangeFirst) == requestedFirst &&
+               isTotal(rangeTotal);
     }
-    return status == 200 && requestedFirst == 0;
+    return status == 200 && requestedFirst == 0 && (contentLength < 0 || isTotal(contentLength)) &&
+           IsExpectedVersion();
 }

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // What the server answered to one ranged request, read from the header lines libcurl
 // hands over. A body is taken only when it is the requested bytes: a 206 whose
 // Content-Range starts at the requested first byte, or a 200 (the whole file) when the
 // request started at byte 0. Anything else (the whole file to a later range, an error page,
-// a range elsewhere) would put wrong bytes into the segment.
+// a range elsewhere) would put wrong bytes into the segment. When the size of the remote
+// file is known, the answer must name that size too (Content-Range total, or the length of
+// a whole-file answer); and when the version was known (ETag or Last-Modified), a whole
+// file must be that version: otherwise the segment would hold bytes of another version.
 class RangeReply {
 public:
     explicit RangeReply(std::uint64_t requestedFirst = 0) : requestedFirst(requestedFirst) {}
 
-    // Forgets the previous answer and expects one for a request starting at `first`.
-    void Expect(std::uint64_t first);
+    // Forgets the previous answer and expects one for a request starting at `first` of a
+    // file of `total` bytes (0: unknown) in the version `validator` (empty: unknown).
+    void Expect(std::uint64_t first, std::uint64_t total = 0, std::string validator = {});
 
     // One header line, with or without its line break. A status line begins a new answer,
     // so the headers of a redirect or an interim answer never count for the final one.
@@ -24,9 +29,24 @@ public:
     int Status() const { return status; }
     // First byte of the Content-Range header, or -1 when there is none or it is malformed.
     std::int64_t RangeFirst() const { return rangeFirst; }
+    // The file size the Content-Range header names, or -1 when none ("*" included).
+    std::int64_t RangeTotal() const { return rangeTotal; }
+    // Content-Length, or -1 when there is none.
+    std::int64_t ContentLength() const { return contentLength; }
+    const std::string& ETag() const { return etag; }
+    const std::string& LastModified() const { return lastModified; }
 
 private:
+    void ReadContentRange(std::string_view value);
+    bool IsExpectedVersion() const;
+
     std::uint64_t requestedFirst = 0;
+    std::uint64_t expectedTotal = 0;
+    std::string expectedValidator;
     int status = 0;
     std::int64_t rangeFirst = -1;
+    std::int64_t rangeTotal = -1;
+    std::int64_t contentLength = -1;
+    std::string etag;
+    std::string lastModified;
 };

@@ -2,10 +2,10 @@
 
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include "app/InstallPublic.h"
 #include "app/PathHelpers.h"
+#include "download/RangeReply.h"
 #include "download/TransferCancel.h"
 
 namespace {
@@ -16,11 +16,76 @@ std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
 
-// The installer state's record carries no lock; workers of several segments may probe at
-// once, so their writes are taken one at a time here.
-std::mutex g_remoteTimeLock;
+std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* reply) {
+    static_cast<RangeReply*>(reply)->OnHeaderLine(std::string_view(data, size * count));
+    return size * count;
+}
 
 }  // namespace
+
+std::string RemoteFileInfo::Validator() const {
+    if (!etag.empty() && etag.front() == '"') {
+        return etag;
+    }
+    return lastModified;
+}
+
+RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& options,
+                           TransferCancel* cancel) {
+    RemoteFileInfo info;
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
+                                                                     &curl_easy_cleanup);
+    if (!handle) {
+        return info;
+    }
+    CURL* probe = handle.get();
+    if (curl_easy_setopt(probe, CURLOPT_URL, url.c_str()) != CURLE_OK ||
+        !ApplyPeerVerification(probe, options)) {
+        return info;
+    }
+    RangeReply reply;
+    curl_easy_setopt(probe, CURLOPT_TIMEOUT_MS, static_cast<long>(options.probeTimeout.count()));
+    curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.probeTimeout.count()));
+    curl_easy_setopt(probe, CURLOPT_DNS_CACHE_TIMEOUT, kProbeDnsCacheSeconds);
+    if (curl_easy_setopt(probe, CURLOPT_FILETIME, 1L) != CURLE_OK ||
+        curl_easy_setopt(probe, CURLOPT_NOBODY, 1L) != CURLE_OK ||
+        curl_easy_setopt(probe, CURLOPT_FOLLOWLOCATION, 1L) != CURLE_OK ||
+        curl_easy_setopt(probe, CURLOPT_MAXREDIRS, kMaxRedirects) != CURLE_OK ||
+        curl_easy_setopt(probe, CURLOPT_WRITEFUNCTION, &DiscardBody) != CURLE_OK ||
+        curl_easy_setopt(probe, CURLOPT_HEADERFUNCTION, &ReadHeader) != CURLE_OK ||
+        curl_easy_setopt(probe, CURLOPT_HEADERDATA, &reply) != CURLE_OK) {
+        return info;
+    }
+    curl_easy_setopt(probe, CURLOPT_NOSIGNAL, 1L);
+    if (cancel) {
+        cancel->Attach(probe);
+    }
+    if (curl_easy_perform(probe) != CURLE_OK) {
+        return info;
+    }
+    // Only the final answer describes the package: a redirect's or an error page's length
+    // is not its size.
+    long status = 0;
+    if (curl_easy_getinfo(probe, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 ||
+        status > 299) {
+        return info;
+    }
+
+    curl_off_t time = -1;
+    if (curl_easy_getinfo(probe, CURLINFO_FILETIME_T, &time) == CURLE_OK && time >= 0) {
+        info.time = static_cast<std::int64_t>(time);
+        GetInstallPublic()->SetRemoteTime(FileNameOfUrl(url), info.time);
+    }
+    info.etag = reply.ETag();
+    info.lastModified = reply.LastModified();
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(probe, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length >= 1 && length <= std::numeric_limits<std::uint32_t>::max()) {
+        info.size = static_cast<std::uint32_t>(length);
+    }
+    return info;
+}
 
 std::uint32_t ProbeRemoteFile(const std::string& url) {
     return ProbeRemoteFile(url, GetTransferOptions());
@@ -28,43 +93,5 @@ std::uint32_t ProbeRemoteFile(const std::string& url) {
 
 std::uint32_t ProbeRemoteFile(const std::string& url, const TransferOptions& options,
                               TransferCancel* cancel) {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
-                                                                     &curl_easy_cleanup);
-    if (!handle) {
-        return 0;
-    }
-    CURL* probe = handle.get();
-    if (curl_easy_setopt(probe, CURLOPT_URL, url.c_str()) != CURLE_OK ||
-        !ApplyPeerVerification(probe, options)) {
-        return 0;
-    }
-    curl_easy_setopt(probe, CURLOPT_TIMEOUT_MS, static_cast<long>(options.probeTimeout.count()));
-    curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(options.probeTimeout.count()));
-    curl_easy_setopt(probe, CURLOPT_DNS_CACHE_TIMEOUT, kProbeDnsCacheSeconds);
-    if (curl_easy_setopt(probe, CURLOPT_FILETIME, 1L) != CURLE_OK ||
-        curl_easy_setopt(probe, CURLOPT_HEADER, 1L) != CURLE_OK ||
-        curl_easy_setopt(probe, CURLOPT_NOBODY, 1L) != CURLE_OK ||
-        curl_easy_setopt(probe, CURLOPT_WRITEFUNCTION, &DiscardBody) != CURLE_OK) {
-        return 0;
-    }
-    curl_easy_setopt(probe, CURLOPT_NOSIGNAL, 1L);
-    if (cancel) {
-        cancel->Attach(probe);
-    }
-    if (curl_easy_perform(probe) != CURLE_OK) {
-        return 0;
-    }
-
-    curl_off_t time = -1;
-    if (curl_easy_getinfo(probe, CURLINFO_FILETIME_T, &time) == CURLE_OK && time >= 0) {
-        std::lock_guard lock(g_remoteTimeLock);
-        GetInstallPublic()->SetRemoteTime(FileNameOfUrl(url), static_cast<std::int64_t>(time));
-    }
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(probe, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
-        length < 1 || length > std::numeric_limits<std::uint32_t>::max()) {
-        return 0;
-    }
-    return static_cast<std::uint32_t>(length);
+    return ProbeRemote(url, options, cancel).size;
 }

@@ -7,12 +7,29 @@
 
 class TransferCancel;
 
-// The size of the remote file from a HEAD request, or 0 when it is unknown, the request
-// failed, or the file is 4 GiB or larger (sizes are 32-bit throughout). When the server
-// names a modification time it is recorded in the installer state under the address's
-// file name. Redirects are not followed and the status is not examined.
-std::uint32_t ProbeRemoteFile(const std::string& url);
+// What a HEAD request tells of a remote file.
+struct RemoteFileInfo {
+    // 0 when unknown: the request failed, the final answer was not a success (2xx), it
+    // named no length, or the file is 4 GiB or larger (sizes are 32-bit throughout).
+    std::uint32_t size = 0;
+    std::int64_t time = 0;  // seconds since 1970; 0 when the server names none
+    std::string etag;
+    std::string lastModified;
 
-// The same with given options; `cancel`, when set, lets another thread end the request.
+    // The version to name in If-Range: a strong ETag, else the modification time; empty
+    // when the server named neither (weak ETags may not be used for ranges).
+    std::string Validator() const;
+};
+
+// Probes the remote file with HEAD, following redirects as the download does (same limit,
+// HTTP and HTTPS only). When the server names a modification time it is recorded in the
+// installer state under the address's file name. `cancel`, when set, lets another thread
+// end the request.
+RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& options,
+                           TransferCancel* cancel = nullptr);
+
+// The size alone (0 when unknown), with the options new transfers start from.
+std::uint32_t ProbeRemoteFile(const std::string& url);
+// The same with given options.
 std::uint32_t ProbeRemoteFile(const std::string& url, const TransferOptions& options,
                               TransferCancel* cancel = nullptr);

@@ -27,8 +27,11 @@ std::vector<SegmentRange> PlannedSegments(std::uint32_t size, int processors) {
     return ranges;
 }
 
-void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
-                    int processors, DownloadWorkerList& workers) {
+namespace {
+
+// `remote`, when set, is handed to every worker, so none of them probes.
+void PlanWorkers(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
+                 int processors, const RemoteFileInfo* remote, DownloadWorkerList& workers) {
     if (size == 0) {
         return;
     }
@@ -38,7 +41,22 @@ void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std:
         auto worker = std::make_shared<CDownloadFile>(url, targetPath);
         workers.push_back(worker);
         worker->SetSegment(range.start, range.length, segmentSize);
+        if (remote) {
+            worker->SetRemoteFile(*remote);
+        }
     }
+}
+
+}  // namespace
+
+void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath,
+                    const RemoteFileInfo& remote, int processors, DownloadWorkerList& workers) {
+    PlanWorkers(url, targetPath, remote.size, processors, &remote, workers);
+}
+
+void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
+                    int processors, DownloadWorkerList& workers) {
+    PlanWorkers(url, targetPath, size, processors, nullptr, workers);
 }
 
 void PlanSegments(const std::string& url, const std::wstring& fileName, std::uint32_t size,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "download/RemoteProbe.h"
+
 class CDownloadFile;
 
 using DownloadWorkerList = std::vector<std::shared_ptr<CDownloadFile>>;
@@ -36,3 +38,8 @@ void PlanSegments(const std::string& url, const std::wstring& fileName, std::uin
 // tests).
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
                     int processors, DownloadWorkerList& workers);
+
+// The same for a probed file: the workers take its size and version from the probe and
+// never probe themselves, so every segment comes from the version that was planned.
+void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath,
+                    const RemoteFileInfo& remote, int processors, DownloadWorkerList& workers);

@@ -20,6 +20,9 @@ struct TransferOptions {
     std::string caFile;
 };
 
+// Redirects a transfer or a probe follows at most.
+inline constexpr long kMaxRedirects = 5;
+
 // The options new workers and probes start from. Set once at start-up, before transfers.
 TransferOptions GetTransferOptions();
 void SetTransferOptions(const TransferOptions& options);

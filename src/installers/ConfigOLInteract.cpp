@@ -11,7 +11,7 @@
 #include "download/FStream.h"
 #include "platform/Process.h"
 #include "platform/ShellOpen.h"
-#include "platform/SignatureVerifier.h"
+#include "platform/VerifiedPackage.h"
 
 namespace {
 
@@ -140,13 +140,14 @@ bool CConfigOLInteract::Run() {
         CreateDirectories(choices.installPath);
     }
 
-    const std::string package = ToUtf8(packagePath);
-    if (!platform::VerifyPackageForRun(package)) {
+    // Started is the private copy that was verified, never the file in Downloads again.
+    const auto package = platform::VerifiedPackage::Prepare(ToUtf8(packagePath));
+    if (!package) {
         done.store(true);
         return false;
     }
-    auto process =
-        platform::ShellExecuteWithProcess(package, ToUtf8(*parameters), {}, /*hidden=*/true);
+    auto process = platform::ShellExecuteWithProcess(package->Path(), ToUtf8(*parameters), {},
+                                                     /*hidden=*/true);
     if (!process) {
         done.store(true);
         return false;

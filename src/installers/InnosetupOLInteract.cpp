@@ -5,7 +5,7 @@
 
 #include "app/TextConversion.h"
 #include "installers/FrameworkCheck.h"
-#include "platform/SignatureVerifier.h"
+#include "platform/VerifiedPackage.h"
 
 namespace {
 
@@ -44,10 +44,13 @@ bool CCInnosetupOLInteract::Run() {
     if (packagePath.empty() || packagePath.find(L'"') != std::wstring::npos) {
         return false;
     }
-    if (!platform::VerifyPackageForRun(ToUtf8(packagePath))) {
+    // Started is the private copy that was verified, never the file in Downloads again.
+    const auto package = platform::VerifiedPackage::Prepare(ToUtf8(packagePath));
+    if (!package || package->Path().find('"') != std::string::npos) {
         return false;
     }
-    auto process = platform::Process::SpawnCommandLine(ToUtf8(CommandLine(packagePath)));
+    auto process =
+        platform::Process::SpawnCommandLine(ToUtf8(CommandLine(FromUtf8(package->Path()))));
     if (!process) {
         return false;
     }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/Folders.h"
+#include "platform/UniqueFd.h"
 
 // Everything below the handler runs inside a signal handler of a broken process: no heap,
 // no locks, no stdio; only static storage and async-signal-safe system calls.
@@ -84,13 +85,13 @@ void WriteMemory(int fd, std::uint64_t start, std::uint64_t end) {
 }
 
 std::size_t ReadFileInto(const char* path, void* buffer, std::size_t capacity) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         return 0;
     }
     std::size_t total = 0;
     while (total < capacity) {
-        const ssize_t n = ::read(fd, static_cast<char*>(buffer) + total, capacity - total);
+        const ssize_t n = ::read(fd.Get(), static_cast<char*>(buffer) + total, capacity - total);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -99,7 +100,6 @@ std::size_t ReadFileInto(const char* path, void* buffer, std::size_t capacity) {
         }
         total += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     return total;
 }
 
@@ -365,15 +365,25 @@ void WriteCore(int fd, int signal, const ucontext_t* context) {
     }
 }
 
+// The dump file, emptied, or an invalid owner. The dump holds all of the process's
+// memory: a file someone else made (in a folder others can write, they may hold it open to
+// read what we write) or one with another name linked to it is refused, never emptied.
+UniqueFd OpenDumpFile() {
+    UniqueFd fd(::open(g_dumpPath, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat info {};
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || info.st_nlink != 1 || ::ftruncate(fd.Get(), 0) != 0 ||
+        ::fchmod(fd.Get(), 0600) != 0) {
+        return UniqueFd();
+    }
+    return fd;
+}
+
 void OnFatalSignal(int signal, siginfo_t*, void* context) {
     if (!g_dumping) {
         g_dumping = 1;
-        const int fd =
-            ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::fchmod(fd, 0600);  // an older dump may have been created with other rights
-            WriteCore(fd, signal, static_cast<const ucontext_t*>(context));
-            ::close(fd);
+        if (const UniqueFd fd = OpenDumpFile()) {
+            WriteCore(fd.Get(), signal, static_cast<const ucontext_t*>(context));
         }
     }
     // The handler was installed to run once; die of the original signal.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,10 +16,19 @@ constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
 }  // namespace
 
 int OpenFileForWriting(const std::string& path, bool truncate) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (truncate ? O_TRUNC : 0);
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd >= 0 && !truncate) {
         ::lseek(fd, 0, SEEK_END);
+    }
+    return fd;
+}
+
+UniqueFd OpenFileForAppending(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
+    struct stat info {};
+    if (fd && (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        fd.Reset();
     }
     return fd;
 }

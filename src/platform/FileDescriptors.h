@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/UniqueFd.h"
+
 // Plain descriptor-level file and socket operations for the parts that need more than
 // streams: the segment joiner and the downloader's cancellable sockets. Every descriptor
 // is close-on-exec, so programs the installer starts inherit none of them.
@@ -11,6 +13,10 @@ namespace platform {
 // Opens a file for writing, created with mode 0644 when missing: emptied when `truncate`,
 // else positioned at its end. -1 on failure.
 int OpenFileForWriting(const std::string& path, bool truncate);
+// Opens a regular file for appending, created with mode 0644 when missing. Refused (an
+// invalid owner) when the name is a symbolic link or anything but a regular file: a file
+// written where others may plant names must be the one we meant.
+UniqueFd OpenFileForAppending(const std::string& path);
 // -1 on failure.
 int OpenFileForReading(const std::string& path);
 void CloseDescriptor(int fd);

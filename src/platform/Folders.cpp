@@ -32,25 +32,33 @@ std::string EnvFolder(const char* name) {
     return (value && *value) ? std::string(value) : std::string();
 }
 
+// The folder with a final "/", created 0700 when missing; "" when it is not private.
+std::string UsablePrivateFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    return IsPrivateFolder(folder) ? WithTrailingSlash(folder) : std::string();
+}
+
 }  // namespace
 
 std::string PrivateRuntimeFolder() {
-    std::string folder = EnvFolder("VCX_RUNTIME_DIR");
-    if (folder.empty()) {
-        folder = EnvFolder("XDG_RUNTIME_DIR");
-    }
-    if (folder.empty()) {
-        folder = "/tmp/vcx-" + std::to_string(::geteuid());
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            return {};
+    // A folder named by the environment that is not private (another user's, a link) is
+    // passed over, never used: files written there could be read or replaced by others.
+    const std::string candidates[] = {EnvFolder("VCX_RUNTIME_DIR"), EnvFolder("XDG_RUNTIME_DIR"),
+                                      "/tmp/vcx-" + std::to_string(::geteuid())};
+    for (const std::string& folder : candidates) {
+        if (folder.empty()) {
+            continue;
         }
-    } else if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {};
+        if (std::string usable = UsablePrivateFolder(folder); !usable.empty()) {
+            return usable;
+        }
     }
-    while (!folder.empty() && folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return IsPrivateFolder(folder) ? WithTrailingSlash(folder) : std::string();
+    return {};
 }
 
 std::string ProfileFolder() {

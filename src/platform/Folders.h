@@ -6,9 +6,10 @@
 // or "" when it cannot be had.
 namespace platform {
 
-// The private per-user folder for temporary files and named objects: $VCX_RUNTIME_DIR (for
-// tests), else $XDG_RUNTIME_DIR, else /tmp/vcx-<uid>/ created with mode 0700. Refused ("")
-// when the folder is a symbolic link, is owned by another user, or is open to others.
+// The private per-user folder for temporary files and named objects: the first of
+// $VCX_RUNTIME_DIR (for tests), $XDG_RUNTIME_DIR and /tmp/vcx-<euid>/ that is private, each
+// created with mode 0700 when missing. A folder that is a symbolic link, is owned by another
+// user or is open to others is passed over; "" when none is left.
 std::string PrivateRuntimeFolder();
 
 // $HOME, else the home folder of the password database.

@@ -7,16 +7,17 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/Folders.h"
-#include "platform/Process.h"
+#include "platform/UniqueFd.h"
 
 namespace platform {
 namespace {
@@ -32,43 +33,101 @@ struct CmsFree {
 };
 using BioPtr = std::unique_ptr<BIO, BioFree>;
 
-// A read-only mapping of a whole file.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return;
-        }
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            void* data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ,
-                                MAP_PRIVATE, fd, 0);
-            if (data != MAP_FAILED) {
-                data_ = static_cast<const unsigned char*>(data);
-                size_ = static_cast<std::size_t>(info.st_size);
-            }
-        }
-        readable_ = data_ != nullptr || (info.st_size == 0 && S_ISREG(info.st_mode));
-        ::close(fd);
-    }
-    ~MappedFile() {
-        if (data_) {
-            ::munmap(const_cast<unsigned char*>(data_), size_);
-        }
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool Readable() const { return readable_; }
-    const unsigned char* Data() const { return data_; }
-    std::size_t Size() const { return size_; }
-
-private:
-    const unsigned char* data_ = nullptr;
-    std::size_t size_ = 0;
-    bool readable_ = false;
+// Reads `length` bytes of a descriptor from `offset` on, without moving its file position:
+// the content of a package streams through this into the signature check, whatever its
+// size, and nothing past the content is ever read.
+struct DescriptorRange {
+    int fd = -1;
+    std::uint64_t offset = 0;
+    std::uint64_t left = 0;
 };
+
+int ReadRange(BIO* bio, char* out, int size) {
+    auto* range = static_cast<DescriptorRange*>(BIO_get_data(bio));
+    BIO_clear_retry_flags(bio);
+    if (range->left == 0 || size <= 0) {
+        return 0;
+    }
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(range->left, static_cast<unsigned>(size)));
+    ssize_t n;
+    do {
+        n = ::pread(range->fd, out, wanted, static_cast<off_t>(range->offset));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        return -1;  // the file shrank or cannot be read: the check fails
+    }
+    range->offset += static_cast<std::uint64_t>(n);
+    range->left -= static_cast<std::uint64_t>(n);
+    return static_cast<int>(n);
+}
+
+long ControlRange(BIO* bio, int command, long, void*) {
+    const auto* range = static_cast<DescriptorRange*>(BIO_get_data(bio));
+    switch (command) {
+        case BIO_CTRL_EOF:
+            return range->left == 0 ? 1 : 0;
+        case BIO_CTRL_FLUSH:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+struct MethodFree {
+    void operator()(BIO_METHOD* m) const { BIO_meth_free(m); }
+};
+
+const BIO_METHOD* RangeMethod() {
+    static const std::unique_ptr<BIO_METHOD, MethodFree> method = [] {
+        std::unique_ptr<BIO_METHOD, MethodFree> made(
+            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "descriptor range"));
+        if (made) {
+            BIO_meth_set_read(made.get(), ReadRange);
+            BIO_meth_set_ctrl(made.get(), ControlRange);
+            BIO_meth_set_create(made.get(), [](BIO* bio) {
+                BIO_set_init(bio, 1);
+                return 1;
+            });
+        }
+        return made;
+    }();
+    return method.get();
+}
+
+bool ReadExactly(int fd, void* out, std::size_t size, std::uint64_t offset) {
+    auto* bytes = static_cast<char*>(out);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// Whether the certificate names code signing among its extended key usages. A certificate
+// without that extension, or one for TLS servers only, does not sign packages.
+bool IsCodeSigningCertificate(X509* certificate) {
+    return (X509_get_extension_flags(certificate) & EXFLAG_XKUSAGE) != 0 &&
+           (X509_get_extended_key_usage(certificate) & XKU_CODE_SIGN) != 0;
+}
+
+bool EverySignerSignsCode(CMS_ContentInfo* cms) {
+    STACK_OF(X509)* signers = CMS_get0_signers(cms);
+    bool ok = signers && sk_X509_num(signers) > 0;
+    for (int i = 0; ok && i < sk_X509_num(signers); ++i) {
+        ok = IsCodeSigningCertificate(sk_X509_value(signers, i));
+    }
+    sk_X509_free(signers);
+    return ok;
+}
 
 // Loads every certificate of the folder's *.pem and *.crt files; the count loaded.
 int LoadTrust(X509_STORE* store, const std::string& folder) {
@@ -122,28 +181,47 @@ std::string DefaultTrustFolder() {
 }
 
 SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder) {
-    MappedFile file(path);
-    if (!file.Readable()) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) {
         return SignatureStatus::Unreadable;
     }
-    const std::size_t tailSize = std::min(file.Size(), kSignatureTrailerFixed);
-    const std::string_view tail(reinterpret_cast<const char*>(file.Data()) + file.Size() - tailSize,
-                                tailSize);
-    if (file.Size() < kSignatureTrailerFixed || !tail.ends_with(kSignatureTag)) {
+    return VerifyPackageDescriptor(fd.Get(), trustFolder);
+}
+
+SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return SignatureStatus::Unreadable;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < kSignatureTrailerFixed) {
+        return SignatureStatus::Unsigned;
+    }
+    char tail[kSignatureTrailerFixed];
+    if (!ReadExactly(fd, tail, sizeof(tail), size - sizeof(tail))) {
+        return SignatureStatus::Unreadable;
+    }
+    const std::string_view tailText(tail, sizeof(tail));
+    if (!tailText.ends_with(kSignatureTag)) {
         return SignatureStatus::Unsigned;
     }
     SignatureTrailer trailer;
-    if (!ParseSignatureTrailer(tail, file.Size(), trailer) || trailer.contentLength > INT_MAX) {
+    if (!ParseSignatureTrailer(tailText, size, trailer)) {
         return SignatureStatus::Malformed;
     }
 
-    const unsigned char* signature = file.Data() + trailer.signatureOffset;
+    std::vector<unsigned char> signatureBytes(trailer.signatureLength);
+    if (!ReadExactly(fd, signatureBytes.data(), signatureBytes.size(), trailer.signatureOffset)) {
+        return SignatureStatus::Unreadable;
+    }
+    const unsigned char* signature = signatureBytes.data();
     std::unique_ptr<CMS_ContentInfo, CmsFree> cms(
-        d2i_CMS_ContentInfo(nullptr, &signature, static_cast<long>(trailer.signatureLength)));
+        d2i_CMS_ContentInfo(nullptr, &signature, static_cast<long>(signatureBytes.size())));
     // The signature must be detached: one that carries its own content would verify that
-    // content instead of the package.
+    // content instead of the package. It must also fill its place exactly: bytes after it
+    // would be part of no checked data.
     if (!cms || CMS_is_detached(cms.get()) != 1 ||
-        signature != file.Data() + trailer.signatureOffset + trailer.signatureLength) {
+        signature != signatureBytes.data() + signatureBytes.size()) {
         ERR_clear_error();
         return SignatureStatus::Malformed;
     }
@@ -156,19 +234,18 @@ SignatureStatus VerifyPackageSignature(const std::string& path, const std::strin
     X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
     X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
 
-    static const unsigned char kEmpty = 0;
-    BioPtr content(BIO_new_mem_buf(trailer.contentLength ? file.Data() : &kEmpty,
-                                   static_cast<int>(trailer.contentLength)));
+    DescriptorRange range{fd, 0, trailer.contentLength};
+    BioPtr content(BIO_new(RangeMethod()));
+    if (content) {
+        BIO_set_data(content.get(), &range);
+    }
     const int verified =
         content ? CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr, CMS_BINARY)
                 : 0;
+    const bool complete = range.left == 0;
     ERR_clear_error();
-    return verified == 1 ? SignatureStatus::Valid : SignatureStatus::Invalid;
-}
-
-bool VerifyPackageForRun(const std::string& path) {
-    return VerifyPackageSignature(path, DefaultTrustFolder()) == SignatureStatus::Valid &&
-           GrantOwnerExecute(path);
+    return verified == 1 && complete && EverySignerSignsCode(cms.get()) ? SignatureStatus::Valid
+                                                                        : SignatureStatus::Invalid;
 }
 
 }  // namespace platform

@@ -40,12 +40,13 @@ bool ParseSignatureTrailer(std::string_view tail, std::size_t size, SignatureTra
 // skin_anima/trust/ beside the executable.
 std::string DefaultTrustFolder();
 
-// Verifies the package at `path` against every certificate (PEM, one or more a file,
-// *.pem or *.crt) in `trustFolder`.
+// Verifies the package at `path` (never through a symbolic link) against every certificate
+// (PEM, one or more a file, *.pem or *.crt) in `trustFolder`. The signer's certificate must
+// be meant for code signing (extended key usage); the content is read as a stream, so a
+// package of any size can be checked.
 SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder);
 
-// The check before a package is run: verifies it against the default trust folder and,
-// only when it is valid, gives its owner the execute bit. True when it may be started.
-bool VerifyPackageForRun(const std::string& path);
+// The same for an open regular file; its file position is left alone.
+SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
+
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "download/TransferOptions.h"
@@ -20,6 +22,7 @@ constexpr const wchar_t* kSingleInstanceName = L"cxOnlineInstallApp";
 constexpr std::size_t kMaxPathChars = 260;
 
 bool g_curlInitialised = false;
+bool g_startupFailed = false;
 
 }  // namespace
 
@@ -65,7 +68,27 @@ bool RunStartup() {
     InitProcessServices();
     // No COM to initialise on this platform: that step always succeeds.
     static CInstallPublicPtr singleInstance;
-    return !singleInstance.IsOtherInstanceRunning(kSingleInstanceName);
+    switch (singleInstance.HoldSingleInstance(kSingleInstanceName)) {
+        case platform::InstanceObject::Outcome::Created:
+            return true;
+        case platform::InstanceObject::Outcome::HeldByAnother:
+            return false;
+        case platform::InstanceObject::Outcome::Failed:
+            break;
+    }
+    // Without the object a second copy could run beside this one: refuse, and say why.
+    const std::string folder = platform::PrivateRuntimeFolder();
+    std::fprintf(stderr,
+                 "vcx-online-installer: cannot start: the single-instance object cannot be "
+                 "created in the private runtime folder (%s)\n",
+                 folder.empty() ? "none is usable: check XDG_RUNTIME_DIR and /tmp/vcx-<uid>"
+                                : folder.c_str());
+    g_startupFailed = true;
+    return false;
+}
+
+int StartupExitCode() {
+    return g_startupFailed ? 1 : 0;
 }
 
 void RunTeardown() {

@@ -3,8 +3,12 @@
 #include <string>
 
 // What the process prepares before any window exists. True when the windows may be shown;
-// false when the process goes straight to the teardown (another instance runs).
+// false when the process goes straight to the teardown: another instance runs, or start-up
+// failed (said on standard error; see StartupExitCode).
 bool RunStartup();
+
+// The exit status after RunStartup: 0, or 1 when start-up failed.
+int StartupExitCode();
 
 // Marks the executable for the compatibility assistant under HKCU; false when the key is
 // missing (it is not created) or the value could not be written.

@@ -15,5 +15,5 @@ int main() {
         }
     }
     RunTeardown();
-    return exitCode;
+    return exitCode != 0 ? exitCode : StartupExitCode();
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <thread>
@@ -204,15 +205,18 @@ TEST(TempFolder, IsTheOnePrivateFolderForEveryThread) {
     }
 }
 
-TEST(TempFolder, RefusesAFolderOthersCanEnterAndFallsBackToDownloads) {
+// Others can write the Downloads folder: the progress file and the installer's settings
+// never go there, whatever folder is refused.
+TEST(TempFolder, RefusesAFolderOthersCanEnterAndNeverFallsBackToDownloads) {
     IsolatedMachine machine;
     TempDir home;
     ScopedEnv homeEnv("HOME", home.Path().string());
+    ScopedEnv noSession("XDG_RUNTIME_DIR", "");
     std::filesystem::create_directories(machine.RuntimeDir());
     std::filesystem::permissions(machine.RuntimeDir(), std::filesystem::perms::all);
     CInstallPublic state;
-    EXPECT_EQ(state.GetTempFolder(), FromUtf8(home.Path().string() + "/Downloads/"));
-    EXPECT_TRUE(std::filesystem::is_directory(home / "Downloads"));
+    EXPECT_EQ(state.GetTempFolder(), FromUtf8("/tmp/vcx-" + std::to_string(::geteuid()) + "/"));
+    EXPECT_FALSE(std::filesystem::exists(home / "Downloads"));
 }
 
 TEST(EarlierInstallation, FoundInEitherViewAndReadFromThe32BitOne) {

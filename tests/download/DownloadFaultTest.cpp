@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "DownloadTestSupport.h"
+#include "app/InstallPublic.h"
 #include "download/DownloadFile.h"
 #include "support/HttpsTestServer.h"
 
@@ -162,6 +163,37 @@ INSTANTIATE_TEST_SUITE_P(
                               kSegmentSize,
                               {"bytes=100000-199999"},
                               {}},
+                    FaultCase{"EmptyErrorReplyCountsAsAFailure",
+                              R"({"default": {"status": 404, "empty": true}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=100000-199999", "bytes=100000-199999"},
+                              {CURLE_HTTP_RETURNED_ERROR}},
+                    FaultCase{"EmptyRangeCountsAsAFailure",
+                              R"({"default": {"empty": true}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=100000-199999", "bytes=100000-199999"},
+                              {CURLE_PARTIAL_FILE}},
+                    FaultCase{"RangeOfAnotherFileSizeIsRefused",
+                              R"({"default": {"total": 300000}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=100000-199999", "bytes=100000-199999"},
+                              {CURLE_WRITE_ERROR}},
+                    FaultCase{"FileChangedBetweenRangesIsNeverStitched",
+                              R"({"get": [{"drop_after": 30000}], "default": {"changed": true}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=130000-199999", "bytes=130000-199999"},
+                              {CURLE_WRITE_ERROR}},
+                    FaultCase{"RedirectIsFollowedByProbeAndDownload",
+                              R"({"head": {"redirect": "/moved.exe"},
+                              "default": {"redirect": "/moved.exe"}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=100000-199999"},
+                              {}},
+                    FaultCase{"ChangedWholeFileFromByteZeroIsRefused",
+                              R"({"default": {"changed": true}})",
+                              0,
+                              {"bytes=0-99999", "bytes=0-99999", "bytes=0-99999"},
+                              {CURLE_WRITE_ERROR}},
                     FaultCase{"UnknownSizeFailsWithoutARequest",
                               R"({"head": {"no_length": true}})",
                               kSegmentSize,
@@ -195,6 +227,10 @@ TEST_F(FaultFixture, StopDuringAStallReturnsPromptlyAndStartResumes) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_EQ(Stored(*worker), 20000u);
+    double percent = 0, speed = 0;
+    std::uint32_t bytes = 0;
+    worker->GetProgress(percent, speed, bytes);
+    EXPECT_DOUBLE_EQ(percent, 10.0) << "the stored share of the whole file, not of the segment";
 
     const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(worker->Stop());
@@ -228,6 +264,26 @@ TEST_F(FaultFixture, StopDuringTheRetryPauseReturnsPromptly) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     EXPECT_TRUE(watch.Failures().empty());
     EXPECT_EQ(server->RequestedRanges().size(), 1u);
+}
+
+// Workers record the remote time while the window and the merge read it.
+TEST_F(FaultFixture, RemoteTimeIsReadWhileWorkersProbe) {
+    Serve("{}");
+    SegmentWatch first, second;
+    auto one = MakeWorker(0, kSegmentSize, first);
+    auto two = MakeWorker(kSegmentSize, kSegmentSize, second);
+    ASSERT_TRUE(one->Start());
+    ASSERT_TRUE(two->Start());
+    std::int64_t seen = 0;
+    while (!(first.Finished() && second.Finished()) && first.Failures().empty() &&
+           second.Failures().empty()) {
+        seen = std::max(seen, GetInstallPublic()->GetRemoteTime(L"pkg.exe"));
+    }
+    one->Stop();
+    two->Stop();
+    EXPECT_EQ(first.Finished() + second.Finished(), 2);
+    EXPECT_NE(GetInstallPublic()->GetRemoteTime(L"pkg.exe"), 0);
+    EXPECT_GE(GetInstallPublic()->GetRemoteTime(L"pkg.exe"), seen);
 }
 
 TEST_F(FaultFixture, SegmentAlreadyOnDiskCompletesWithoutARequest) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "DownloadTestSupport.h"
 #include "download/FStream.h"
@@ -75,14 +78,14 @@ TEST_F(MergeTest, FirstSegmentOfALargerPackageIsRenamedIntoPlace) {
     EXPECT_EQ(Inode(dir / "pkg.exe"), firstInode);
 }
 
-TEST_F(MergeTest, MissingFirstSegmentLeavesAnEmptyPackage) {
+TEST_F(MergeTest, MissingFirstSegmentJoinsNothing) {
     AddSegments("pkg.exe", {"first", "second"});
     WriteFile(dir / "pkg.exe", "an older package");
     fs::remove(dir / "pkg.exe_0");
     const auto result = MergeAndWait(stream, list);
-    EXPECT_EQ(ReadFile(dir / "pkg.exe"), "");
-    EXPECT_TRUE(fs::exists(dir / "pkg.exe_1"));
-    EXPECT_EQ(result.size(), 1u);
+    EXPECT_FALSE(fs::exists(dir / "pkg.exe"));
+    EXPECT_EQ(ReadFile(dir / "pkg.exe_1"), "second");
+    EXPECT_TRUE(result.empty());
 }
 
 class PackageWriterTest : public testing::TestWithParam<bool> {};
@@ -134,10 +137,10 @@ TEST_F(MergeTest, MissingMiddleSegmentStopsAfterTheFirstAndLeavesTheRest) {
 
     const auto result = MergeAndWait(stream, list);
 
-    EXPECT_EQ(ReadFile(dir / "a.exe"), "first");
-    EXPECT_FALSE(fs::exists(dir / "a.exe_0"));
-    EXPECT_TRUE(fs::exists(dir / "a.exe_2"));
-    EXPECT_EQ(result.count(Wide(dir / "a.exe")), 1u);
+    EXPECT_FALSE(fs::exists(dir / "a.exe"));
+    EXPECT_EQ(ReadFile(dir / "a.exe_0"), "first");
+    EXPECT_EQ(ReadFile(dir / "a.exe_2"), "third");
+    EXPECT_EQ(result.count(Wide(dir / "a.exe")), 0u);
     // The merge stopped: the later package is neither joined nor reported.
     EXPECT_FALSE(fs::exists(dir / "b.exe"));
     EXPECT_TRUE(fs::exists(dir / "b.exe_0"));
@@ -158,9 +161,56 @@ TEST_F(MergeTest, PackageThatCannotBeOpenedEndsTheMergeWithItsSegmentsKept) {
 
     const auto result = MergeAndWait(stream, list);
 
-    EXPECT_EQ(result.size(), 1u);
+    EXPECT_TRUE(result.empty());
     EXPECT_TRUE(fs::exists(dir / "s_0"));
     EXPECT_TRUE(fs::exists(dir / "s_1"));
+}
+
+// A file-size limit makes every write past it fail (EFBIG), as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+TEST_P(PackageWriterTest, WriteErrorIsReported) {
+    TempDir dir;
+    WriteFile(dir / "pkg", "");
+    WriteFile(dir / "a", PatternBytes(300000, 4));
+    PackageWriter writer(Wide(dir / "pkg"), false, GetParam());
+    ASSERT_TRUE(writer.IsOpen());
+    const FileSizeLimit limit(150000);
+    EXPECT_EQ(writer.Append(Wide(dir / "a")), PackageWriter::Outcome::WriteFailed);
+}
+
+TEST_F(MergeTest, WriteErrorLeavesThePackageOutAndKeepsEverySegment) {
+    const std::vector<std::string> parts = {PatternBytes(100000, 1), PatternBytes(100000, 2),
+                                            PatternBytes(100000, 3)};
+    AddSegments("pkg.exe", parts);
+    CFStream::MergeResult result;
+    {
+        const FileSizeLimit limit(150000);
+        result = MergeAndWait(stream, list);
+    }
+    EXPECT_TRUE(result.empty()) << "a package cut short is not joined";
+    EXPECT_FALSE(fs::exists(dir / "pkg.exe"));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(ReadFile(dir / ("pkg.exe_" + std::to_string(i))) == parts[i])
+            << "segment " << i << " is lost";
+    }
 }
 
 TEST_F(MergeTest, ASecondMergeOnTheSameObjectRunsAfterTheFirst) {

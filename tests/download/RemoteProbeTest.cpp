@@ -42,8 +42,8 @@ TEST_F(RemoteProbeTest, NginxGivesTheSizeAndRecordsTheModificationTime) {
               123457u);
     EXPECT_EQ(GetInstallPublic()->GetRemoteTime(L"pkg.bin"), info.st_mtim.tv_sec);
 
-    EXPECT_NE(ProbeRemoteFile(server->Url("/absent.bin"), Trusting(server->CaFile())), 0u)
-        << "the status is not examined: this is the length of nginx's error page";
+    EXPECT_EQ(ProbeRemoteFile(server->Url("/absent.bin"), Trusting(server->CaFile())), 0u)
+        << "the length of an error page is not a package size";
 }
 
 struct HeadCase {
@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                     HeadCase{"ZeroLengthIsUnknown", R"({"head": {"length": 0}})", 0},
                     HeadCase{"JustBelow4GiB", R"({"head": {"length": 4294967295}})", 4294967295u},
                     HeadCase{"FourGiBIsUnknown", R"({"head": {"length": 4294967296}})", 0},
-                    HeadCase{"FarAbove4GiBIsUnknown", R"({"head": {"length": 9000000000000}})", 0}),
+                    HeadCase{"FarAbove4GiBIsUnknown", R"({"head": {"length": 9000000000000}})", 0},
+                    HeadCase{"ErrorStatusIsUnknown", R"({"head": {"status": 404}})", 0},
+                    HeadCase{"ServerErrorIsUnknown", R"({"head": {"status": 503}})", 0},
+                    HeadCase{"RedirectIsFollowedToThePackage",
+                             R"({"head": {"redirect": "/moved.bin"}})", 123457}),
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteProbeTest, UntrustedOrMisnamedCertificateGivesZero) {
@@ -89,6 +93,19 @@ TEST_F(RemoteProbeTest, UntrustedOrMisnamedCertificateGivesZero) {
     const auto wrongHost =
         HttpsTestServer::StartFaultServer(dir / "pkg.bin", "{}", misnamed.Path());
     EXPECT_EQ(ProbeRemoteFile(wrongHost->Url("/pkg.bin"), Trusting(wrongHost->CaFile())), 0u);
+}
+
+TEST_F(RemoteProbeTest, ValidatorPrefersAStrongETag) {
+    const auto server = HttpsTestServer::StartFaultServer(dir / "pkg.bin", "{}", certificates);
+    const RemoteFileInfo info = ProbeRemote(server->Url("/pkg.bin"), Trusting(server->CaFile()));
+    EXPECT_EQ(info.size, 123457u);
+    ASSERT_FALSE(info.etag.empty());
+    EXPECT_EQ(info.Validator(), info.etag);
+    EXPECT_NE(info.time, 0);
+
+    RemoteFileInfo weak = info;
+    weak.etag = "W/" + info.etag;
+    EXPECT_EQ(weak.Validator(), info.lastModified) << "a weak ETag cannot guard a range";
 }
 
 TEST_F(RemoteProbeTest, RefusedConnectionGivesZero) {

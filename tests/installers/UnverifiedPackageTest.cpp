@@ -1,6 +1,13 @@
 // Neither driver starts a package whose signature does not verify against the shipped
 // publisher certificate.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 
 #include "DriverTestSupport.h"
 #include "installers/ConfigOLInteract.h"
@@ -40,10 +47,10 @@ std::vector<std::pair<std::string, std::filesystem::path>> BadCopies(
 
     const auto keys = folder / "stranger";
     std::filesystem::create_directories(keys);
-    const auto made =
-        RunProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                    "ec_paramgen_curve:P-256", "-nodes", "-keyout", (keys / "k.pem").string(),
-                    "-out", (keys / "c.pem").string(), "-days", "2", "-subj", "/CN=stranger"});
+    const auto made = RunProcess(
+        {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+         "-nodes", "-keyout", (keys / "k.pem").string(), "-out", (keys / "c.pem").string(), "-days",
+         "2", "-subj", "/CN=stranger", "-addext", "extendedKeyUsage=codeSigning"});
     EXPECT_EQ(made.exitCode, 0) << made.err;
     const auto stranger = folder / ("stranger-" + std::string(package.name));
     const auto signedBy = RunProcess(
@@ -93,4 +100,42 @@ TEST(UnverifiedPackage, IsNeverStartedByEitherDriver) {
                 << package.name << ": " << what;
         }
     }
+}
+
+// Between the check and the start another account that can write the Downloads folder
+// replaces the package. The driver opens the package once, at the check: the replacement
+// takes place the moment that open happens, and must never be started.
+TEST(UnverifiedPackage, APackageReplacedDuringVerificationIsNeverStarted) {
+    IsolatedMachine machine;
+    CInstallPublic* state = FreshInstallState(machine.Root() / "installer", "0");
+    state->SetInstallPath(FromUtf8((machine.Root() / "Corvexa").string()));
+    const auto downloads = machine.Root() / "Downloads";
+    const auto package = CopyPackage("corvexa-setup.exe", downloads);
+    const auto marker = machine.Root() / "replacement-started";
+    const auto replacement = downloads / "replacement";
+    WriteFile(replacement, "#!/bin/sh\necho started > '" + marker.string() + "'\n");
+    std::filesystem::permissions(replacement, std::filesystem::perms(0755));
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, package.c_str(), IN_OPEN), 0);
+    std::atomic<bool> replaced{false};
+    std::thread attacker([&] {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) == 1) {
+            replaced = std::rename(replacement.c_str(), package.c_str()) == 0;
+        }
+    });
+
+    ReportLog log;
+    CConfigOLInteract driver(FromUtf8(package.string()), state->GetTempFolder() + L"progress.txt",
+                             L"", log.Callback());
+    driver.Run();
+    driver.Wait();
+    attacker.join();
+    ::close(watch);
+
+    EXPECT_TRUE(replaced) << "the package was never opened";
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the replacement was started";
+    DestroyInstallPublic();
 }

@@ -10,8 +10,17 @@
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
-TEST(PrivateRuntimeFolder, IsCreatedPrivateAndRefusedWhenNotOurs) {
+namespace {
+
+std::string FallbackFolder() {
+    return "/tmp/vcx-" + std::to_string(::geteuid()) + "/";
+}
+
+}  // namespace
+
+TEST(PrivateRuntimeFolder, IsCreatedPrivateAndPassedOverWhenNotOurs) {
     TempDir dir;
+    ScopedEnv noSession("XDG_RUNTIME_DIR", "");
     {
         ScopedEnv env("VCX_RUNTIME_DIR", (dir / "run").string());
         EXPECT_EQ(platform::PrivateRuntimeFolder(), (dir / "run").string() + "/");
@@ -23,15 +32,36 @@ TEST(PrivateRuntimeFolder, IsCreatedPrivateAndRefusedWhenNotOurs) {
         std::filesystem::create_directory(dir / "open");
         std::filesystem::permissions(dir / "open", std::filesystem::perms::all);
         ScopedEnv env("VCX_RUNTIME_DIR", (dir / "open").string());
-        EXPECT_EQ(platform::PrivateRuntimeFolder(), "");
+        EXPECT_EQ(platform::PrivateRuntimeFolder(), FallbackFolder());
     }
     {
         std::filesystem::create_directory(dir / "real", dir.Path());
         std::filesystem::permissions(dir / "real", std::filesystem::perms::owner_all);
         std::filesystem::create_directory_symlink(dir / "real", dir / "link");
         ScopedEnv env("VCX_RUNTIME_DIR", (dir / "link").string());
-        EXPECT_EQ(platform::PrivateRuntimeFolder(), "");
+        EXPECT_EQ(platform::PrivateRuntimeFolder(), FallbackFolder());
     }
+}
+
+// A session folder of another account (a root installer started with a kept environment)
+// is never written to: files there could be read or replaced by that account.
+TEST(PrivateRuntimeFolder, SessionFolderOfAnotherAccountFallsBackToOurOwn) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a folder to another account needs root";
+    }
+    TempDir dir;
+    std::filesystem::create_directory(dir / "theirs");
+    std::filesystem::permissions(dir / "theirs", std::filesystem::perms::owner_all);
+    ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    ScopedEnv noOverride("VCX_RUNTIME_DIR", "");
+    ScopedEnv session("XDG_RUNTIME_DIR", (dir / "theirs").string());
+
+    EXPECT_EQ(platform::PrivateRuntimeFolder(), FallbackFolder());
+    struct stat info {};
+    ASSERT_EQ(::lstat(FallbackFolder().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_mode & 0077, 0u);
 }
 
 TEST(NamedObjects, AreFilesOfMode0600ThatRefuseLinksAndPaths) {

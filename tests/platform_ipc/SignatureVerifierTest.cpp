@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "platform/Folders.h"
 #include "platform/SignatureVerifier.h"
@@ -20,13 +22,31 @@ std::filesystem::path BinDir() {
     return platform::ExecutableFolder();
 }
 
-// A publisher of the test's own: key pair and self-signed certificate.
-void MakePublisher(const std::filesystem::path& folder, const std::string& name) {
+// A publisher of the test's own: key pair and self-signed certificate, for code signing
+// unless `usage` names other extended key usages ("" for none).
+void MakePublisher(const std::filesystem::path& folder, const std::string& name,
+                   const std::string& usage = "codeSigning") {
     std::filesystem::create_directories(folder);
-    const auto result = RunProcess(
-        {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
-         "-nodes", "-keyout", (folder / (name + ".key")).string(), "-out",
-         (folder / (name + ".pem")).string(), "-days", "2", "-subj", "/CN=" + name});
+    std::vector<std::string> command = {"/usr/bin/openssl",
+                                        "req",
+                                        "-x509",
+                                        "-newkey",
+                                        "ec",
+                                        "-pkeyopt",
+                                        "ec_paramgen_curve:P-256",
+                                        "-nodes",
+                                        "-keyout",
+                                        (folder / (name + ".key")).string(),
+                                        "-out",
+                                        (folder / (name + ".pem")).string(),
+                                        "-days",
+                                        "2",
+                                        "-subj",
+                                        "/CN=" + name};
+    if (!usage.empty()) {
+        command.insert(command.end(), {"-addext", "extendedKeyUsage=" + usage});
+    }
+    const auto result = RunProcess(command);
     ASSERT_EQ(result.exitCode, 0) << result.err;
 }
 
@@ -44,6 +64,22 @@ std::string LittleEndian32(std::uint32_t value) {
         bytes[static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
     }
     return bytes;
+}
+
+// A package signed by openssl itself, with any certificate (the signer refuses those that
+// are not for code signing).
+void SignWithOpenssl(const std::filesystem::path& keys, const std::string& name,
+                     const std::filesystem::path& input, const std::filesystem::path& output) {
+    const auto der = output.string() + ".der";
+    const auto result =
+        RunProcess({"/usr/bin/openssl", "cms", "-sign", "-binary", "-outform", "DER", "-in",
+                    input.string(), "-signer", (keys / (name + ".pem")).string(), "-inkey",
+                    (keys / (name + ".key")).string(), "-out", der});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string signature = ReadFile(der);
+    WriteFile(output, ReadFile(input) + signature +
+                          LittleEndian32(static_cast<std::uint32_t>(signature.size())) +
+                          std::string(kSignatureTag));
 }
 
 class SignatureVerifierTest : public ::testing::Test {
@@ -95,6 +131,11 @@ TEST_F(SignatureVerifierTest, AlteredForeignAndUnsignedPackagesAreRefused) {
          SignatureStatus::Invalid},
         {"another publisher", ReadFile(dir / "stranger.exe"), SignatureStatus::Invalid},
         {"signature appended twice", good + good.substr(100011), SignatureStatus::Invalid},
+        {"bytes between the signature and its length",
+         good.substr(0, good.size() - kSignatureTrailerFixed) + "XYZ" +
+             LittleEndian32(static_cast<std::uint32_t>(signatureLength + 3)) +
+             std::string(kSignatureTag),
+         SignatureStatus::Malformed},
         {"length past the file", "abc" + LittleEndian32(4) + std::string(kSignatureTag),
          SignatureStatus::Malformed},
         {"length 0", "abc" + LittleEndian32(0) + std::string(kSignatureTag),
@@ -137,22 +178,69 @@ TEST_F(SignatureVerifierTest, WithoutTrustNothingVerifies) {
               SignatureStatus::NoTrust);
 }
 
-TEST_F(SignatureVerifierTest, TheBuildsPackagesVerifyAgainstTheShippedTrustAndBecomeExecutable) {
-    const auto package = dir / "framework-web-installer.exe";
-    std::filesystem::copy_file(BinDir() / "packages" / "framework-web-installer.exe", package);
-    EXPECT_EQ(std::filesystem::status(package).permissions() & std::filesystem::perms::owner_exec,
-              std::filesystem::perms::none);
-    EXPECT_EQ(DefaultTrustFolder(), (BinDir() / "skin_anima" / "trust" / "").string());
-    ASSERT_TRUE(VerifyPackageForRun(package.string()));
-    EXPECT_NE(std::filesystem::status(package).permissions() & std::filesystem::perms::owner_exec,
-              std::filesystem::perms::none);
+// Any certificate the trust folder's authority issued used to sign packages, a TLS server's
+// included: only one meant for code signing does.
+TEST_F(SignatureVerifierTest, OnlyACodeSigningCertificateSigns) {
+    struct Publisher {
+        const char* name;
+        const char* usage;
+    };
+    for (const Publisher publisher : {Publisher{"server", "serverAuth"}, Publisher{"plain", ""},
+                                      Publisher{"signer", "codeSigning,serverAuth"}}) {
+        MakePublisher(dir / "keys", publisher.name, publisher.usage);
+        std::filesystem::copy_file(dir / "keys" / (std::string(publisher.name) + ".pem"),
+                                   dir / "trust" / (std::string(publisher.name) + ".pem"));
+        const auto package = dir / (std::string(publisher.name) + ".exe");
+        SignWithOpenssl(dir / "keys", publisher.name, dir / "content", package);
+        EXPECT_EQ(Verify(package), std::string(publisher.usage).find("codeSigning") == 0
+                                       ? SignatureStatus::Valid
+                                       : SignatureStatus::Invalid)
+            << publisher.name;
+    }
+}
 
-    // Signed by a stranger: verified against the shipped trust, it stays not executable.
-    Sign(dir / "keys", "stranger", dir / "content", dir / "stranger.exe");
-    std::filesystem::permissions(dir / "stranger.exe", std::filesystem::perms(0644));
-    EXPECT_FALSE(VerifyPackageForRun((dir / "stranger.exe").string()));
-    EXPECT_EQ(std::filesystem::status(dir / "stranger.exe").permissions(),
-              std::filesystem::perms(0644));
+TEST_F(SignatureVerifierTest, TheSignerRefusesACertificateNotForCodeSigning) {
+    MakePublisher(dir / "keys", "server", "serverAuth");
+    const auto result = RunProcess({(BinDir() / "package-signer").string(), "--key",
+                                    (dir / "keys" / "server.key").string(), "--cert",
+                                    (dir / "keys" / "server.pem").string(),
+                                    (dir / "content").string(), (dir / "server.exe").string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("code signing"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "server.exe"));
+}
+
+// The content streams through the check: a package of 2 GiB or more is signed and verified
+// like any other (a sparse file keeps the test small on disk).
+TEST_F(SignatureVerifierTest, PackagesOf2GiBAndMoreSignAndVerify) {
+    const auto content = dir / "large";
+    {
+        std::filesystem::path path = content;
+        testing_support::WriteFile(path, "head");
+        std::filesystem::resize_file(path, (std::uintmax_t{1} << 31) + 4096);
+    }
+    Sign(dir / "keys", "publisher", content, dir / "large.exe");
+    EXPECT_EQ(Verify(dir / "large.exe"), SignatureStatus::Valid);
+    std::filesystem::remove(content);
+
+    // One byte altered far past 2 GiB is noticed.
+    {
+        std::fstream file(dir / "large.exe", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>((std::uintmax_t{1} << 31) + 100));
+        file.put('!');
+    }
+    EXPECT_EQ(Verify(dir / "large.exe"), SignatureStatus::Invalid);
+}
+
+TEST_F(SignatureVerifierTest, TheBuildsPackagesVerifyAgainstTheShippedTrust) {
+    EXPECT_EQ(DefaultTrustFolder(), (BinDir() / "skin_anima" / "trust" / "").string());
+    EXPECT_EQ(
+        VerifyPackageSignature((BinDir() / "packages" / "framework-web-installer.exe").string(),
+                               DefaultTrustFolder()),
+        SignatureStatus::Valid);
+    EXPECT_EQ(VerifyPackageSignature((BinDir() / "packages" / "corvexa-setup.exe").string(),
+                                     DefaultTrustFolder()),
+              SignatureStatus::Valid);
 }
 
 TEST(SignatureTrailer, ParsesOnlyLengthsInsideTheFile) {

@@ -9,7 +9,7 @@
 int main() {
     if (!RunStartup()) {
         RunTeardown();
-        return 0;
+        return StartupExitCode();
     }
     std::printf("running\n");
     std::fflush(stdout);

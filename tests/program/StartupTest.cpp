@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "program/Startup.h"
 #include "platform/Registry.h"
+#include "program/Startup.h"
 #include "support/TestSupport.h"
 
 using testing_support::BinDir;
@@ -77,6 +77,20 @@ TEST(SingleInstance, SecondInstanceEndsSilentlyAndADeadHolderStopsCounting) {
         << third.err;
 }
 
+// Without the object nothing would stop a second copy: start-up refuses and says why,
+// instead of running as if no other instance existed.
+TEST(SingleInstance, ObjectThatCannotBeHeldIsAStartupError) {
+    IsolatedMachine machine;
+    std::filesystem::create_directories(machine.RuntimeDir() / "cxOnlineInstallApp");
+    std::filesystem::permissions(machine.RuntimeDir(), std::filesystem::perms::owner_all);
+
+    const auto run = RunProcess({(BinDir() / "vcx-online-installer").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("single-instance object cannot be created"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Start-up"), std::string::npos) << run.out;
+}
+
 TEST(CompatibilityMark, IsWrittenOnlyUnderAnExistingKey) {
     IsolatedMachine machine;
     const char* key =
@@ -113,6 +127,44 @@ TEST(CrashDump, LeavesAPrivateCoreFileThatGdbCanRead) {
         RunProcess({"/usr/bin/gdb", "-batch", "-nx", "-ex", "bt", probe, dump.string()});
     EXPECT_NE(gdb.out.find("CrashOnPurpose"), std::string::npos) << gdb.out << gdb.err;
     EXPECT_NE(gdb.out.find("main"), std::string::npos) << gdb.out;
+}
+
+// Another account (or another name of the file) could read all of our memory through a
+// dump written into a file it prepared: such a file is left as it was.
+TEST(CrashDump, NeverWritesIntoAFileSomeoneElseCanReach) {
+    struct Planted {
+        const char* name;
+        bool otherOwner;
+        bool secondName;
+    };
+    for (const Planted planted : {Planted{"owned by another account", true, false},
+                                  Planted{"with a second name", false, true}}) {
+        SCOPED_TRACE(planted.name);
+        testing_support::TempDir dir;
+        const auto dump = dir / "OnlineStall_dmp.dmp";
+        testing_support::WriteFile(dump, "");
+        ::chmod(dump.c_str(), 0666);
+        if (planted.otherOwner) {
+            if (::geteuid() != 0) {
+                GTEST_SKIP() << "giving a file to another account needs root";
+            }
+            ASSERT_EQ(::chown(dump.c_str(), 65534, 65534), 0);
+        }
+        if (planted.secondName) {
+            std::filesystem::create_hard_link(dump, dir / "kept-open-elsewhere");
+        }
+        // What the other party holds: an open descriptor of the planted file.
+        const int held = ::open(dump.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+
+        const auto crashed = RunProcess({(BinDir() / "crash_probe").string(), dump.string()});
+        EXPECT_EQ(crashed.signal, SIGSEGV);
+        struct stat info {};
+        ASSERT_EQ(::fstat(held, &info), 0);
+        ::close(held);
+        EXPECT_EQ(info.st_size, 0) << "the dump went into the planted file";
+        EXPECT_EQ(info.st_mode & 0777, 0666u);
+    }
 }
 
 TEST(CrashDump, NeverFollowsAPlantedLink) {

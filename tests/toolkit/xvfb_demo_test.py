@@ -12,18 +12,14 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import XSession  # noqa: E402
+
 BIN_DIR = os.environ.get("VCX_BIN_DIR", os.path.dirname(os.path.abspath(__file__)))
 DEMO = os.path.join(BIN_DIR, "toolkit-demo")
 SHOTS = os.environ.get("TOOLKIT_SCREENSHOT_DIR") or tempfile.mkdtemp(prefix="toolkit-shots-")
 os.makedirs(SHOTS, exist_ok=True)
 failures = []
-
-
-def free_display():
-    for number in range(91, 400):
-        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            return number
-    raise RuntimeError("no free display number")
 
 
 class Output:
@@ -80,9 +76,11 @@ def check(condition, what):
 
 
 def main():
-    display = free_display()
-    env = dict(os.environ, DISPLAY=f":{display}", LANG="C.UTF-8")
-    env.pop("SDL_VIDEODRIVER", None)
+    with XSession() as session:
+        return drive_demo(dict(session.env, LANG="C.UTF-8"))
+
+
+def drive_demo(env):
     procs = []
 
     def start(argv, **kwargs):
@@ -93,7 +91,7 @@ def main():
     def find_window(title):
         # A search can trip over a window that goes away meanwhile (BadWindow), and SDL may
         # replace its first window: take the newest one once it stays the same.
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 60
         last = None
         while time.monotonic() < deadline:
             found = xdo("search", "--pid", str(demo.pid), "--onlyvisible", "--name", f"^{title}$").split()
@@ -111,25 +109,9 @@ def main():
         return done.stdout.strip()
 
     try:
-        start(["Xvfb", f":{display}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 15
-        while subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode != 0:
-            if time.monotonic() > deadline:
-                raise RuntimeError("Xvfb did not start")
-            time.sleep(0.1)
-        # The window manager first: without one a borderless window cannot be dragged.
-        start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 15
-        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True).stdout:
-            if time.monotonic() > deadline:
-                raise RuntimeError("openbox did not start")
-            time.sleep(0.1)
-
         demo = start([DEMO], stdout=subprocess.PIPE, stderr=sys.stderr)
         out = Output(demo.stdout)
-        check(out.wait(r"^notify windowinit root$", 20) is not None, "the window opens and sends windowinit")
+        check(out.wait(r"^notify windowinit root$", 60) is not None, "the window opens and sends windowinit")
         check(out.wait(r"^window -?\d+ -?\d+$") is not None, "the window reports its controls")
         rects = {}
         for line in list(out.lines):

@@ -17,7 +17,14 @@ Last-Modified. ACTION keys, combinable:
     "stall_after": N     send N body bytes, then send nothing for "stall_seconds" (30)
     "extra": N           append N bytes of "X" beyond the range (counted in Content-Length)
     "length": N          announce Content-Length N whatever is sent (for HEAD: any size)
-Each request is appended to STATE/requests.log as "METHOD<TAB>PATH<TAB>RANGE<TAB>AGENT".
+    "empty": true        send no body bytes (Content-Length: 0 unless "length" says more)
+    "redirect": PATH     answer 302 to PATH with a short body, unless PATH is the one asked
+    "changed": true      serve a changed file of the same size (other bytes, ETag and time)
+    "total": N           name N as the file size in Content-Range
+Every answer carries an ETag; a range request whose If-Range names another version gets
+200 with the whole file, as HTTP asks.
+Each request is appended to STATE/requests.log as
+"METHOD<TAB>PATH<TAB>RANGE<TAB>AGENT<TAB>IF-RANGE".
 Prints "READY <port> <CA file>" when listening; ends on SIGTERM/SIGINT or with its starter.
 """
 import argparse
@@ -100,26 +107,42 @@ class Handler(socketserver.BaseRequestHandler):
         method, path, headers = head
         with self.server.log_lock, open(self.server.log_path, "a", encoding="utf-8") as log:
             log.write("\t".join([method, path, headers.get("range", ""),
-                                 headers.get("user-agent", "")]) + "\n")
+                                 headers.get("user-agent", ""),
+                                 headers.get("if-range", "")]) + "\n")
         action = self.server.script.head if method == "HEAD" else self.server.script.next_get()
         body = self.server.body
         size = len(body)
+        mtime = self.server.mtime
+        if action.get("changed"):
+            body = bytes(b ^ 0x55 for b in body)
+            mtime += 100
+        etag = '"%x-%x"' % (int(mtime), size)
+        modified = email.utils.formatdate(mtime, usegmt=True)
 
-        if "status" in action:
+        if "redirect" in action and path != action["redirect"]:
+            status, payload = 302, b"moved by script\n"
+            extra_headers = ["Location: " + action["redirect"]]
+        elif "status" in action:
             status, payload, extra_headers = action["status"], b"refused by script\n", []
         else:
             wanted = parse_range(headers.get("range"), size)
+            if_range = headers.get("if-range")
+            if if_range and if_range not in (etag, modified):
+                wanted = None
             if wanted and not action.get("full"):
                 first, last = wanted
                 status = 206
                 payload = body[first:last + 1]
-                extra_headers = ["Content-Range: bytes %d-%d/%d" % (first, last, size)]
+                total = int(action.get("total", size))
+                extra_headers = ["Content-Range: bytes %d-%d/%d" % (first, last, total)]
             else:
                 status, payload, extra_headers = 200, body, []
             extra_headers.append("Accept-Ranges: bytes")
+            extra_headers.append("ETag: " + etag)
             if not action.get("no_time"):
-                extra_headers.append("Last-Modified: " + email.utils.formatdate(
-                    self.server.mtime, usegmt=True))
+                extra_headers.append("Last-Modified: " + modified)
+        if action.get("empty"):
+            payload = b""
         payload += b"X" * int(action.get("extra", 0))
 
         lines = ["HTTP/1.1 %d Script" % status, "Connection: close"] + extra_headers

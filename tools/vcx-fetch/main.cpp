@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     SetTransferOptions(options);
 
     const auto started = Clock::now();
-    const std::uint32_t size = ProbeRemoteFile(args.url);
+    const RemoteFileInfo remote = ProbeRemote(args.url, GetTransferOptions());
+    const std::uint32_t size = remote.size;
     if (size == 0) {
         std::fprintf(stderr, "vcx-fetch: the size of %s is unknown\n", args.url.c_str());
         return 1;
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
 
     GetDownloadTotals().ClearTotals();
     DownloadWorkerList workers;
-    PlanSegmentsAt(args.url, targetPath, size, processors, workers);
+    PlanSegmentsAt(args.url, targetPath, remote, processors, workers);
 
     RunState run;
     for (const auto& worker : workers) {
