@@ -220,7 +220,7 @@ bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options.connectTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, options.dnsCacheSeconds);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kPackageMaxRedirects);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CDownloadFile::WriteStep);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);

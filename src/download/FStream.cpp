@@ -118,6 +118,15 @@ bool CFStream::IsOpen() const {
     return fileStream.is_open();
 }
 
+bool JoinedEveryPackage(const CFStream::MergeList& list, const CFStream::MergeResult& result) {
+    for (const auto& [package, segment] : list) {
+        if (result.count(package) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 CFStream& GetMergeStream() {
     static CFStream stream;
     return stream;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -54,6 +55,13 @@ private:
     MergeDoneCallback MergeDone;
     std::ifstream fileStream;
 };
+
+// The failure code of a download whose package could not be joined (a read or write
+// error, a missing segment): the merge leaves such a package out of its result.
+inline constexpr std::int32_t kPackageJoinFailed = -3;
+
+// Whether the merge result holds every package of the list it was given.
+bool JoinedEveryPackage(const CFStream::MergeList& list, const CFStream::MergeResult& result);
 
 // The process-wide joiner, created on first use.
 CFStream& GetMergeStream();

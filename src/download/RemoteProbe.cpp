@@ -51,7 +51,7 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
     if (curl_easy_setopt(probe, CURLOPT_FILETIME, 1L) != CURLE_OK ||
         curl_easy_setopt(probe, CURLOPT_NOBODY, 1L) != CURLE_OK ||
         curl_easy_setopt(probe, CURLOPT_FOLLOWLOCATION, 1L) != CURLE_OK ||
-        curl_easy_setopt(probe, CURLOPT_MAXREDIRS, kMaxRedirects) != CURLE_OK ||
+        curl_easy_setopt(probe, CURLOPT_MAXREDIRS, kPackageMaxRedirects) != CURLE_OK ||
         curl_easy_setopt(probe, CURLOPT_WRITEFUNCTION, &DiscardBody) != CURLE_OK ||
         curl_easy_setopt(probe, CURLOPT_HEADERFUNCTION, &ReadHeader) != CURLE_OK ||
         curl_easy_setopt(probe, CURLOPT_HEADERDATA, &reply) != CURLE_OK) {

@@ -21,7 +21,7 @@ struct TransferOptions {
 };
 
 // Redirects a transfer or a probe follows at most.
-inline constexpr long kMaxRedirects = 5;
+inline constexpr long kPackageMaxRedirects = 5;
 
 // The options new workers and probes start from. Set once at start-up, before transfers.
 TransferOptions GetTransferOptions();

@@ -182,7 +182,17 @@ void CMsgManager::OnSegmentFinished(const std::wstring&) {
         mergeRunning = true;
     }
     if (!GetMergeStream().StartMerge(
-            segments, [this](const CFStream::MergeResult& packages) { OnMerged(packages); })) {
+            segments, [this, segments](const CFStream::MergeResult& packages) {
+                // A package that could not be joined (a full disk) is not in the result: the
+                // run fails as a download, and its segments stay for a retry.
+                if (!JoinedEveryPackage(segments, packages)) {
+                    installer_log::Write("merge", "a package could not be joined");
+                    failureSignal(kPackageJoinFailed, MSG_STEP_DOWNLOAD);
+                    EndMerge();
+                    return;
+                }
+                OnMerged(packages);
+            })) {
         // Another merge holds the joiner: this run cannot go on.
         EndMerge();
         Finish(false);

@@ -305,6 +305,33 @@ TEST(RippleField, AStillSurfaceRendersTheSourceUnchanged) {
         }
 }
 
+// The dent is depth x (r2 - d2) / r2, truncated: exact where that is a whole number.
+TEST(RippleField, ADropDentsExactly) {
+    struct Case {
+        int x, y, radius, depth;  // the drop
+        int px, py;               // the point looked at
+        int expected;
+    };
+    const Case cases[] = {
+        {2, 3, 5, 300, 4, 1, 204},     // 300 x 17 / 25
+        {2, 3, 5, 300, 2, 3, 300},     // the centre
+        {2, 3, 5, 300, 3, 3, 288},     // 300 x 24 / 25
+        {5, 5, 10, -100, 8, 5, -91},   // 100 x 91 / 100, downwards
+        {5, 5, 10, 1000, 5, 11, 640},  // 1000 x 64 / 100
+        {4, 4, 3, 7, 5, 4, 6},         // 7 x 8 / 9 = 6.2
+        {4, 4, 3, -7, 5, 4, -6},       // truncated towards zero
+        {6, 6, 5, 50, 9, 2, 0},        // d2 = 25 = r2: outside
+        {6, 6, 5, 250, 9, 3, 70},      // 250 x 7 / 25
+    };
+    for (const Case& c : cases) {
+        RippleField field(16, 16);
+        field.Drop(c.x, c.y, c.radius, c.depth);
+        EXPECT_EQ(field.Current()[c.py * 16 + c.px], c.expected)
+            << "Drop(" << c.x << "," << c.y << "," << c.radius << "," << c.depth << ") at (" << c.px
+            << "," << c.py << ")";
+    }
+}
+
 TEST(RippleField, ADropSpreadsAndDiesDownInsideTheField) {
     const int w = 60, h = 40;
     const auto src = Card(w, h);

@@ -72,6 +72,30 @@ TEST(Registry, KeyNamesCannotClimbOutOfTheStore) {
     EXPECT_FALSE(std::filesystem::exists(machine.Root() / "escape"));
 }
 
+// A "/" or a dot name inside a part is part of that one key name: the key stays one folder
+// directly under its hive, and "a/b" is never the key "a\b".
+TEST(Registry, SlashesAndDotsInAPartNameOneKey) {
+    IsolatedMachine machine;
+    const auto hive = machine.RegistryRoot() / "hkcu";
+    for (const char* part : {"a/b", "..", ".", "/", "../..", "a/../../b"}) {
+        SCOPED_TRACE(part);
+        auto key = RegistryKey::Create(RegistryHive::CurrentUser, std::string(part) + "\\leaf");
+        ASSERT_TRUE(key);
+        const auto folder = key->Folder().lexically_normal();
+        EXPECT_EQ(folder.filename(), "leaf");
+        EXPECT_EQ(folder.parent_path().parent_path(), hive.lexically_normal()) << folder;
+    }
+
+    auto slashed = RegistryKey::Create(RegistryHive::CurrentUser, "a/b");
+    ASSERT_TRUE(slashed);
+    ASSERT_TRUE(slashed->Set("v", RegistryValue::Dword(1)));
+    auto nested = RegistryKey::Create(RegistryHive::CurrentUser, "a\\b");
+    ASSERT_TRUE(nested);
+    RegistryValue value;
+    EXPECT_EQ(nested->Query("v", value), RegistryStatus::ValueNotFound);
+    EXPECT_NE(nested->Folder().lexically_normal(), slashed->Folder().lexically_normal());
+}
+
 TEST(Registry, AReaderNeverSeesAHalfWrittenValueWhileAnotherProcessRewritesIt) {
     IsolatedMachine machine;
     const char* keyPath = "SOFTWARE\\Race";

@@ -1,5 +1,17 @@
 """An X server (Xvfb) with a window manager (openbox) for driving the toolkit's real programs
-through xdotool, and a reader of what a program prints. Shared by the display tests."""
+through xdotool, and a reader of what a program prints. Shared by the display tests.
+
+Two things made such tests fail on a busy machine, and both are handled here, once:
+- The display number. Guessing a free one from the lock files races with every X server
+  started meanwhile (the other display tests of a parallel run, other work trees): two
+  servers pick the same number, one fails, and its test talks to the other's server until
+  that one ends. Xvfb picks the number itself here (-displayfd), taking its lock atomically,
+  and names it once it accepts connections.
+- Readiness of the window manager. It is ready once the root window names its check window
+  and that window names itself (_NET_SUPPORTING_WM_CHECK); on a loaded machine that takes
+  far longer than on an idle one, so the wait is long, and a window manager (or server) that
+  died is reported at once with what it printed.
+"""
 
 import os
 import queue
@@ -12,6 +24,8 @@ import time
 BIN_DIR = os.environ.get("VCX_BIN_DIR", os.path.dirname(os.path.abspath(__file__)))
 SHOTS = os.environ.get("TOOLKIT_SCREENSHOT_DIR") or tempfile.mkdtemp(prefix="toolkit-shots-")
 os.makedirs(SHOTS, exist_ok=True)
+# How long the server and the window manager may take to come up on a loaded machine.
+STARTUP_TIMEOUT = float(os.environ.get("VCX_X_STARTUP_TIMEOUT", "90"))
 failures = []
 
 
@@ -20,13 +34,6 @@ def check(condition, what):
     if not condition:
         failures.append(what)
     return condition
-
-
-def free_display():
-    for number in range(91, 400):
-        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            return number
-    raise RuntimeError("no free display number")
 
 
 class Output:
@@ -62,6 +69,18 @@ class Output:
                 return None
             self._drain(min(remaining, 0.2))
 
+    def seen(self, pattern):
+        """Whether a line read so far matches, wherever the cursor stands."""
+        regex = re.compile(pattern)
+        while not self.arrived.empty():
+            self._drain(0)
+        return any(regex.search(line) for line in self.lines)
+
+    def eventually(self, pattern, timeout=10.0):
+        """Whether a line matches, among those read so far or arriving within the timeout
+        (for events that come at their own time)."""
+        return self.seen(pattern) or self.wait(pattern, timeout) is not None
+
     def settle(self, quiet=0.4):
         """Reads until nothing arrives for `quiet` seconds."""
         while True:
@@ -83,24 +102,22 @@ class Session:
         self.size = size
         self.resources = resources
         self.procs = []
+        self.logs = []
+        self.display = None
+        self.env = dict(os.environ)
 
     def __enter__(self):
-        self.display = free_display()
-        self.env = dict(os.environ, DISPLAY=f":{self.display}", LANG="C.UTF-8")
-        self.env.pop("SDL_VIDEODRIVER", None)
-        self.start(["Xvfb", f":{self.display}", "-screen", "0", f"{self.size}x24", "-nolisten", "tcp"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode == 0,
-                    "Xvfb did not start")
-        self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
-            text=True).stdout, "openbox did not start")
-        if self.resources:
-            # What xrdb would load: the root window's RESOURCE_MANAGER. Set while openbox
-            # holds the server: when its last client leaves, Xvfb starts afresh and forgets it.
-            subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
-                            "RESOURCE_MANAGER", self.resources], env=self.env, check=True)
+        try:
+            self._start_server()
+            self._start_window_manager()
+            if self.resources:
+                # What xrdb would load: the root window's RESOURCE_MANAGER. Set while openbox
+                # holds the server, so it outlives any client that comes and goes.
+                subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                "RESOURCE_MANAGER", self.resources], env=self.env, check=True)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
         return self
 
     def __exit__(self, *exc):
@@ -112,15 +129,87 @@ class Session:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
+        self.procs = []
+        for name in self.logs:
+            try:
+                os.unlink(name)
+            except OSError:
+                pass
+        self.logs = []
         return False
 
+    def _log(self, name):
+        log = tempfile.NamedTemporaryFile(prefix=f"vcx-{name}-", suffix=".log", delete=False)
+        self.logs.append(log.name)
+        return log
+
     @staticmethod
-    def _until(condition, failure, timeout=30):
-        deadline = time.monotonic() + timeout
-        while not condition():
+    def _tail(log):
+        with open(log, errors="replace") as text:
+            return text.read()[-2000:].strip()
+
+    def _start_server(self):
+        read_end, write_end = os.pipe()
+        log = self._log("xvfb")
+        try:
+            server = self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 f"{self.size}x24", "-nolisten", "tcp", "-noreset"],
+                                env=os.environ, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                stdout=log, stderr=log)
+        finally:
+            os.close(write_end)
+            log.close()
+        # Xvfb writes the number and a line break once it listens; the pipe ends early
+        # only when it died.
+        number = b""
+        deadline = time.monotonic() + STARTUP_TIMEOUT
+        try:
+            os.set_blocking(read_end, False)
+            while not number.endswith(b"\n"):
+                if server.poll() is not None:
+                    raise RuntimeError(f"Xvfb ended with {server.returncode}: {self._tail(log.name)}")
+                if time.monotonic() > deadline:
+                    raise RuntimeError(f"Xvfb named no display within {STARTUP_TIMEOUT:.0f} s")
+                try:
+                    number += os.read(read_end, 32)
+                except BlockingIOError:
+                    time.sleep(0.05)
+        finally:
+            os.close(read_end)
+        self.display = int(number)
+        self.env = dict(os.environ, DISPLAY=f":{self.display}", LANG="C.UTF-8")
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def _start_window_manager(self):
+        log = self._log("openbox")
+        try:
+            manager = self.start(["openbox", "--sm-disable"], stdin=subprocess.DEVNULL, stdout=log,
+                                 stderr=log)
+        finally:
+            log.close()
+        deadline = time.monotonic() + STARTUP_TIMEOUT
+        while not self._window_manager_ready():
+            if manager.poll() is not None:
+                raise RuntimeError(f"openbox ended with {manager.returncode}: {self._tail(log.name)}")
             if time.monotonic() > deadline:
-                raise RuntimeError(failure)
-            time.sleep(0.1)
+                raise RuntimeError(f"openbox was not ready within {STARTUP_TIMEOUT:.0f} s")
+            time.sleep(0.2)
+
+    def _window_manager_ready(self):
+        check_window = self._check_window("-root")
+        return check_window is not None and self._check_window("-id", check_window) == check_window
+
+    def _check_window(self, *target):
+        try:
+            done = subprocess.run(["xprop", *target, "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                  capture_output=True, text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            return None
+        marker = "window id # "
+        if done.returncode != 0 or marker not in done.stdout:
+            return None
+        return done.stdout.split(marker, 1)[1].split()[0].strip(",")
 
     def start(self, argv, **kwargs):
         proc = subprocess.Popen(argv, env=kwargs.pop("env", self.env), **kwargs)
@@ -140,7 +229,7 @@ class Session:
 
     def find_window(self, pid, title):
         """The program's visible window with the title, once it stays the same one."""
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 60
         last = None
         while time.monotonic() < deadline:
             found = self.xdo("search", "--pid", str(pid), "--onlyvisible", "--name", f"^{title}$").split()

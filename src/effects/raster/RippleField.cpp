@@ -39,8 +39,9 @@ void RippleField::Drop(int x, int y, int radius, int depth) {
             const long long d2 = dx * dx + dy * dy;
             if (d2 >= r2)
                 continue;
-            const double dent = static_cast<double>(depth) *
-                                (1.0 - static_cast<double>(d2) / static_cast<double>(r2));
+            // Exact in integers: depth x (1 - d2/r2) in floating point comes out just below a
+            // whole value and then truncates one unit low.
+            const long long dent = static_cast<long long>(depth) * (r2 - d2) / r2;
             map[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_) +
                 static_cast<std::size_t>(px)] += static_cast<std::int32_t>(dent);
         }

@@ -10,12 +10,14 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/core/UiScale.h"
 #include "toolkit/window/DisplayScale.h"
 #include "toolkit/window/Keys.h"
+#include "toolkit/window/VanishedWindowGuard.h"
 #include "toolkit/window/WindowWnd.h"
 
 namespace DuiLib::detail {
@@ -376,6 +378,9 @@ bool EnsureVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::cerr << "toolkit: cannot start the video system: " << SDL_GetError() << std::endl;
         return false;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11") {
+        GuardAgainstVanishedWindows();
     }
     g_wakeEvent = SDL_RegisterEvents(1);
     SetUiScale(ReadDisplayScale());
