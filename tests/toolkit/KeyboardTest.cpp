@@ -10,6 +10,7 @@
 
 #include "Headless.h"
 #include "toolkit/controls/EditClipboard.h"
+#include "toolkit/controls/ScrollBar.h"
 
 using namespace DuiLib;
 using headless::Pump;
@@ -415,4 +416,25 @@ TEST(EditTest, TheCaretStopsWhileTheWindowIsInactive) {
     EXPECT_TRUE(edit->IsFocused());
     EXPECT_TRUE(manager.KillTimer(edit, 1)) << "blinking again";
     window.DestroyWindow();
+}
+
+TEST(ScrollBarTest, TheThumbShowsHowMuchIsInViewAndWhere) {
+    const RECT area{0, 0, 100, 104};  // a 100-pixel track between 2-pixel margins
+    struct Case {
+        int content, view, offset;
+        RECT thumb;
+    } cases[] = {
+        {100, 104, 0, {}},               // all fits: no bar
+        {208, 104, 0, {92, 2, 98, 52}},  // half in view, at the top
+        {208, 104, 104, {92, 52, 98, 102}},
+        {208, 104, 999, {92, 52, 98, 102}},  // past the end: at the bottom
+        {10400, 104, 0, {92, 2, 98, 18}},    // never thinner than 16
+    };
+    for (const Case& c : cases) {
+        RECT thumb = ScrollThumb(area, c.content, c.view, c.offset);
+        EXPECT_TRUE(thumb.left == c.thumb.left && thumb.top == c.thumb.top &&
+                    thumb.right == c.thumb.right && thumb.bottom == c.thumb.bottom)
+            << c.content << "/" << c.view << "@" << c.offset << ": " << thumb.left << ","
+            << thumb.top << "," << thumb.right << "," << thumb.bottom;
+    }
 }

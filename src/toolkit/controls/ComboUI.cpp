@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "toolkit/controls/ScrollBar.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
@@ -63,6 +64,7 @@ public:
                 item->DoPaint(dc, inner.Intersect(paint));
             }
         }
+        PaintScrollBar(dc, inner, ContentHeight(), inner.Height(), scroll_);
         CRenderEngine::DrawBorder(dc, pos, 1, combo_.dropBorderColor_);
     }
 
@@ -76,13 +78,15 @@ public:
     }
 
 private:
-    int MaxScroll() const {
+    int ContentHeight() const {
         int content = 0;
         for (int i = 0; i < combo_.GetCount(); ++i) {
             content += combo_.GetItemAt(i)->IsVisible() ? combo_.itemLook_.itemHeight : 0;
         }
-        return std::max(content - (GetPos().Height() - 2), 0);
+        return content;
     }
+
+    int MaxScroll() const { return std::max(ContentHeight() - (GetPos().Height() - 2), 0); }
 
     CComboUI& combo_;
     int scroll_ = 0;

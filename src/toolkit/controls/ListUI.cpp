@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "toolkit/controls/ScrollBar.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
@@ -235,6 +236,14 @@ void CListUI::DoEvent(TEventUI& event) {
         }
     }
     CContainerUI::DoEvent(event);
+}
+
+void CListUI::DoPaint(cairo_t* dc, const RECT& paint) {
+    CContainerUI::DoPaint(dc, paint);
+    if (IsVisible() && !GetPos().Intersect(paint).IsEmpty()) {
+        RECT inner = InnerRect();
+        PaintScrollBar(dc, inner, GetCount() * itemLook_.itemHeight, inner.Height(), scroll_);
+    }
 }
 
 void CListUI::ItemClicked(CControlUI* item, bool doubleClick) {

@@ -87,6 +87,8 @@ public:
     void DoEvent(TEventUI& event) override;
     void ItemClicked(CControlUI* item, bool doubleClick) override;
     const ListItemLook& GetItemLook() const override { return itemLook_; }
+    // The items, and a scroll bar when they do not all fit.
+    void DoPaint(cairo_t* dc, const RECT& paint) override;
 
 protected:
     void LayoutChildren(const RECT& inner) override;
