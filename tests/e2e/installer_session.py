@@ -57,6 +57,14 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def _end_with_starter():
+    """In the child: SIGTERM when the process that started it dies (even by SIGKILL, as
+    when CTest's timeout ends a test), so nothing started here outlives the driver."""
+    import ctypes
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM, 0, 0, 0)
+
+
 class Processes:
     """Processes started here, ended by their own ids (their groups), newest first."""
 
@@ -64,7 +72,8 @@ class Processes:
         self.started = []
 
     def start(self, argv, **kwargs):
-        proc = subprocess.Popen(argv, start_new_session=True, **kwargs)
+        proc = subprocess.Popen(argv, start_new_session=True, preexec_fn=_end_with_starter,
+                                **kwargs)
         self.started.append(proc)
         return proc
 
