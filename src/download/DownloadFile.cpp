@@ -24,13 +24,15 @@ CDownloadFile::~CDownloadFile() {
     Stop();
 }
 
-void CDownloadFile::SetSegment(std::uint32_t start, std::uint32_t length,
-                               std::uint32_t nominalSize) {
+void CDownloadFile::SetSegment(std::uint32_t start, std::uint32_t length, std::uint32_t nominalSize,
+                               bool continueSegmentFile) {
     segmentStart = start;
     segmentIndex = nominalSize ? static_cast<std::int32_t>(start / nominalSize) : 0;
     segmentPath = targetPath + L"_" + std::to_wstring(segmentIndex);
     segmentFileName = ToUtf8(segmentPath);
-    RemoveFile(segmentPath);
+    if (!continueSegmentFile) {
+        RemoveFile(segmentPath);
+    }
     segmentLength = length;
     segmentSize = nominalSize;
 }
@@ -237,6 +239,7 @@ bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, requestHeaders.get());
     }
     cancel.Attach(handle);
+    stall.Restart(options.stallTimeout);
     return ApplyPeerVerification(handle, options);
 }
 
@@ -251,8 +254,9 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
         CloseSegmentFile();
         return Ending::None;
     }
-    // A time-out ends one slice of a long segment; the next attempt resumes from the file.
-    if (code == CURLE_OPERATION_TIMEDOUT) {
+    // A time-out ends one slice of a long segment, a stall a dead connection; the next
+    // attempt resumes from the file.
+    if (code == CURLE_OPERATION_TIMEDOUT || stall.Tripped()) {
         return Ending::None;
     }
     // A transfer that ended normally and brought bytes made progress. One that brought
@@ -344,6 +348,9 @@ int CDownloadFile::ProgressStep(void* context, curl_off_t expected, curl_off_t r
                                 curl_off_t) {
     auto* self = static_cast<CDownloadFile*>(context);
     if (self->stopRequested) {
+        return 1;
+    }
+    if (self->stall.Stalled(received)) {
         return 1;
     }
     curl_off_t average = 0;

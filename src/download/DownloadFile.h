@@ -14,6 +14,7 @@
 #include "download/DownloadInfo.h"
 #include "download/RangeReply.h"
 #include "download/RemoteProbe.h"
+#include "download/StallWatch.h"
 #include "download/TransferCancel.h"
 #include "download/TransferOptions.h"
 #include "platform/UniqueFd.h"
@@ -49,9 +50,10 @@ public:
     CDownloadFile(const CDownloadFile&) = delete;
     CDownloadFile& operator=(const CDownloadFile&) = delete;
 
-    // Before Start, once. Deletes a segment file left by an earlier run: segments resume
-    // within a run, never across runs.
-    void SetSegment(std::uint32_t start, std::uint32_t length, std::uint32_t segmentSize);
+    // Before Start, once. Deletes a segment file left by an earlier run, unless
+    // `continueSegmentFile` (the resume journal vouched for it: see PrepareResume).
+    void SetSegment(std::uint32_t start, std::uint32_t length, std::uint32_t segmentSize,
+                    bool continueSegmentFile = false);
     // Before Start; all three must be set (calling an empty one throws).
     void SetCallbacks(ProgressCallback progress, FinishedCallback finished, FailedCallback failed);
     // Before Start; the worker starts from GetTransferOptions().
@@ -139,6 +141,7 @@ private:
     TransferOptions options;
     TransferCancel cancel;
     RangeReply reply;
+    StallWatch stall;           // the worker thread's
     bool bodyAccepted = false;  // the current answer was checked and holds the wanted bytes
     std::mutex pauseLock;
     std::condition_variable pauseWake;

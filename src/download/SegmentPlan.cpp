@@ -31,7 +31,8 @@ namespace {
 
 // `remote`, when set, is handed to every worker, so none of them probes.
 void PlanWorkers(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
-                 int processors, const RemoteFileInfo* remote, DownloadWorkerList& workers) {
+                 int processors, const RemoteFileInfo* remote, DownloadWorkerList& workers,
+                 bool continueSegmentFiles) {
     if (size == 0) {
         return;
     }
@@ -40,7 +41,7 @@ void PlanWorkers(const std::string& url, const std::wstring& targetPath, std::ui
     for (const SegmentRange& range : PlannedSegments(size, processors)) {
         auto worker = std::make_shared<CDownloadFile>(url, targetPath);
         workers.push_back(worker);
-        worker->SetSegment(range.start, range.length, segmentSize);
+        worker->SetSegment(range.start, range.length, segmentSize, continueSegmentFiles);
         if (remote) {
             worker->SetRemoteFile(*remote);
         }
@@ -50,13 +51,14 @@ void PlanWorkers(const std::string& url, const std::wstring& targetPath, std::ui
 }  // namespace
 
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath,
-                    const RemoteFileInfo& remote, int processors, DownloadWorkerList& workers) {
-    PlanWorkers(url, targetPath, remote.size, processors, &remote, workers);
+                    const RemoteFileInfo& remote, int processors, DownloadWorkerList& workers,
+                    bool continueSegmentFiles) {
+    PlanWorkers(url, targetPath, remote.size, processors, &remote, workers, continueSegmentFiles);
 }
 
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
-                    int processors, DownloadWorkerList& workers) {
-    PlanWorkers(url, targetPath, size, processors, nullptr, workers);
+                    int processors, DownloadWorkerList& workers, bool continueSegmentFiles) {
+    PlanWorkers(url, targetPath, size, processors, nullptr, workers, continueSegmentFiles);
 }
 
 void PlanSegments(const std::string& url, const std::wstring& fileName, std::uint32_t size,

@@ -35,11 +35,13 @@ void PlanSegments(const std::string& url, const std::wstring& fileName, std::uin
                   DownloadWorkerList& workers);
 
 // The same for a package file path and a processor count chosen by the caller (tools,
-// tests).
+// tests). With `continueSegmentFiles` the workers keep the segment files an earlier run
+// left (only when PrepareResume vouched for them).
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
-                    int processors, DownloadWorkerList& workers);
+                    int processors, DownloadWorkerList& workers, bool continueSegmentFiles = false);
 
 // The same for a probed file: the workers take its size and version from the probe and
 // never probe themselves, so every segment comes from the version that was planned.
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath,
-                    const RemoteFileInfo& remote, int processors, DownloadWorkerList& workers);
+                    const RemoteFileInfo& remote, int processors, DownloadWorkerList& workers,
+                    bool continueSegmentFiles = false);

@@ -15,6 +15,9 @@ struct TransferOptions {
     std::chrono::milliseconds retryPause{3000};  // after a failed attempt
     std::chrono::milliseconds loopPause{50};     // between two attempts of a worker
     std::chrono::milliseconds probeTimeout{3000};
+    // A segment transfer that receives no byte for this long is ended as a time-out (never
+    // a failure), and the worker resumes at once from the bytes on disk; 0 switches it off.
+    std::chrono::milliseconds stallTimeout{20000};
     // An authority to trust besides the system's (the local package server of tests and
     // of the demo); empty for the system's only. Verification itself is never switched off.
     std::string caFile;

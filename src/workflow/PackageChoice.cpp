@@ -9,6 +9,7 @@
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
 #include "download/PackageHashCheck.h"
+#include "download/ResumeJournal.h"
 #include "installers/FrameworkCheck.h"
 
 namespace {
@@ -75,7 +76,9 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             choice.complete.push_back(path);
         } else {
             installer_log::Write("package", ToUtf8(path) + ": to download");
-            PlanSegmentsAt(address, path, size, processors, choice.workers);
+            const bool resume =
+                PrepareResume(path, {address, size, time, "", PlannedSegments(size, processors)});
+            PlanSegmentsAt(address, path, size, processors, choice.workers, resume);
         }
     }
     choice.available = true;

@@ -108,13 +108,21 @@ std::vector<std::string> HttpsTestServer::RequestedRanges() const {
     return ranges;
 }
 
-std::uint64_t HttpsTestServer::BodyBytesSent() const {
-    // The combined format: ... "GET /path HTTP/1.1" STATUS BYTES "referrer" "agent"
-    std::uint64_t total = 0;
+std::vector<std::string> HttpsTestServer::AccessLog() const {
+    std::vector<std::string> lines;
     std::istringstream log(ReadFile(state_.Path() / "access.log"));
     for (std::string line; std::getline(log, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::uint64_t HttpsTestServer::BodyBytesSent(const std::string& part) const {
+    // ... "GET /path HTTP/1.1" STATUS BYTES "referrer" "agent"
+    std::uint64_t total = 0;
+    for (const auto& line : AccessLog()) {
         const auto requestEnd = line.find("\" ", line.find('"') + 1);
-        if (requestEnd == std::string::npos) {
+        if (requestEnd == std::string::npos || line.find(part) == std::string::npos) {
             continue;
         }
         std::istringstream fields(line.substr(requestEnd + 2));

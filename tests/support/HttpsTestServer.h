@@ -51,9 +51,12 @@ public:
     std::vector<std::string> RequestLog() const;
     // The Range header values of the GET requests, in arrival order ("bytes=a-b").
     std::vector<std::string> RequestedRanges() const;
-    // nginx started with accessLog: the body bytes it sent for every request logged so far,
-    // a cut-off transfer included (nginx logs it when the connection ends).
-    std::uint64_t BodyBytesSent() const;
+    // nginx started with accessLog: its lines so far ("combined" format), one a request; a
+    // cut-off transfer is logged when nginx notices the connection ended.
+    std::vector<std::string> AccessLog() const;
+    // The body bytes nginx sent for the logged requests whose line contains `part` (all
+    // when empty), cut-off transfers included.
+    std::uint64_t BodyBytesSent(const std::string& part = "") const;
 
 private:
     HttpsTestServer(std::vector<std::string> argv);

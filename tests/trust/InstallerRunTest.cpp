@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <thread>
 
 #include "WorkflowTestSupport.h"
 #include "platform/FileSha256.h"
@@ -30,7 +34,16 @@ class InstallerRunTest : public InstallationFixture {
 protected:
     void SetUp() override {
         InstallationFixture::SetUp();
-        ServeBothPackages();
+        std::filesystem::create_directories(Served());
+        server = testing_support::HttpsTestServer::StartNginx(Served(), serverOptions_);
+        if (productSize_ > kCachedAbove) {
+            ServeCachedProduct();
+            ServePackage(kFrameworkPackage, Served());
+            WriteRemoteIni(RemoteIni(Url("/" + std::string(kProductPackage)),
+                                     Url("/" + std::string(kFrameworkPackage))));
+        } else {
+            ServeBothPackages(productSize_);
+        }
         productSha256_ = *platform::FileSha256(Served() / kProductPackage);
         frameworkSha256_ = *platform::FileSha256(Served() / kFrameworkPackage);
     }
@@ -43,13 +56,10 @@ protected:
         WriteRemoteIni(ini);
     }
 
-    ProcessResult RunInstaller(std::vector<std::string> environment = {},
-                               const std::string& caBundle = "../tls/ca.pem") {
-        for (const auto& fixed : {"VCX_STANDIN_SETUP_STEP_MS=5", "VCX_STANDIN_FRAMEWORK_STEP_MS=5",
-                                  "http_proxy=", "HTTP_PROXY=", "all_proxy=", "ALL_PROXY="}) {
-            environment.push_back(fixed);
-        }
-        environment.push_back("XDG_STATE_HOME=" + StateFolder().string());
+    // The headless installer's command line, its environment first (through env(1)).
+    std::vector<std::string> InstallerCommand(std::vector<std::string> environment,
+                                              const std::string& caBundle = "../tls/ca.pem",
+                                              int processors = 2) {
         const auto config = machine.Root() / "vcx-install" / "Config.ini";
         WriteFile(config, "[Config]\nconfig_host=127.0.0.1:" + std::to_string(server->Port()) +
                               "\nca_bundle=" + caBundle +
@@ -60,9 +70,24 @@ protected:
                               "install_netframe_name=framework-web-installer\n"
                               "corvexa-setup.exe=CConfigOLInteract\n"
                               "framework-web-installer.exe=CCInnosetupOLInteract,Framework\n");
-        return RunProcess({(BinDir() / "vcx-install").string(), "--verbose", "--processors", "2",
-                           "--config", config.string()},
-                          environment);
+        std::vector<std::string> command = {"/usr/bin/env",
+                                            "VCX_STANDIN_SETUP_STEP_MS=5",
+                                            "VCX_STANDIN_FRAMEWORK_STEP_MS=5",
+                                            "http_proxy=",
+                                            "HTTP_PROXY=",
+                                            "all_proxy=",
+                                            "ALL_PROXY=",
+                                            "XDG_STATE_HOME=" + StateFolder().string()};
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.insert(command.end(),
+                       {(BinDir() / "vcx-install").string(), "--verbose", "--processors",
+                        std::to_string(processors), "--config", config.string()});
+        return command;
+    }
+
+    ProcessResult RunInstaller(std::vector<std::string> environment = {},
+                               const std::string& caBundle = "../tls/ca.pem", int processors = 2) {
+        return RunProcess(InstallerCommand(std::move(environment), caBundle, processors));
     }
 
     // Changes one byte of `path` in place, keeping its size and modification time.
@@ -81,8 +106,98 @@ protected:
 
     std::filesystem::path DownloadedProduct() const { return Downloads() / kProductPackage; }
 
+    // Signing a large package takes minutes on a loaded machine: one signed copy a size and
+    // build is kept beside the build's packages and linked into the served folder.
+    static constexpr std::uint64_t kCachedAbove = 100ull << 20;
+    void ServeCachedProduct() {
+        const auto unsignedBundle = BinDir().parent_path() / "packages" / "corvexa-setup.unsigned";
+        const auto built = std::filesystem::last_write_time(unsignedBundle).time_since_epoch();
+        const auto cache = BinDir().parent_path() / "test-cache";
+        const auto cached =
+            cache /
+            ("corvexa-setup-" + std::to_string(productSize_) + "-" +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(built).count()) +
+             ".exe");
+        if (!std::filesystem::exists(cached)) {
+            const auto made = ServePackage(kProductPackage, cache / "making", productSize_);
+            std::filesystem::rename(made, cached);
+        }
+        // Served read-only: nothing of the test writes to the served product.
+        std::filesystem::create_hard_link(cached, Served() / kProductPackage);
+    }
+
+    // The bytes of the product's segment files in Downloads.
+    std::uint64_t SegmentBytes() const {
+        std::uint64_t total = 0;
+        for (int index = 0; index < 16; ++index) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(
+                Downloads() / (std::string(kProductPackage) + "_" + std::to_string(index)), error);
+            total += error ? 0 : size;
+        }
+        return total;
+    }
+
+    // The product's GET requests nginx has logged.
+    std::size_t ProductRequests() const {
+        const auto log = server->AccessLog();
+        return std::count_if(log.begin(), log.end(), [](const std::string& line) {
+            return Contains(line, "\"GET /" + std::string(kProductPackage));
+        });
+    }
+
+    static bool WaitFor(std::chrono::seconds limit, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    // Starts the installer planning for 4 processors, kills it (SIGKILL) once 60 % of the
+    // product's bytes are on disk, and waits until nginx logged every cut-off transfer.
+    // Returns the bytes that were still missing.
+    std::uint64_t KillAtSixtyPercent(std::size_t productSegments) {
+        const std::uint64_t size = std::filesystem::file_size(Served() / kProductPackage);
+        {
+            testing_support::ChildProcess installer(InstallerCommand({}, "../tls/ca.pem", 4));
+            EXPECT_TRUE(WaitFor(std::chrono::seconds(120),
+                                [&] { return SegmentBytes() >= size * 6 / 10; }));
+            ::kill(installer.Pid(), SIGKILL);
+            installer.Terminate();
+        }
+        EXPECT_TRUE(WaitFor(std::chrono::seconds(30),
+                            [&] { return ProductRequests() == productSegments; }));
+        const std::uint64_t kept = SegmentBytes();
+        EXPECT_LT(kept, size);
+        return size - kept;
+    }
+
+    testing_support::HttpsTestServer::NginxOptions serverOptions_{"", Certificates(), false};
+    std::uint64_t productSize_ = 0;
     std::string productSha256_;
     std::string frameworkSha256_;
+};
+
+// A 300 MiB product served at 15 MiB/s a connection, so that a kill lands near 60 %.
+class KilledRunTest : public InstallerRunTest {
+protected:
+    KilledRunTest() {
+        serverOptions_ = {"15m", Certificates(), true};
+        productSize_ = 300ull << 20;
+    }
+};
+
+// A 24 MiB product (one segment) at 4 MiB/s.
+class ChangedPackageRunTest : public InstallerRunTest {
+protected:
+    ChangedPackageRunTest() {
+        serverOptions_ = {"4m", Certificates(), true};
+        productSize_ = 24ull << 20;
+    }
 };
 
 }  // namespace
@@ -197,4 +312,35 @@ TEST_F(InstallerRunTest, TheWholeRunGoesThroughTheProxyUnlessNoProxyNamesTheHost
             EXPECT_TRUE(fresh.empty()) << c.name;
         }
     }
+}
+
+TEST_F(KilledRunTest, AKilledInstallerContinuesWhereItStoppedOnTheNextRun) {
+    NameHashes(productSha256_, frameworkSha256_);
+    const std::uint64_t missing = KillAtSixtyPercent(4);
+    const std::uint64_t sentBefore = server->BodyBytesSent(kProductPackage);
+
+    const ProcessResult second = RunInstaller({}, "../tls/ca.pem", 4);
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_TRUE(Contains(second.err, "continuing the segment files of an earlier run"))
+        << second.err;
+    EXPECT_EQ(platform::FileSha256(DownloadedProduct()), productSha256_);
+    const std::uint64_t fetched = server->BodyBytesSent(kProductPackage) - sentBefore;
+    EXPECT_GE(fetched, missing);
+    EXPECT_LE(fetched, missing + missing / 50) << "missing " << missing;
+    EXPECT_FALSE(std::filesystem::exists(DownloadedProduct().string() + ".resume"));
+}
+
+TEST_F(ChangedPackageRunTest, APackageChangedOnTheServerBetweenRunsStartsOver) {
+    const std::uint64_t size = std::filesystem::file_size(Served() / kProductPackage);
+    KillAtSixtyPercent(1);
+    const auto served = Served() / kProductPackage;
+    std::filesystem::last_write_time(
+        served, std::filesystem::last_write_time(served) + std::chrono::hours(1));
+    const std::uint64_t sentBefore = server->BodyBytesSent(kProductPackage);
+
+    const ProcessResult second = RunInstaller({}, "../tls/ca.pem", 4);
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_TRUE(Contains(second.err, "discarded (the modification time changed)")) << second.err;
+    EXPECT_EQ(platform::FileSha256(DownloadedProduct()), platform::FileSha256(served));
+    EXPECT_GE(server->BodyBytesSent(kProductPackage) - sentBefore, size);
 }
