@@ -1,6 +1,8 @@
 #pragma once
 
 // The whole toolkit in one include.
+#include "toolkit/base/UIDefs.h"
+#include "toolkit/builder/DialogBuilder.h"
 #include "toolkit/controls/ButtonUI.h"
 #include "toolkit/controls/ComboUI.h"
 #include "toolkit/controls/EditUI.h"
@@ -10,13 +12,11 @@
 #include "toolkit/controls/ProgressUI.h"
 #include "toolkit/core/ContainerUI.h"
 #include "toolkit/core/ControlUI.h"
-#include "toolkit/core/DialogBuilder.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/UIDefs.h"
 #include "toolkit/layout/HorizontalLayoutUI.h"
 #include "toolkit/layout/VerticalLayoutUI.h"
 #include "toolkit/render/RenderEngine.h"
+#include "toolkit/system/WindowWnd.h"
 #include "toolkit/window/FolderBrowser.h"
 #include "toolkit/window/LayoutWindow.h"
 #include "toolkit/window/WindowImplBase.h"
-#include "toolkit/window/WindowWnd.h"

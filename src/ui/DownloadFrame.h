@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "download/SegmentPlan.h"
-#include "toolkit/core/DialogBuilder.h"
+#include "toolkit/builder/DialogBuilder.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/WindowWnd.h"
 #include "ui/BaseImpi.h"
 
 class CDownloadUI;

@@ -5,8 +5,8 @@
 
 #include "app/LanguageManager.h"
 #include "app/TextConversion.h"
+#include "toolkit/builder/DialogBuilder.h"
 #include "toolkit/controls/ProgressUI.h"
-#include "toolkit/core/DialogBuilder.h"
 
 using namespace DuiLib;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/WindowWnd.h"
 
 // The non-client hit test of the installer's windows: the whole client area from the top of
 // the layout's caption down to the bottom drags the window (a borderless window has no title

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/WindowWnd.h"
 #include "ui/BaseImpi.h"
 
 // The options window, the first the user sees: installation folder, interface language,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/WindowWnd.h"
 
 // WM_SYSCOMMAND of the installer's own windows: default processing, then "maxbtn" and
 // "restorebtn" follow a change of the maximised state (missing buttons are skipped). The

@@ -1,6 +1,6 @@
 #include "ui/WorkflowMailbox.h"
 
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/WindowWnd.h"
 #include "ui/WorkflowMessages.h"
 
 void WorkflowMailbox::OnProgress(const _tagDownloadInfo& record) {

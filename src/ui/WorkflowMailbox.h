@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 #include "workflow/MsgManager.h"
 #include "workflow/PackageChoice.h"
 

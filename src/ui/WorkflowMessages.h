@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
 // Private window messages by which the download window moves a workflow event onto its own
 // thread.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "toolkit/UIlib.h"
-#include "toolkit/core/Utf.h"
-#include "toolkit/window/TestInput.h"
+#include "toolkit/base/Utf.h"
+#include "toolkit/system/TestInput.h"
 
 // Windows in these tests run on SDL's offscreen driver: no display, same event path.
 namespace headless {

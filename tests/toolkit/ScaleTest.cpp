@@ -7,9 +7,9 @@
 
 #include "Headless.h"
 #include "support/TestSupport.h"
-#include "toolkit/core/UiScale.h"
-#include "toolkit/window/DisplayScale.h"
-#include "toolkit/window/MessageQueue.h"
+#include "toolkit/base/UiScale.h"
+#include "toolkit/system/DisplayScale.h"
+#include "toolkit/system/MessageQueue.h"
 
 using namespace DuiLib;
 using headless::Pump;

@@ -49,7 +49,7 @@ CWindowWnd* FindWindowTitled(const std::string& title) {
 }
 
 CPaintManagerUI* ManagerOf(CWindowWnd* window) {
-    return window ? window->GetAttachedPaintManager() : nullptr;
+    return window ? dynamic_cast<CPaintManagerUI*>(window->GetPainter()) : nullptr;
 }
 
 bool ClickControl(CWindowWnd* window, const wchar_t* name) {

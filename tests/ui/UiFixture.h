@@ -4,7 +4,7 @@
 #include <string>
 
 #include "toolkit/UIlib.h"
-#include "toolkit/window/TestInput.h"
+#include "toolkit/system/TestInput.h"
 
 // What the window tests share: headless windows over the skin the build copied beside the
 // programs, a way to find a window (a modal dialog) by its title, and a driver whose timer

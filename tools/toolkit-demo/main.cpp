@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "toolkit/UIlib.h"
-#include "toolkit/core/Utf.h"
+#include "toolkit/base/Utf.h"
 
 using namespace DuiLib;
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "toolkit/core/Utf.h"
+#include "toolkit/base/Utf.h"
 
 namespace DuiLib {
 

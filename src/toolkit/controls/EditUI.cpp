@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "toolkit/controls/EditClipboard.h"
+#include "toolkit/base/Utf.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/render/TextBoundaries.h"
 #include "toolkit/render/TextLayout.h"

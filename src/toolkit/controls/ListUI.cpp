@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <iostream>
 
+#include "toolkit/base/Utf.h"
 #include "toolkit/controls/ScrollBar.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
 
 namespace DuiLib {

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "toolkit/base/Utf.h"
 #include "toolkit/core/ContainerUI.h"
-#include "toolkit/core/Utf.h"
 
 namespace DuiLib {
 

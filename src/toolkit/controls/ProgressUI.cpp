@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "toolkit/core/Utf.h"
+#include "toolkit/base/Utf.h"
 #include "toolkit/render/RenderEngine.h"
 
 namespace DuiLib {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
 typedef struct _cairo cairo_t;
 

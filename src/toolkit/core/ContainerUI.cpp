@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "toolkit/base/Utf.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/Utf.h"
 
 namespace DuiLib {
 

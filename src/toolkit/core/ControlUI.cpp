@@ -4,8 +4,8 @@
 
 #include <iostream>
 
+#include "toolkit/base/Utf.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
 
 namespace DuiLib {

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/core/SkinDesc.h"
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
+#include "toolkit/render/RenderEngine.h"
+#include "toolkit/render/SkinDesc.h"
 
 typedef struct _cairo cairo_t;
 
@@ -68,17 +69,6 @@ struct StateLook {
     std::optional<DWORDCOLOR> textColor;
     ImageDesc image;
 };
-
-// Text alignment and format bits (DrawText's).
-constexpr UINT DT_LEFT = 0x0000;
-constexpr UINT DT_CENTER = 0x0001;
-constexpr UINT DT_RIGHT = 0x0002;
-constexpr UINT DT_TOP = 0x0000;
-constexpr UINT DT_VCENTER = 0x0004;
-constexpr UINT DT_BOTTOM = 0x0008;
-constexpr UINT DT_WORDBREAK = 0x0010;
-constexpr UINT DT_SINGLELINE = 0x0020;
-constexpr UINT DT_END_ELLIPSIS = 0x8000;
 
 struct TextStyle {
     int font = -1;  // -1: the window's default font

@@ -6,23 +6,18 @@
 #include <cmath>
 
 #include "platform/Folders.h"
+#include "toolkit/base/UiScale.h"
+#include "toolkit/base/Utf.h"
 #include "toolkit/core/FocusOrder.h"
-#include "toolkit/core/UiScale.h"
-#include "toolkit/core/Utf.h"
 #include "toolkit/render/RenderEngine.h"
-#include "toolkit/window/MessageQueue.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/MessageQueue.h"
+#include "toolkit/system/WindowWnd.h"
 
 namespace DuiLib {
 
 namespace {
 
 void* g_instance = nullptr;
-
-CDuiString& ResourcePath() {
-    static CDuiString path;
-    return path;
-}
 
 int LowWord(LPARAM value) {
     return static_cast<int>(value & 0xFFFF);
@@ -51,9 +46,8 @@ CPaintManagerUI::~CPaintManagerUI() {
     for (const auto& [control, id] : timers_) {
         detail::KillTimer(hwnd_, reinterpret_cast<std::uintptr_t>(control), id);
     }
-    if (CWindowWnd* window = FromHandle(hwnd_);
-        window && window->GetAttachedPaintManager() == this) {
-        window->SetPaintManager(nullptr);
+    if (CWindowWnd* window = FromHandle(hwnd_); window && window->GetPainter() == this) {
+        window->SetPainter(nullptr);
     }
     if (dc_) {
         cairo_destroy(dc_);
@@ -76,14 +70,11 @@ CDuiString CPaintManagerUI::GetInstancePath() {
 }
 
 void CPaintManagerUI::SetResourcePath(std::wstring_view path) {
-    ResourcePath() = path;
-    if (!ResourcePath().empty() && ResourcePath().back() != L'/') {
-        ResourcePath() += L'/';
-    }
+    SetResourceFolder(path);
 }
 
 const CDuiString& CPaintManagerUI::GetResourcePath() {
-    return ResourcePath();
+    return GetResourceFolder();
 }
 
 void CPaintManagerUI::MessageLoop() {
@@ -111,7 +102,7 @@ bool CPaintManagerUI::PumpMessages() {
 void CPaintManagerUI::Init(HWND hwnd) {
     hwnd_ = hwnd;
     if (CWindowWnd* window = FromHandle(hwnd)) {
-        window->SetPaintManager(this);
+        window->SetPainter(this);
         RECT client = window->GetClientRect();
         SetClientSize(client.right, client.bottom);
     }

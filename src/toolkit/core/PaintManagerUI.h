@@ -6,16 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/base/UIDefs.h"
 #include "toolkit/core/ControlUI.h"
-#include "toolkit/core/SkinDesc.h"
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/render/SkinDesc.h"
+#include "toolkit/system/WindowWnd.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace DuiLib {
-
-class CWindowWnd;
 
 // A notification from a control: "windowinit", "click", "selectchanged", "itemselect",
 // "dropdown", "textchanged", "return", "setfocus", "killfocus", "timer".
@@ -38,10 +37,10 @@ public:
 // control input and notifications, lays the tree out and paints it into the window's
 // ARGB32 surface. Everything here runs on the window's thread, except the static resource
 // settings, which start-up makes before any window exists.
-class CPaintManagerUI {
+class CPaintManagerUI : public IFontTable, public IWindowPainter {
 public:
     CPaintManagerUI();
-    ~CPaintManagerUI();
+    virtual ~CPaintManagerUI();
     CPaintManagerUI(const CPaintManagerUI&) = delete;
     CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
 
@@ -62,7 +61,7 @@ public:
     void Init(HWND hwnd);
     HWND GetPaintWindow() const { return hwnd_; }
     // The drawing context of the window's surface (text is measured on it).
-    cairo_t* GetPaintDC() const { return dc_; }
+    cairo_t* GetPaintDC() const override { return dc_; }
     cairo_surface_t* GetPaintSurface() const { return surface_; }
 
     // Takes the root control; it fills the client area. "windowinit" follows at the first
@@ -99,17 +98,17 @@ public:
     void SetFocusColor(DWORDCOLOR color) { focusColor_ = color; }
 
     // Fonts by the layout's index; an undefined index gives the default font.
-    const TFontInfo* GetFont(int index) const;
+    const TFontInfo* GetFont(int index) const override;
     void AddFont(int index, const TFontInfo& font, bool isDefault);
     const TFontInfo& GetDefaultFont() const;
     void AddDefaultAttributeList(std::wstring_view tag, std::wstring_view list);
     std::wstring GetDefaultAttributeList(std::wstring_view tag) const;
 
-    void Invalidate();
+    void Invalidate() override;
     void Invalidate(const RECT& rc);
     bool IsPaintPending() const { return paintPending_; }
     // For the message loop: whether a paint is due, clearing the request.
-    bool TakePaintPending();
+    bool TakePaintPending() override;
     // The client size the tree is laid out for; Init and WM_SIZE set it (tests without a
     // window may set it themselves).
     void SetClientSize(int cx, int cy);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/TextLayout.h"
 
 namespace DuiLib {
@@ -105,26 +104,6 @@ bool CBitmap::WritePng(const char* path) const {
     return cairo_surface_write_to_png(surface_, path) == CAIRO_STATUS_SUCCESS;
 }
 
-std::unique_ptr<CBitmap> CRenderEngine::GenerateBitmap(CPaintManagerUI* manager,
-                                                       CControlUI* control, const RECT& rc) {
-    if (!control) {
-        return nullptr;
-    }
-    if (manager) {
-        manager->LayoutIfNeeded();
-    }
-    auto bitmap = CBitmap::Create(rc.Width(), rc.Height());
-    if (!bitmap) {
-        return nullptr;
-    }
-    cairo_t* cr = cairo_create(bitmap->Surface());
-    cairo_translate(cr, -rc.left, -rc.top);
-    control->DoPaint(cr, rc);
-    cairo_destroy(cr);
-    cairo_surface_flush(bitmap->Surface());
-    return bitmap;
-}
-
 bool CRenderEngine::AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst, HDC src, int xSrc,
                                int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend) {
     if (!src) {
@@ -158,22 +137,22 @@ bool CRenderEngine::AlphaBlend(HDC dst, int xDst, int yDst, int wDst, int hDst,
     return true;
 }
 
-SIZE CRenderEngine::MeasureText(CPaintManagerUI* manager, std::wstring_view text, int font,
+SIZE CRenderEngine::MeasureText(const IFontTable* fonts, std::wstring_view text, int font,
                                 int wrapWidth) {
-    if (!manager) {
+    if (!fonts) {
         return {};
     }
-    TextLayout layout(manager->GetPaintDC(), manager, text, font);
+    TextLayout layout(fonts->GetPaintDC(), fonts, text, font);
     layout.SetWidth(wrapWidth, wrapWidth >= 0, false);
     return layout.Size();
 }
 
-void CRenderEngine::DrawText(HDC dc, CPaintManagerUI* manager, const RECT& rc,
+void CRenderEngine::DrawText(HDC dc, const IFontTable* fonts, const RECT& rc,
                              std::wstring_view text, DWORDCOLOR color, int font, UINT format) {
     if (text.empty() || rc.IsEmpty()) {
         return;
     }
-    TextLayout layout(dc, manager, text, font);
+    TextLayout layout(dc, fonts, text, font);
     bool wrap = (format & DT_WORDBREAK) != 0;
     bool ellipsis = (format & DT_END_ELLIPSIS) != 0;
     layout.SetWidth(wrap || ellipsis ? rc.Width() : -1, wrap, ellipsis);

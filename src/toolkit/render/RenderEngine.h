@@ -4,14 +4,15 @@
 #include <memory>
 #include <string_view>
 
-#include "toolkit/core/ControlUI.h"
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
+#include "toolkit/render/SkinDesc.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace DuiLib {
 
+class CControlUI;
 class CPaintManagerUI;
 
 // A drawing context: a Cairo context on an ARGB32 surface.
@@ -53,11 +54,23 @@ struct BLENDFUNCTION {
 constexpr std::uint8_t AC_SRC_OVER = 0;
 constexpr std::uint8_t AC_SRC_ALPHA = 1;
 
+// Text alignment and format bits (of DrawText).
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
+
 class CRenderEngine {
 public:
     // Renders the control with its background and children, as the window would paint it,
     // into a new bitmap of the rectangle's size (the rectangle in client coordinates, usually
-    // the control's own). Null when the rectangle is empty.
+    // the control's own). Null when the rectangle is empty. Defined with the controls,
+    // which it asks to paint.
     static std::unique_ptr<CBitmap> GenerateBitmap(CPaintManagerUI* manager, CControlUI* control,
                                                    const RECT& rc);
     // Blends a source rectangle onto a destination rectangle (scaled when the sizes differ).
@@ -71,9 +84,9 @@ public:
 
     // The extent of a text in a font of the window (one line; DT_WORDBREAK with a width
     // wraps); (0, 0) without a paint manager.
-    static SIZE MeasureText(CPaintManagerUI* manager, std::wstring_view text, int font,
+    static SIZE MeasureText(const IFontTable* fonts, std::wstring_view text, int font,
                             int wrapWidth = -1);
-    static void DrawText(HDC dc, CPaintManagerUI* manager, const RECT& rc, std::wstring_view text,
+    static void DrawText(HDC dc, const IFontTable* fonts, const RECT& rc, std::wstring_view text,
                          DWORDCOLOR color, int font, UINT format);
     // Draws a picture description inside a control's rectangle.
     static void DrawImage(HDC dc, const ImageDesc& image, const RECT& rc);

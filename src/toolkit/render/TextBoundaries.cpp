@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "toolkit/core/Utf.h"
+#include "toolkit/base/Utf.h"
 
 namespace DuiLib {
 

@@ -2,8 +2,8 @@
 
 #include <pango/pangocairo.h>
 
-#include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/Utf.h"
+#include "toolkit/base/Utf.h"
+#include "toolkit/render/SkinDesc.h"
 
 namespace DuiLib {
 
@@ -24,7 +24,7 @@ void SetSourceColor(cairo_t* dc, DWORDCOLOR color) {
                           (color & 0xFF) / 255.0, ((color >> 24) & 0xFF) / 255.0);
 }
 
-TextLayout::TextLayout(cairo_t* dc, CPaintManagerUI* manager, std::wstring_view text, int font)
+TextLayout::TextLayout(cairo_t* dc, const IFontTable* fonts, std::wstring_view text, int font)
     : utf8_(Narrow(text)) {
     if (!dc) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -34,7 +34,7 @@ TextLayout::TextLayout(cairo_t* dc, CPaintManagerUI* manager, std::wstring_view 
     }
     layout_ = pango_cairo_create_layout(dc);
     TFontInfo fallback;
-    const TFontInfo* info = manager ? manager->GetFont(font) : &fallback;
+    const TFontInfo* info = fonts ? fonts->GetFont(font) : &fallback;
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, info->family.c_str());
     pango_font_description_set_absolute_size(desc, info->size * PANGO_SCALE);

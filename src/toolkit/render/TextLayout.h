@@ -3,22 +3,21 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;
 
 namespace DuiLib {
 
-class CPaintManagerUI;
-struct TFontInfo;
+class IFontTable;
 
 // One piece of text shaped by Pango in a font of the window; fontconfig fills in glyphs the
 // font lacks (Japanese from IPA Gothic). Indices are character indices of the wide text.
 class TextLayout {
 public:
     // `dc` may be null: the text is then shaped on a private scratch surface.
-    TextLayout(cairo_t* dc, CPaintManagerUI* manager, std::wstring_view text, int font);
+    TextLayout(cairo_t* dc, const IFontTable* fonts, std::wstring_view text, int font);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/Folders.h"
+#include "toolkit/base/Utf.h"
 #include "toolkit/controls/EditUI.h"
 #include "toolkit/controls/ListUI.h"
-#include "toolkit/core/Utf.h"
 #include "toolkit/window/WindowImplBase.h"
 
 namespace DuiLib {

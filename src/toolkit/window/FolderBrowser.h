@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
 namespace DuiLib {
 

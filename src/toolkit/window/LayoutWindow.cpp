@@ -3,7 +3,7 @@
 #include <array>
 #include <iostream>
 
-#include "toolkit/core/Utf.h"
+#include "toolkit/base/Utf.h"
 
 namespace DuiLib {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "toolkit/core/DialogBuilder.h"
+#include "toolkit/builder/DialogBuilder.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/WindowWnd.h"
 
 // The steps every window that shows one layout file in its own paint manager takes, whether it
 // derives from WindowImplBase or from CWindowWnd directly: building the layout when the window

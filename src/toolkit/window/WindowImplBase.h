@@ -1,8 +1,8 @@
 #pragma once
 
-#include "toolkit/core/DialogBuilder.h"
+#include "toolkit/builder/DialogBuilder.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/WindowWnd.h"
 
 namespace DuiLib {
 

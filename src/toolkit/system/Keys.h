@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
 namespace DuiLib::detail {
 

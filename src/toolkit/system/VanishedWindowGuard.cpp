@@ -1,4 +1,4 @@
-#include "toolkit/window/VanishedWindowGuard.h"
+#include "toolkit/system/VanishedWindowGuard.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>

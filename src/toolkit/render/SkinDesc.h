@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
+typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 // The skin's values resolved once from layout text into plain structs that painting reads.
@@ -32,6 +33,11 @@ private:
     int pixelRatio_;
 };
 using PicturePtr = std::shared_ptr<const Picture>;
+
+// Layouts and pictures are found relative to this folder; a missing final "/" is added.
+// Start-up sets it before any window exists (CPaintManagerUI::SetResourcePath).
+void SetResourceFolder(std::wstring_view folder);
+const std::wstring& GetResourceFolder();
 
 // Loads a picture relative to the resource path (or an absolute path), once per path;
 // null, with one line on standard error, when it cannot be read.
@@ -64,6 +70,18 @@ struct TFontInfo {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+};
+
+// Where text finds the layout's fonts: the paint manager of a window.
+class IFontTable {
+public:
+    // An undefined index gives the default font.
+    virtual const TFontInfo* GetFont(int index) const = 0;
+    // The drawing context text is measured on; null when there is none yet.
+    virtual cairo_t* GetPaintDC() const = 0;
+
+protected:
+    ~IFontTable() = default;
 };
 
 // Value parsers of the layout; nullopt when the text does not hold such a value. Integers

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
 // Input for tests, as if the user made it: each call queues the same SDL events a display
 // would give (so the whole path from event to notification runs), then the caller pumps the

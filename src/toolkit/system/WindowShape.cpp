@@ -1,4 +1,4 @@
-#include "toolkit/window/WindowShape.h"
+#include "toolkit/system/WindowShape.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
 union SDL_Event;
 

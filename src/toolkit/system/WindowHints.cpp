@@ -1,4 +1,4 @@
-#include "toolkit/window/WindowHints.h"
+#include "toolkit/system/WindowHints.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "toolkit/window/Keys.h"
+#include "toolkit/system/Keys.h"
 
 namespace DuiLib::detail {
 

@@ -1,4 +1,4 @@
-#include "toolkit/window/MessageQueue.h"
+#include "toolkit/system/MessageQueue.h"
 
 #include <SDL.h>
 
@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/UiScale.h"
-#include "toolkit/window/DisplayScale.h"
-#include "toolkit/window/Keys.h"
-#include "toolkit/window/VanishedWindowGuard.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/base/UiScale.h"
+#include "toolkit/system/DisplayScale.h"
+#include "toolkit/system/Keys.h"
+#include "toolkit/system/VanishedWindowGuard.h"
+#include "toolkit/system/WindowWnd.h"
 
 namespace DuiLib::detail {
 
@@ -88,8 +87,8 @@ CWindowWnd* WindowOfEvent(Uint32 windowId) {
 }
 
 void Invalidate(CWindowWnd* window) {
-    if (CPaintManagerUI* manager = window->GetAttachedPaintManager()) {
-        manager->Invalidate();
+    if (IWindowPainter* painter = window->GetPainter()) {
+        painter->Invalidate();
     }
 }
 
@@ -301,8 +300,8 @@ bool FindPaint(Message& out) {
         }
     }
     for (CWindowWnd* window : windows) {
-        CPaintManagerUI* manager = window->GetAttachedPaintManager();
-        if (manager && manager->TakePaintPending()) {
+        IWindowPainter* painter = window->GetPainter();
+        if (painter && painter->TakePaintPending()) {
             out = {window->GetHWND(), WM_PAINT, 0, 0};
             return true;
         }

@@ -1,4 +1,4 @@
-#include "toolkit/core/UiScale.h"
+#include "toolkit/base/UiScale.h"
 
 #include <algorithm>
 #include <atomic>

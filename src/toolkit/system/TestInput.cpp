@@ -1,13 +1,13 @@
-#include "toolkit/window/TestInput.h"
+#include "toolkit/system/TestInput.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "toolkit/core/UiScale.h"
-#include "toolkit/window/Keys.h"
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/base/UiScale.h"
+#include "toolkit/system/Keys.h"
+#include "toolkit/system/WindowWnd.h"
 
 namespace DuiLib::TestInput {
 

@@ -1,4 +1,4 @@
-#include "toolkit/window/DisplayScale.h"
+#include "toolkit/system/DisplayScale.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>

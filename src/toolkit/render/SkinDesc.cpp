@@ -1,4 +1,4 @@
-#include "toolkit/core/SkinDesc.h"
+#include "toolkit/render/SkinDesc.h"
 
 #include <cairo.h>
 
@@ -9,9 +9,8 @@
 #include <map>
 #include <mutex>
 
-#include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/UiScale.h"
-#include "toolkit/core/Utf.h"
+#include "toolkit/base/UiScale.h"
+#include "toolkit/base/Utf.h"
 
 namespace DuiLib {
 
@@ -82,6 +81,26 @@ cairo_surface_t* ReadPng(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+std::wstring& ResourceFolder() {
+    static std::wstring folder;
+    return folder;
+}
+
+}  // namespace
+
+void SetResourceFolder(std::wstring_view folder) {
+    ResourceFolder() = folder;
+    if (!ResourceFolder().empty() && ResourceFolder().back() != L'/') {
+        ResourceFolder() += L'/';
+    }
+}
+
+const std::wstring& GetResourceFolder() {
+    return ResourceFolder();
+}
+
 std::string DoubleSizeName(const std::string& path) {
     std::size_t dot = path.rfind('.');
     std::size_t slash = path.rfind('/');
@@ -97,7 +116,7 @@ PicturePtr LoadPicture(const std::wstring& file) {
     }
     std::string path = Narrow(file);
     if (path.front() != '/') {
-        path = Narrow(CPaintManagerUI::GetResourcePath()) + path;
+        path = Narrow(GetResourceFolder()) + path;
     }
     // Pictures are loaded on the window thread; the lock only keeps a test that builds on two
     // threads honest.

@@ -1,10 +1,11 @@
-#include "toolkit/core/DialogBuilder.h"
+#include "toolkit/builder/DialogBuilder.h"
 
 #include <functional>
 #include <iostream>
 #include <map>
 #include <pugixml.hpp>
 
+#include "toolkit/base/Utf.h"
 #include "toolkit/controls/ButtonUI.h"
 #include "toolkit/controls/ComboUI.h"
 #include "toolkit/controls/EditUI.h"
@@ -14,7 +15,6 @@
 #include "toolkit/controls/ProgressUI.h"
 #include "toolkit/core/ContainerUI.h"
 #include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/Utf.h"
 #include "toolkit/layout/HorizontalLayoutUI.h"
 #include "toolkit/layout/VerticalLayoutUI.h"
 

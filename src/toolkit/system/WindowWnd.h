@@ -4,12 +4,24 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/core/UIDefs.h"
+#include "toolkit/base/UIDefs.h"
 
 struct SDL_Window;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace DuiLib {
+
+// What draws a window (the paint manager), as the window sees it: told when the window's
+// content was exposed, asked by the message loop whether a paint is due.
+class IWindowPainter {
+public:
+    virtual void Invalidate() = 0;
+    // Whether a paint is due, clearing the request.
+    virtual bool TakePaintPending() = 0;
+
+protected:
+    ~IWindowPainter() = default;
+};
 
 // A top-level window: one borderless SDL window whose messages arrive, Win32 style, at
 // HandleMessage on the thread that created it. Messages reach it in this order: posted and
@@ -96,11 +108,9 @@ public:
 
     // For the toolkit: shows a painted ARGB32 surface in the window.
     void PresentSurface(cairo_surface_t* surface);
-    // The paint manager drawing this window (set by CPaintManagerUI::Init), or null.
-    void SetPaintManager(class CPaintManagerUI* manager) { paintManager_ = manager; }
-    class CPaintManagerUI* GetAttachedPaintManager() const {
-        return paintManager_;
-    }
+    // What draws this window (set by CPaintManagerUI::Init), or null.
+    void SetPainter(IWindowPainter* painter) { painter_ = painter; }
+    IWindowPainter* GetPainter() const { return painter_; }
     SDL_Window* GetSDLWindow() const { return window_; }
     // For the message loop: deliver one message (and the final message after WM_NCDESTROY).
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
@@ -111,7 +121,7 @@ private:
     void Restore();
 
     std::atomic<HWND> hwnd_{nullptr};
-    class CPaintManagerUI* paintManager_ = nullptr;
+    IWindowPainter* painter_ = nullptr;
     RECT restoreRect_;
     bool zoomed_ = false;
     HWND owner_ = nullptr;

@@ -1,4 +1,4 @@
-#include "toolkit/window/WindowWnd.h"
+#include "toolkit/system/WindowWnd.h"
 
 #include <SDL.h>
 #include <cairo.h>
@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "toolkit/core/PaintManagerUI.h"
-#include "toolkit/core/UiScale.h"
-#include "toolkit/core/Utf.h"
-#include "toolkit/window/MessageQueue.h"
-#include "toolkit/window/WindowHints.h"
-#include "toolkit/window/WindowShape.h"
+#include "toolkit/base/UiScale.h"
+#include "toolkit/base/Utf.h"
+#include "toolkit/render/SkinDesc.h"
+#include "toolkit/system/MessageQueue.h"
+#include "toolkit/system/WindowHints.h"
+#include "toolkit/system/WindowShape.h"
 
 namespace DuiLib {
 
@@ -112,8 +112,8 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
     if (takeFocus) {
         SDL_RaiseWindow(window_);
     }
-    if (paintManager_) {
-        paintManager_->Invalidate();
+    if (painter_) {
+        painter_->Invalidate();
     }
 }
 
@@ -170,7 +170,7 @@ void CWindowWnd::SetIcon(UINT resourceId) {
     if (!window_) {
         return;
     }
-    std::wstring folder = CPaintManagerUI::GetResourcePath();
+    std::wstring folder = GetResourceFolder();
     for (std::wstring name :
          {L"icon" + std::to_wstring(resourceId) + L".png", std::wstring(L"icon.png")}) {
         std::error_code error;
@@ -328,8 +328,8 @@ void CWindowWnd::SetWindowRoundRgn(int right, int bottom, int cornerWidth, int c
         detail::ApplyRoundShape(window_, ToDisplay(right), ToDisplay(bottom),
                                 ToDisplay(regionCorner_.cx), ToDisplay(regionCorner_.cy));
     }
-    if (paintManager_) {
-        paintManager_->Invalidate();
+    if (painter_) {
+        painter_->Invalidate();
     }
 }
 

@@ -1,0 +1,31 @@
+#include <cairo.h>
+
+#include "toolkit/core/ControlUI.h"
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/render/RenderEngine.h"
+
+// The render engine's picture of a control tree: it lives with the controls it paints, so
+// the render layer needs to know no control.
+namespace DuiLib {
+
+std::unique_ptr<CBitmap> CRenderEngine::GenerateBitmap(CPaintManagerUI* manager,
+                                                       CControlUI* control, const RECT& rc) {
+    if (!control) {
+        return nullptr;
+    }
+    if (manager) {
+        manager->LayoutIfNeeded();
+    }
+    auto bitmap = CBitmap::Create(rc.Width(), rc.Height());
+    if (!bitmap) {
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(bitmap->Surface());
+    cairo_translate(cr, -rc.left, -rc.top);
+    control->DoPaint(cr, rc);
+    cairo_destroy(cr);
+    cairo_surface_flush(bitmap->Surface());
+    return bitmap;
+}
+
+}  // namespace DuiLib
