@@ -67,9 +67,9 @@ TEST_F(ProxyTransferTest, EveryTransferGoesThroughTheProxyNamedByTheEnvironment)
         const auto tunnels = proxy_->Tunnels();
         const std::vector<std::string> fresh(tunnels.begin() + tunnelsBefore, tunnels.end());
         if (c.tunnelled) {
-            // The probe and both segments: each its own tunnel to the package server, whose
+            // The probe and the segment: each its own tunnel to the package server, whose
             // certificate the client still checked through it.
-            ASSERT_GE(fresh.size(), 3u) << c.name;
+            ASSERT_GE(fresh.size(), 2u) << c.name;
             for (const auto& tunnel : fresh) {
                 EXPECT_EQ(tunnel, ServerAddress()) << c.name;
             }
