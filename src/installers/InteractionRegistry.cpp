@@ -16,12 +16,13 @@ std::unique_ptr<IOLInteract> MakeDriver(const std::wstring& packagePath,
 
 }  // namespace
 
-DriverDescription ParseDriverDescription(std::wstring_view spec) {
-    const std::size_t comma = spec.find(L',');
+DriverDescription ParseDriverDescription(std::wstring_view description) {
+    const std::size_t comma = description.find(L',');
     if (comma == std::wstring_view::npos || comma == 0) {
-        return {std::wstring(spec), {}};
+        return {std::wstring(description), {}};
     }
-    return {std::wstring(spec.substr(0, comma)), std::wstring(spec.substr(comma + 1))};
+    return {std::wstring(description.substr(0, comma)),
+            std::wstring(description.substr(comma + 1))};
 }
 
 const std::map<std::wstring, InteractionFactory, std::less<>>& InteractionRegistry() {
@@ -33,16 +34,15 @@ const std::map<std::wstring, InteractionFactory, std::less<>>& InteractionRegist
     return registry;
 }
 
-std::unique_ptr<IOLInteract> CreateInteraction(const std::wstring& spec,
+std::unique_ptr<IOLInteract> CreateInteraction(const std::wstring& description,
                                                const std::wstring& progressFilePath,
                                                const std::wstring& packagePath,
                                                ProgressCallback progressCallback) {
-    const DriverDescription description = ParseDriverDescription(spec);
+    const DriverDescription parsed = ParseDriverDescription(description);
     const auto& registry = InteractionRegistry();
-    const auto found = registry.find(description.className);
+    const auto found = registry.find(parsed.className);
     if (found == registry.end()) {
         return nullptr;
     }
-    return found->second(packagePath, progressFilePath, description.label,
-                         std::move(progressCallback));
+    return found->second(packagePath, progressFilePath, parsed.label, std::move(progressCallback));
 }

@@ -16,7 +16,7 @@ struct DriverDescription {
 };
 // Splits at the first comma unless it is the first character; without such a comma the
 // whole text is the class name and the label is empty.
-DriverDescription ParseDriverDescription(std::wstring_view spec);
+DriverDescription ParseDriverDescription(std::wstring_view description);
 
 using InteractionFactory = std::function<std::unique_ptr<IOLInteract>(
     const std::wstring& packagePath, const std::wstring& progressFilePath,
@@ -28,7 +28,7 @@ const std::map<std::wstring, InteractionFactory, std::less<>>& InteractionRegist
 
 // A new driver for the package as the description says, or none when the description
 // names no registered class.
-std::unique_ptr<IOLInteract> CreateInteraction(const std::wstring& spec,
+std::unique_ptr<IOLInteract> CreateInteraction(const std::wstring& description,
                                                const std::wstring& progressFilePath,
                                                const std::wstring& packagePath,
                                                ProgressCallback progressCallback);

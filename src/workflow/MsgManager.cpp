@@ -244,8 +244,9 @@ void CMsgManager::EndMerge() {
 }
 
 void CMsgManager::QueueInstaller(const std::wstring& packagePath) {
-    const std::wstring spec = GetInstallPublic()->GetInstallerClass(FileNameOfPath(packagePath));
-    auto driver = CreateInteraction(spec, ProgressFilePath(), packagePath,
+    const std::wstring description =
+        GetInstallPublic()->GetInstallerClass(FileNameOfPath(packagePath));
+    auto driver = CreateInteraction(description, ProgressFilePath(), packagePath,
                                     [this](const std::wstring& label, const double& percent) {
                                         OnInstallerProgress(label, percent);
                                     });

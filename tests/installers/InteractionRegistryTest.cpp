@@ -11,7 +11,7 @@ using testing_support::WriteFile;
 
 TEST(DriverDescription, SplitsAtTheFirstCommaUnlessItLeads) {
     struct Case {
-        const wchar_t* spec;
+        const wchar_t* description;
         const wchar_t* className;
         const wchar_t* label;
     };
@@ -24,9 +24,9 @@ TEST(DriverDescription, SplitsAtTheFirstCommaUnlessItLeads) {
         {L"", L"", L""},
     };
     for (const auto& c : cases) {
-        const DriverDescription description = ParseDriverDescription(c.spec);
-        EXPECT_EQ(description.className, c.className) << c.spec;
-        EXPECT_EQ(description.label, c.label) << c.spec;
+        const DriverDescription description = ParseDriverDescription(c.description);
+        EXPECT_EQ(description.className, c.className) << c.description;
+        EXPECT_EQ(description.label, c.label) << c.description;
     }
 }
 
@@ -40,7 +40,7 @@ TEST(InteractionRegistry, HoldsExactlyTheTwoDrivers) {
 TEST(InteractionRegistry, CreatesTheDriverTheDescriptionNames) {
     IsolatedMachine machine;
     struct Case {
-        const wchar_t* spec;
+        const wchar_t* description;
         enum { None, Product, Framework } driver;
         const wchar_t* label;
     };
@@ -55,20 +55,21 @@ TEST(InteractionRegistry, CreatesTheDriverTheDescriptionNames) {
         {L"", Case::None, L""},
     };
     for (const auto& c : cases) {
-        auto driver = CreateInteraction(c.spec, L"/tmp/progress.txt", L"/tmp/pkg.exe", {});
+        auto driver = CreateInteraction(c.description, L"/tmp/progress.txt", L"/tmp/pkg.exe", {});
         switch (c.driver) {
             case Case::None:
-                EXPECT_EQ(driver, nullptr) << c.spec;
+                EXPECT_EQ(driver, nullptr) << c.description;
                 continue;
             case Case::Product:
-                EXPECT_NE(dynamic_cast<CConfigOLInteract*>(driver.get()), nullptr) << c.spec;
+                EXPECT_NE(dynamic_cast<CConfigOLInteract*>(driver.get()), nullptr) << c.description;
                 break;
             case Case::Framework:
-                EXPECT_NE(dynamic_cast<CCInnosetupOLInteract*>(driver.get()), nullptr) << c.spec;
+                EXPECT_NE(dynamic_cast<CCInnosetupOLInteract*>(driver.get()), nullptr)
+                    << c.description;
                 break;
         }
-        ASSERT_NE(driver, nullptr) << c.spec;
-        EXPECT_EQ(driver->GetLabel(), c.label) << c.spec;
+        ASSERT_NE(driver, nullptr) << c.description;
+        EXPECT_EQ(driver->GetLabel(), c.label) << c.description;
         EXPECT_EQ(driver->GetPackagePath(), L"/tmp/pkg.exe");
         EXPECT_EQ(driver->GetProgressFilePath(), L"/tmp/progress.txt");
         EXPECT_FALSE(driver->IsDone());
@@ -80,11 +81,11 @@ TEST(InteractionRegistry, ReportsUnderTheLabelOrElseThePackagePath) {
     IsolatedMachine machine;
     const auto progress = machine.Root() / "progress.txt";
     WriteFile(progress, "12\n");
-    for (const auto& [spec, name] :
+    for (const auto& [description, name] :
          {std::pair{L"CConfigOLInteract", L"/opt/pkg dir/corvexa-setup.exe"},
           std::pair{L"CConfigOLInteract,Corvexa", L"Corvexa"}}) {
         ReportLog log;
-        auto driver = CreateInteraction(spec, FromUtf8(progress.string()),
+        auto driver = CreateInteraction(description, FromUtf8(progress.string()),
                                         L"/opt/pkg dir/corvexa-setup.exe", log.Callback());
         ASSERT_NE(driver, nullptr);
         EXPECT_EQ(driver->ReadProgress(), 12.0);

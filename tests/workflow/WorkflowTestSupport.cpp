@@ -114,7 +114,9 @@ void InstallationFixture::TearDown() {
 std::string InstallationFixture::Url(const std::string& path) {
     if (!server) {
         std::filesystem::create_directories(Served());
-        server = testing_support::HttpsTestServer::StartNginx(Served(), {"", Certificates()});
+        // A per-connection cap keeps the 100 MiB product downloading for more than a second on
+        // an idle machine, so the run's progress ticks can be observed.
+        server = testing_support::HttpsTestServer::StartNginx(Served(), {"30m", Certificates()});
     }
     return server->Url(path);
 }

@@ -44,10 +44,10 @@ import serverlife
 
 class Script:
     def __init__(self, text):
-        spec = json.loads(text) if text else {}
-        self.gets = list(spec.get("get", []))
-        self.default = spec.get("default", {})
-        self.head = spec.get("head", {})
+        script = json.loads(text) if text else {}
+        self.gets = list(script.get("get", []))
+        self.default = script.get("default", {})
+        self.head = script.get("head", {})
         self.lock = threading.Lock()
 
     def next_get(self):
