@@ -311,3 +311,55 @@ TEST(Catalogue, FadesScaleColourWithAlphaAsTheWindowBlendsPremultiplied) {
 }
 
 }  // namespace
+
+namespace {
+
+enum class Edge { Left, Right, Top, Bottom };
+
+// Whether any pixel of the middle column or row next to `edge` is drawn.
+bool DrawnAlong(const std::uint32_t* buffer, Edge edge) {
+    const int x = edge == Edge::Left ? 0 : kW - 1;
+    const int y = edge == Edge::Top ? 0 : kH - 1;
+    if (edge == Edge::Left || edge == Edge::Right) {
+        return buffer[std::size_t(kH / 2) * kW + x] != 0;
+    }
+    return buffer[std::size_t(y) * kW + kW / 2] != 0;
+}
+
+Edge Opposite(Edge edge) {
+    switch (edge) {
+        case Edge::Left:
+            return Edge::Right;
+        case Edge::Right:
+            return Edge::Left;
+        case Edge::Top:
+            return Edge::Bottom;
+        case Edge::Bottom:
+            return Edge::Top;
+    }
+    return edge;
+}
+
+TEST(Catalogue, PushEntersFromTheEdgeItsIdNamesAndLeavesTowardsTheOtherOne) {
+    // Half-way through a show the image covers the side it came in from and not yet the far
+    // side; a hide pulls it away the other way, so the covered side flips.
+    struct Case {
+        unsigned id;
+        Edge from;
+    };
+    const Picture picture = TestPicture(kW, kH);
+    for (const Case c : {Case{39, Edge::Right}, Case{40, Edge::Left}, Case{41, Edge::Top},
+                         Case{42, Edge::Bottom}}) {
+        for (bool showing : {true, false}) {
+            SCOPED_TRACE("effect id " + std::to_string(c.id) + (showing ? " show" : " hide"));
+            const TransitionRun run = RunTransition(c.id, kW, kH, picture, showing, true);
+            ASSERT_GE(run.all.size(), 6u);
+            const std::uint32_t* middle = run.all[4].data();
+            const Edge covered = showing ? c.from : Opposite(c.from);
+            EXPECT_TRUE(DrawnAlong(middle, covered));
+            EXPECT_FALSE(DrawnAlong(middle, Opposite(covered)));
+        }
+    }
+}
+
+}  // namespace

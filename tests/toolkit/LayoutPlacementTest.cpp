@@ -276,3 +276,23 @@ TEST(LayoutBuilderTest, ValueParsersAcceptTheSchemasFormsOnly) {
     EXPECT_EQ(ParseImageDesc(L"plain.png").file, L"plain.png");
     EXPECT_TRUE(ParseImageDesc(L"").IsEmpty());
 }
+
+TEST(LayoutPosTest, APosWithoutFloatGivesTheControlItsWidthAndHeightInTheFlow) {
+    // Only the size of such a pos counts: the control stays where the flow puts it.
+    constexpr const wchar_t* kSized =
+        LR"(<Window size="400,300">
+  <VerticalLayout name="root">
+    <Control name="sized" pos="5,5,45,25"/>
+    <Control name="rest"/>
+  </VerticalLayout>
+</Window>)";
+    CPaintManagerUI manager;
+    CDialogBuilder builder;
+    auto root = builder.Create(kSized, nullptr, &manager);
+    ASSERT_TRUE(root);
+    manager.SetClientSize(400, 300);
+    ASSERT_TRUE(manager.AttachDialog(std::move(root)));
+    manager.LayoutIfNeeded();
+    ExpectRect(manager.FindControl(L"sized")->GetPos(), {0, 0, 40, 20}, L"sized");
+    ExpectRect(manager.FindControl(L"rest")->GetPos(), {0, 20, 400, 300}, L"rest");
+}
