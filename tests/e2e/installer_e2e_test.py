@@ -191,9 +191,9 @@ def worker_gives_up(case):
     case.framework_present()
     body = os.path.join(PACKAGES, PRODUCT)
     size = os.path.getsize(body)
-    drop = size // 3
-    # Every attempt of the first download breaks off after a third: the worker gives up after
-    # its failures; later requests are answered well.
+    drop = size // 10
+    # Each of the first three attempts breaks off after a tenth: the worker gives up after its
+    # third failure with most of the package still missing; later requests are answered well.
     script = json.dumps({"get": [{"drop_after": drop}] * 3, "default": {}})
     port, requests = case.servers.start_fault_server(body, script)
     case.servers.write_remote_ini(f"https://127.0.0.1:{port}/{PRODUCT}", None)

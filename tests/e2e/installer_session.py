@@ -40,6 +40,10 @@ MAIN_TITLE = "Online installation"
 DOWNLOAD_TITLE = "Online Download"
 
 
+# A loaded machine (the whole suite on two cores) can take long to bring up a display.
+STARTUP_TIMEOUT = float(os.environ.get("VCX_X_STARTUP_TIMEOUT", "90"))
+
+
 def wait_until(condition, timeout, what, interval=0.1):
     deadline = time.monotonic() + timeout
     while True:
@@ -116,13 +120,19 @@ class XSession:
         self.env = dict(os.environ, DISPLAY=f":{self.display}")
         self.env.pop("SDL_VIDEODRIVER", None)
         wait_until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True)
-                   .returncode == 0, 30, "Xvfb answers")
+                   .returncode == 0, STARTUP_TIMEOUT, "Xvfb answers")
         # The window manager first: it must place and decorate nothing before the program.
         with open(os.path.join(log_dir, "openbox.log"), "w") as log:
             processes.start(["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log)
-        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
-            text=True).stdout, 30, "openbox runs")
+        log_path = os.path.join(log_dir, "openbox.log")
+        try:
+            wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                capture_output=True, text=True).stdout, STARTUP_TIMEOUT, "openbox runs")
+        except Exception:
+            with open(log_path, errors="replace") as log:
+                print("openbox said:", log.read()[-2000:], flush=True)
+            raise
 
     def xdo(self, *args):
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,

@@ -61,7 +61,7 @@ class Run:
         last = None
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
-                raise RuntimeError(f"the program ended ({self.proc.returncode}) before '{title}'")
+                raise RuntimeError(f"the program ended ({self.proc.returncode}) before {title!r}: {self.proc.stdout.read()[-600:]} {self.proc.stderr.read()[-600:]}")
             found = self.xdo("search", "--all", "--pid", str(self.proc.pid), "--onlyvisible", "--name",
                              f"^{title}$").split()
             current = (found[-1], self.geometry(found[-1])) if found else None
@@ -227,13 +227,13 @@ def earlier_installation_run(x, machine):
 
 
 def main():
-    with Session() as x:
-        for scenario in (options_run, quit_run, earlier_installation_run):
-            with tempfile.TemporaryDirectory(prefix="vcx-main-window-") as machine:
-                try:
-                    scenario(x, machine)
-                except RuntimeError as error:
-                    check(False, f"{scenario.__name__}: {error}")
+    # Each run gets a display of its own: keys sent to end one run must not reach the next.
+    for scenario in (options_run, quit_run, earlier_installation_run):
+        with Session() as x, tempfile.TemporaryDirectory(prefix="vcx-main-window-") as machine:
+            try:
+                scenario(x, machine)
+            except RuntimeError as error:
+                check(False, f"{scenario.__name__}: {error}")
     print(f"screenshots in {SHOTS}")
     return 1 if failures else 0
 
