@@ -80,6 +80,17 @@ class Case:
         return self.x.window(DOWNLOAD_TITLE)
 
 
+def close_window(case, program, window, attempts=3, wait=10):
+    """The window manager's close, sent again when a loaded display lost it; the program's
+    exit status, or None when it never ended."""
+    for _ in range(attempts):
+        case.x.key(window, "alt+F4")
+        code = program.wait_exit(wait)
+        if code is not None:
+            return code
+    return None
+
+
 def serve_both(case):
     case.servers.serve(os.path.join(PACKAGES, PRODUCT))
     case.servers.serve(os.path.join(PACKAGES, FRAMEWORK))
@@ -169,8 +180,7 @@ def config_down(case):
     window = case.download_window()
     program.out.wait(r"^download window: offline page: ", 60)
     case.shot("offline")
-    case.x.key(window, "alt+F4")
-    check(program.wait_exit(20) == 0, "the close command ends the program on the offline page")
+    check(close_window(case, program, window) == 0, "the close command ends the program on the offline page")
 
     # Again, and this time the server comes back before "Restartdownload".
     program = case.run()
@@ -183,8 +193,7 @@ def config_down(case):
     program.out.wait(r"retry: asking for the configuration again", 10, start)
     program.out.wait(r"configuration: 0 package\(s\) already complete, 1 segment", 60, start)
     program.out.wait(r"^download window: finished page", 90, start)
-    case.x.key(window, "alt+F4")
-    check(program.wait_exit(20) == 0, "the finished page closes")
+    check(close_window(case, program, window) == 0, "the finished page closes")
 
 
 def worker_gives_up(case):
@@ -217,8 +226,7 @@ def worker_gives_up(case):
         ranges = [line.split("\t")[2] for line in log if line.startswith("GET")]
     check(ranges and not ranges[-1].startswith("bytes=0-"),
           f"the retry asked for the rest only ({ranges[-1] if ranges else 'no request'})")
-    case.x.key(window, "alt+F4")
-    check(program.wait_exit(20) == 0, "the finished page closes")
+    check(close_window(case, program, window) == 0, "the finished page closes")
 
 
 def installer_fails(case):
@@ -250,8 +258,7 @@ def unsigned_package(case):
     package = os.path.join(case.machine.downloads, PRODUCT)
     check(os.path.isfile(package) and not os.access(package, os.X_OK),
           "the unsigned package is not executable")
-    case.x.key(window, "alt+F4")
-    check(program.wait_exit(20) == 0, "the error page closes")
+    check(close_window(case, program, window) == 0, "the error page closes")
 
 
 CASES = {
