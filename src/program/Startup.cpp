@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "workflow/MsgManager.h"
+#include "workflow/RemoteConfig.h"
 
 namespace {
 
@@ -46,14 +47,11 @@ void InitProcessServices() {
     g_curlInitialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
     CInstallPublic* state = GetInstallPublic();
     state->LoadConfig(std::wstring(DuiLib::CPaintManagerUI::GetInstancePath()));
-    // `ca_bundle` adds an authority to trust (a private package server); a relative name is
-    // a file of the skin folder. Verification itself stays on.
-    const auto& extra = state->GetExtraKeys();
-    if (const auto bundle = extra.find(L"ca_bundle");
-        bundle != extra.end() && !bundle->second.empty()) {
+    // `ca_bundle` adds an authority to trust (a private package server); verification itself
+    // stays on.
+    if (std::string caFile = ConfiguredCaFile(*state); !caFile.empty()) {
         TransferOptions options = GetTransferOptions();
-        options.caFile =
-            ToUtf8(bundle->second.front() == L'/' ? bundle->second : SkinFolder() + bundle->second);
+        options.caFile = std::move(caFile);
         SetTransferOptions(options);
     }
     // Display scaling is left to the desktop: there is no process-wide awareness switch here.
