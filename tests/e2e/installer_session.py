@@ -122,17 +122,30 @@ class XSession:
         wait_until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True)
                    .returncode == 0, STARTUP_TIMEOUT, "Xvfb answers")
         # The window manager first: it must place and decorate nothing before the program.
-        with open(os.path.join(log_dir, "openbox.log"), "w") as log:
-            processes.start(["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log)
+        # openbox now and then fails to open a display that has just answered; a window manager
+        # that ended is started again rather than waited for.
         log_path = os.path.join(log_dir, "openbox.log")
-        try:
-            wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                capture_output=True, text=True).stdout, STARTUP_TIMEOUT, "openbox runs")
-        except Exception:
+        for attempt in range(3):
+            with open(log_path, "w") as log:
+                openbox = processes.start(["openbox", "--sm-disable"], env=self.env, stdout=log,
+                                          stderr=log)
+            try:
+                wait_until(lambda: openbox.poll() is not None or
+                           "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+                               ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                               capture_output=True, text=True).stdout,
+                           STARTUP_TIMEOUT, "openbox runs")
+            except Exception:
+                with open(log_path, errors="replace") as log:
+                    print("openbox said:", log.read()[-2000:], flush=True)
+                raise
+            if openbox.poll() is None:
+                break
             with open(log_path, errors="replace") as log:
-                print("openbox said:", log.read()[-2000:], flush=True)
-            raise
+                print("openbox ended at start, again:", log.read()[-500:], flush=True)
+            time.sleep(0.5)
+        else:
+            raise RuntimeError("openbox did not stay running")
 
     def xdo(self, *args):
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
