@@ -117,6 +117,10 @@ const KeyCase kCases[] = {
      {kBackTab, {VK_RETURN}},
      {"setfocus:cancel", "click:cancel"},
      L"cancel"},
+    {"Enter in a one-line edit gives return, then presses the default button",
+     {kTab, {VK_RETURN}},
+     {"setfocus:edit", "return:edit", "click:ok"},
+     L"edit"},
     {"Enter on a check box presses the default button",
      {kTab, kTab, {VK_RETURN}},
      {"setfocus:edit", "setfocus:check", "click:ok"},
@@ -197,6 +201,22 @@ TEST(KeyboardTest, EscapeReachesTheWindowOnlyOnceTheComboListIsClosed) {
     TestInput::Key(window.GetHWND(), VK_ESCAPE);
     Pump();
     EXPECT_FALSE(IsWindow(window.GetHWND())) << "the second one is the window's";
+}
+
+TEST(KeyboardTest, AnEditThatWantsEnterKeepsItFromTheDefaultButton) {
+    TestWindow window(
+        LR"(<Window size="300,60"><HorizontalLayout>
+      <Edit name="path" wantreturn="true" width="150"/>
+      <Button name="ok" width="50" default="true"/>
+    </HorizontalLayout></Window>)");
+    ASSERT_TRUE(window.Open(300, 60));
+    window.GetPaintManager().UpdateNow();
+    window.Find(L"path")->SetFocus();
+    window.notes.clear();
+    TestInput::Key(window.GetHWND(), VK_RETURN);
+    Pump();
+    EXPECT_EQ(Interesting(window.notes), std::vector<std::string>{"return:path"});
+    window.DestroyWindow();
 }
 
 TEST(KeyboardTest, TabOrderAndTabStopAttributesRearrangeTheWay) {

@@ -42,6 +42,9 @@ public:
         if (!GetPos().Contains(pt)) {
             return nullptr;
         }
+        if (ScrollBarDrag::Hits(Inner(), ContentHeight(), Inner().Height(), pt)) {
+            return this;
+        }
         for (int i = 0; i < combo_.GetCount(); ++i) {
             CControlUI* item = combo_.GetItemAt(i);
             if (item->IsVisible() && item->GetPos().Contains(pt)) {
@@ -57,7 +60,7 @@ public:
             return;
         }
         CRenderEngine::DrawColor(dc, pos, combo_.dropBkColor_);
-        RECT inner{pos.left + 1, pos.top + 1, pos.right - 1, pos.bottom - 1};
+        RECT inner = Inner();
         for (int i = 0; i < combo_.GetCount(); ++i) {
             CControlUI* item = combo_.GetItemAt(i);
             if (item->IsVisible()) {
@@ -68,16 +71,49 @@ public:
         CRenderEngine::DrawBorder(dc, pos, 1, combo_.dropBorderColor_);
     }
 
+    // The wheel (over the list or its items), and the mouse on the scroll bar.
     void DoEvent(TEventUI& event) override {
-        if (event.Type == UIEVENT_SCROLLWHEEL) {
-            int delta = GET_Y_LPARAM(static_cast<LPARAM>(event.wParam)) / 120;
-            scroll_ = std::clamp(scroll_ - delta * 3 * combo_.itemLook_.itemHeight, 0, MaxScroll());
+        RECT inner = Inner();
+        switch (event.Type) {
+            case UIEVENT_SCROLLWHEEL:
+                ScrollBy(WheelScroll(scroll_, event.wParam, combo_.itemLook_.itemHeight,
+                                     ContentHeight(), inner.Height()));
+                break;
+            case UIEVENT_BUTTONDOWN:
+            case UIEVENT_DBLCLICK:
+                if (ScrollBarDrag::Hits(inner, ContentHeight(), inner.Height(), event.ptMouse)) {
+                    ScrollBy(scrollBar_.Press(inner, ContentHeight(), inner.Height(), scroll_,
+                                              event.ptMouse));
+                }
+                break;
+            case UIEVENT_MOUSEMOVE:
+                if (auto offset =
+                        scrollBar_.Move(inner, ContentHeight(), inner.Height(), event.ptMouse)) {
+                    ScrollBy(*offset);
+                }
+                break;
+            case UIEVENT_BUTTONUP:
+                scrollBar_.Release();
+                break;
+            default:
+                break;
+        }
+    }
+
+private:
+    RECT Inner() const {
+        const RECT& pos = GetPos();
+        return {pos.left + 1, pos.top + 1, pos.right - 1, pos.bottom - 1};
+    }
+
+    void ScrollBy(int offset) {
+        if (offset != scroll_) {
+            scroll_ = offset;
             Place(GetPos());
             Invalidate();
         }
     }
 
-private:
     int ContentHeight() const {
         int content = 0;
         for (int i = 0; i < combo_.GetCount(); ++i) {
@@ -90,6 +126,7 @@ private:
 
     CComboUI& combo_;
     int scroll_ = 0;
+    ScrollBarDrag scrollBar_;
 };
 
 CComboUI::CComboUI() : dropList_(std::make_unique<DropList>(*this)) {
@@ -220,6 +257,13 @@ void CComboUI::DoEvent(TEventUI& event) {
             break;
         case UIEVENT_KILLFOCUS:
             CloseDropDown();
+            break;
+        case UIEVENT_SCROLLWHEEL:
+            // The open list's items are the combo's children: their wheel arrives here.
+            if (dropped_) {
+                dropList_->DoEvent(event);
+                return;
+            }
             break;
         default:
             break;

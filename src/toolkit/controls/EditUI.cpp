@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "toolkit/controls/EditClipboard.h"
 #include "toolkit/base/Utf.h"
+#include "toolkit/controls/EditClipboard.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/render/TextBoundaries.h"
@@ -46,6 +46,8 @@ void CEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
         readOnly_ = ParseBool(value).value_or(false);
     } else if (name == L"password") {
         password_ = ParseBool(value).value_or(false);
+    } else if (name == L"wantreturn") {
+        wantReturn_ = ParseBool(value).value_or(false);
     } else if (name == L"selbkcolor") {
         selBkColor_ = ParseColor(value).value_or(selBkColor_);
     } else {
@@ -197,8 +199,10 @@ bool CEditUI::KeyDown(const TEventUI& event) {
             ReplaceSel(L"");
             return true;
         case VK_RETURN:
+            // A one-line field has no use for Enter: the window's default button takes it,
+            // unless the layout keeps it for the field (a path typed to go to).
             Notify(L"return");
-            return true;
+            return wantReturn_;
         default:
             break;
     }

@@ -8,7 +8,8 @@ namespace DuiLib {
 // One line of editable text with caret, selection and clipboard; characters of any script.
 // The caret moves over whole characters (a letter and its combining accents stay together),
 // Ctrl+Left/Right by words; Ctrl+Z undoes the last change (a run of typing at once); what is
-// selected becomes the X primary selection. "textchanged" on every change, "return" on Enter.
+// selected becomes the X primary selection. "textchanged" on every change, "return" on Enter;
+// Enter then presses the window's default button, unless the layout's `wantreturn` keeps it.
 class CEditUI : public CLabelUI {
 public:
     CEditUI();
@@ -51,6 +52,7 @@ private:
     int maxChar_ = 255;
     bool readOnly_ = false;
     bool password_ = false;
+    bool wantReturn_ = false;
     int caret_ = 0;
     int anchor_ = 0;
     bool caretOn_ = true;

@@ -208,13 +208,59 @@ void CListUI::EnsureVisible(int index) {
     }
 }
 
-void CListUI::DoEvent(TEventUI& event) {
-    if (event.Type == UIEVENT_SCROLLWHEEL) {
-        int content = GetCount() * itemLook_.itemHeight;
-        int maxScroll = std::max(content - InnerRect().Height(), 0);
-        int delta = GET_Y_LPARAM(static_cast<LPARAM>(event.wParam)) / 120;
-        scroll_ = std::clamp(scroll_ - delta * 3 * itemLook_.itemHeight, 0, maxScroll);
+int CListUI::ContentHeight() const {
+    return GetCount() * itemLook_.itemHeight;
+}
+
+void CListUI::ScrollTo(int offset) {
+    if (offset != scroll_) {
+        scroll_ = offset;
         NeedUpdate();
+    }
+}
+
+CControlUI* CListUI::FindControlAt(POINT pt) {
+    CControlUI* found = CContainerUI::FindControlAt(pt);
+    if (found && IsEnabled() &&
+        ScrollBarDrag::Hits(InnerRect(), ContentHeight(), InnerRect().Height(), pt)) {
+        return this;
+    }
+    return found;
+}
+
+// Mouse presses that reach the list itself are on its scroll bar or below its last item.
+bool CListUI::ScrollBarEvent(const TEventUI& event) {
+    RECT inner = InnerRect();
+    switch (event.Type) {
+        case UIEVENT_SCROLLWHEEL:
+            ScrollTo(WheelScroll(scroll_, event.wParam, itemLook_.itemHeight, ContentHeight(),
+                                 inner.Height()));
+            return true;
+        case UIEVENT_BUTTONDOWN:
+        case UIEVENT_DBLCLICK:
+            if (!ScrollBarDrag::Hits(inner, ContentHeight(), inner.Height(), event.ptMouse)) {
+                return false;
+            }
+            ScrollTo(
+                scrollBar_.Press(inner, ContentHeight(), inner.Height(), scroll_, event.ptMouse));
+            return true;
+        case UIEVENT_MOUSEMOVE:
+            if (auto offset =
+                    scrollBar_.Move(inner, ContentHeight(), inner.Height(), event.ptMouse)) {
+                ScrollTo(*offset);
+                return true;
+            }
+            return false;
+        case UIEVENT_BUTTONUP:
+            scrollBar_.Release();
+            return false;
+        default:
+            return false;
+    }
+}
+
+void CListUI::DoEvent(TEventUI& event) {
+    if (ScrollBarEvent(event)) {
         return;
     }
     if (event.Type == UIEVENT_KEYDOWN && (event.wKeyState & (KF_ALTDOWN | KF_CTRLDOWN)) == 0) {
@@ -242,7 +288,7 @@ void CListUI::DoPaint(cairo_t* dc, const RECT& paint) {
     CContainerUI::DoPaint(dc, paint);
     if (IsVisible() && !GetPos().Intersect(paint).IsEmpty()) {
         RECT inner = InnerRect();
-        PaintScrollBar(dc, inner, GetCount() * itemLook_.itemHeight, inner.Height(), scroll_);
+        PaintScrollBar(dc, inner, ContentHeight(), inner.Height(), scroll_);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "toolkit/controls/ScrollBar.h"
 #include "toolkit/core/ContainerUI.h"
 
 namespace DuiLib {
@@ -83,7 +84,10 @@ public:
     bool SelectItem(int index, bool takeFocus = false);
     void EnsureVisible(int index);
     int GetScrollOffset() const { return scroll_; }
-    // Items are laid out in their own rows; the list then owns the selection state.
+    // The scroll bar is over the items' right edge: there the pointer reaches the list.
+    CControlUI* FindControlAt(POINT pt) override;
+    // Items are laid out in their own rows; the list then owns the selection state and its
+    // scroll bar (wheel, thumb drag, paging in the track).
     void DoEvent(TEventUI& event) override;
     void ItemClicked(CControlUI* item, bool doubleClick) override;
     const ListItemLook& GetItemLook() const override { return itemLook_; }
@@ -96,8 +100,14 @@ protected:
     void ItemRemoved(int index) override { selection_.Removed(index); }
 
 private:
+    int ContentHeight() const;
+    void ScrollTo(int offset);
+    // Whether the event scrolled the list.
+    bool ScrollBarEvent(const TEventUI& event);
+
     ItemSelection selection_;
     int scroll_ = 0;
+    ScrollBarDrag scrollBar_;
     ListItemLook itemLook_;
 };
 

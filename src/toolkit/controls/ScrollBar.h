@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "toolkit/base/UIDefs.h"
 
 typedef struct _cairo cairo_t;
@@ -12,5 +14,28 @@ namespace DuiLib {
 RECT ScrollThumb(const RECT& area, int content, int view, int offset);
 // Paints that bar: a faint track and the thumb.
 void PaintScrollBar(cairo_t* dc, const RECT& area, int content, int view, int offset);
+// The offset after a wheel turn (wParam of the wheel event: 120 a notch, upwards positive),
+// three rows a notch, kept within 0..content - view.
+int WheelScroll(int offset, WPARAM wheel, int row, int content, int view);
+
+// What the mouse does to that bar: a press on the thumb grabs it and it follows the pointer
+// until the button is released; a press in the track above or below it moves one view towards
+// the pointer. The bar column is a little wider than what is drawn, so it is easy to hit.
+class ScrollBarDrag {
+public:
+    // Whether the bar shows and the point is on its column.
+    static bool Hits(const RECT& area, int content, int view, POINT pt);
+    // A press on the bar: the new offset (the same one when the thumb was grabbed).
+    int Press(const RECT& area, int content, int view, int offset, POINT pt);
+    // The offset that keeps the grabbed thumb under the pointer; nothing when none is grabbed.
+    std::optional<int> Move(const RECT& area, int content, int view, POINT pt) const;
+    void Release() { grabbed_ = false; }
+    bool IsGrabbed() const { return grabbed_; }
+
+private:
+    bool grabbed_ = false;
+    // Where on the thumb it was grabbed, from its top.
+    int grabY_ = 0;
+};
 
 }  // namespace DuiLib

@@ -238,15 +238,13 @@ void Translate(const SDL_Event& event) {
             }
             break;
         }
-        case SDL_MOUSEWHEEL: {
-            int x = 0;
-            int y = 0;
-            SDL_GetMouseState(&x, &y);
-            PostFromEvent(window, WM_MOUSEWHEEL,
-                          static_cast<WPARAM>(MAKELPARAM(0, event.wheel.y * 120)),
-                          MAKELPARAM(FromDisplay(x), FromDisplay(y)));
+        case SDL_MOUSEWHEEL:
+            // The event's own pointer place: by the time it is read, the pointer may be
+            // elsewhere.
+            PostFromEvent(
+                window, WM_MOUSEWHEEL, static_cast<WPARAM>(MAKELPARAM(0, event.wheel.y * 120)),
+                MAKELPARAM(FromDisplay(event.wheel.mouseX), FromDisplay(event.wheel.mouseY)));
             break;
-        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             WPARAM vk = VirtualKeyFromSdl(event.key.keysym.sym);

@@ -72,6 +72,16 @@ void DoubleClick(HWND hwnd, int x, int y) {
     MouseUp(hwnd, x, y);
 }
 
+void Wheel(HWND hwnd, int x, int y, int notches) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = WindowId(hwnd);
+    event.wheel.y = notches;
+    event.wheel.mouseX = ToDisplay(x);
+    event.wheel.mouseY = ToDisplay(y);
+    SDL_PushEvent(&event);
+}
+
 void Key(HWND hwnd, WPARAM vk, LPARAM keys) {
     KeyEvent(hwnd, vk, keys, true);
     KeyEvent(hwnd, vk, keys, false);

@@ -16,6 +16,8 @@ void MouseUp(HWND hwnd, int x, int y);
 // Move, press and release at a client point.
 void Click(HWND hwnd, int x, int y);
 void DoubleClick(HWND hwnd, int x, int y);
+// Wheel notches at a client point: positive turns away from the user (scrolls up).
+void Wheel(HWND hwnd, int x, int y, int notches);
 // A key press and release; `keys` holds KF_* modifier bits. vk is a VK_* or an ASCII letter.
 void Key(HWND hwnd, WPARAM vk, LPARAM keys = 0);
 // One half of a key stroke; KF_REPEAT in `keys` makes an auto-repeated key-down.

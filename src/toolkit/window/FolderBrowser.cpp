@@ -25,7 +25,7 @@ constexpr const wchar_t* kLayout =
     <Label name="title" height="40" font="1" textcolor="#FF202020" endellipsis="true"/>
     <HorizontalLayout height="28" childpadding="8">
       <Button name="up" text="Up" width="64"/>
-      <Edit name="path" bordercolor="#FFB0B8C4" bordersize="1" maxchar="4096"/>
+      <Edit name="path" wantreturn="true" bordercolor="#FFB0B8C4" bordersize="1" maxchar="4096"/>
     </HorizontalLayout>
     <List name="folders" padding="0,10,0,10" bkcolor="#FFFFFFFF" bordercolor="#FFB0B8C4" bordersize="1" inset="1,1,1,1"/>
     <HorizontalLayout height="30" childpadding="10">
