@@ -30,13 +30,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     const std::filesystem::path temp =
         path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(getpid()) +
                               "-" + std::to_string(entropy()));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                          static_cast<mode_t>(mode));
-    if (fd < 0) {
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                       static_cast<mode_t>(mode)));
+    if (!fd) {
         return false;
     }
-    bool ok = WriteAllBytes(fd, bytes.data(), bytes.size());
-    ok = ::close(fd) == 0 && ok;
+    bool ok = WriteAllBytes(fd.Get(), bytes.data(), bytes.size());
+    // A write-back error shows only at close: the old content stays rather than a short file.
+    ok = fd.Close() && ok;
     if (ok) {
         ok = ::rename(temp.c_str(), path.c_str()) == 0;
     }

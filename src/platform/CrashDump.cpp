@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/FileDescriptors.h"
 #include "platform/Folders.h"
 #include "platform/UniqueFd.h"
 
@@ -52,22 +53,6 @@ volatile sig_atomic_t g_dumping = 0;
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-bool WriteAll(int fd, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Memory that cannot be read (a guard page, a file truncated under its mapping) is written
 // as zeros so that every later segment keeps its offset.
 void WriteMemory(int fd, std::uint64_t start, std::uint64_t end) {
@@ -80,7 +65,7 @@ void WriteMemory(int fd, std::uint64_t start, std::uint64_t end) {
             continue;
         }
         const std::size_t done = written > 0 ? static_cast<std::size_t>(written) : 0;
-        WriteAll(fd, zeros, length - done);
+        WriteAllBytes(fd, zeros, length - done);
     }
 }
 
@@ -195,9 +180,9 @@ bool WriteNote(int fd, std::uint32_t type, const char* name, const void* desc,
     header.n_namesz = static_cast<Elf64_Word>(nameSize);
     header.n_descsz = static_cast<Elf64_Word>(descSize);
     header.n_type = type;
-    return WriteAll(fd, &header, sizeof(header)) && WriteAll(fd, name, nameSize) &&
-           WriteAll(fd, padding, (4 - nameSize % 4) % 4) && WriteAll(fd, desc, descSize) &&
-           WriteAll(fd, padding, (4 - descSize % 4) % 4);
+    return WriteAllBytes(fd, &header, sizeof(header)) && WriteAllBytes(fd, name, nameSize) &&
+           WriteAllBytes(fd, padding, (4 - nameSize % 4) % 4) &&
+           WriteAllBytes(fd, desc, descSize) && WriteAllBytes(fd, padding, (4 - descSize % 4) % 4);
 }
 
 // NT_FILE: count, page size, then (start, end, offset in pages) per file mapping, then the
@@ -324,7 +309,7 @@ void WriteCore(int fd, int signal, const ucontext_t* context) {
     header.e_ehsize = sizeof(Elf64_Ehdr);
     header.e_phentsize = sizeof(Elf64_Phdr);
     header.e_phnum = static_cast<Elf64_Half>(phnum);
-    if (!WriteAll(fd, &header, sizeof(header))) {
+    if (!WriteAllBytes(fd, &header, sizeof(header))) {
         return;
     }
     Elf64_Phdr note{};
@@ -332,7 +317,7 @@ void WriteCore(int fd, int signal, const ucontext_t* context) {
     note.p_offset = notesOffset;
     note.p_filesz = notesSize;
     note.p_align = 4;
-    if (!WriteAll(fd, &note, sizeof(note))) {
+    if (!WriteAllBytes(fd, &note, sizeof(note))) {
         return;
     }
     std::uint64_t offset = dataOffset;
@@ -346,7 +331,7 @@ void WriteCore(int fd, int signal, const ucontext_t* context) {
         load.p_memsz = load.p_filesz;
         load.p_align = kPage;
         offset += load.p_filesz;
-        if (!WriteAll(fd, &load, sizeof(load))) {
+        if (!WriteAllBytes(fd, &load, sizeof(load))) {
             return;
         }
     }
@@ -357,7 +342,7 @@ void WriteCore(int fd, int signal, const ucontext_t* context) {
         return;
     }
     static const unsigned char zeros[kPage] = {};
-    if (!WriteAll(fd, zeros, dataOffset - notesOffset - notesSize)) {
+    if (!WriteAllBytes(fd, zeros, dataOffset - notesOffset - notesSize)) {
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {

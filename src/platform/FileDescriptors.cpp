@@ -15,11 +15,11 @@ constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
 
 }  // namespace
 
-int OpenFileForWriting(const std::string& path, bool truncate) {
+UniqueFd OpenFileForWriting(const std::string& path, bool truncate) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (truncate ? O_TRUNC : 0);
-    const int fd = ::open(path.c_str(), flags, 0644);
-    if (fd >= 0 && !truncate) {
-        ::lseek(fd, 0, SEEK_END);
+    UniqueFd fd(::open(path.c_str(), flags, 0644));
+    if (fd && !truncate) {
+        ::lseek(fd.Get(), 0, SEEK_END);
     }
     return fd;
 }
@@ -33,14 +33,8 @@ UniqueFd OpenFileForAppending(const std::string& path) {
     return fd;
 }
 
-int OpenFileForReading(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
-
-void CloseDescriptor(int fd) {
-    if (fd >= 0) {
-        ::close(fd);
-    }
+UniqueFd OpenFileForReading(const std::string& path) {
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 bool WriteAllBytes(int fd, const void* data, std::size_t size) {
@@ -103,7 +97,7 @@ void ShutdownSocket(int socket) {
 }
 
 int CloseSocket(int socket) {
-    return ::close(socket);
+    return ::close(socket);  // owned by the transfer library, see the header
 }
 
 }  // namespace platform

@@ -11,17 +11,17 @@
 namespace platform {
 
 // Opens a file for writing, created with mode 0644 when missing: emptied when `truncate`,
-// else positioned at its end. -1 on failure.
-int OpenFileForWriting(const std::string& path, bool truncate);
+// else positioned at its end. Invalid on failure.
+UniqueFd OpenFileForWriting(const std::string& path, bool truncate);
 // Opens a regular file for appending, created with mode 0644 when missing. Refused (an
 // invalid owner) when the name is a symbolic link or anything but a regular file: a file
 // written where others may plant names must be the one we meant.
 UniqueFd OpenFileForAppending(const std::string& path);
-// -1 on failure.
-int OpenFileForReading(const std::string& path);
-void CloseDescriptor(int fd);
+// Invalid on failure.
+UniqueFd OpenFileForReading(const std::string& path);
 
-// Writes all bytes, going on after interruptions; false on a write error.
+// Writes all bytes, going on after interruptions; false on a write error. Safe in a signal
+// handler: it calls nothing but write.
 bool WriteAllBytes(int fd, const void* data, std::size_t size);
 
 enum class KernelCopyResult { Copied, Unsupported, Failed };
@@ -35,6 +35,8 @@ bool CopyThroughBuffer(int from, int to, char* buffer, std::size_t size);
 int OpenSocket(int family, int type, int protocol);
 // Ends every transfer on the socket at once; the owner still closes it.
 void ShutdownSocket(int socket);
+// The transfer library's release of a socket it owns (it opened it through OpenSocket and
+// asks us to close it), so the socket is never held by a UniqueFd.
 int CloseSocket(int socket);
 
 }  // namespace platform

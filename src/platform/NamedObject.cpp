@@ -7,18 +7,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/Folders.h"
 
 namespace platform {
 
-int OpenNamedObjectFile(const std::string& name, bool create, bool exclusive) {
+UniqueFd OpenNamedObjectFile(const std::string& name, bool create, bool exclusive) {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-        return -1;
+        return {};
     }
     const std::string folder = PrivateRuntimeFolder();
     if (folder.empty()) {
-        return -1;
+        return {};
     }
     int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
     if (create) {
@@ -27,14 +28,13 @@ int OpenNamedObjectFile(const std::string& name, bool create, bool exclusive) {
     if (exclusive) {
         flags |= O_EXCL;
     }
-    const int fd = ::open((folder + name).c_str(), flags, 0600);
-    if (fd < 0) {
-        return -1;
+    UniqueFd fd(::open((folder + name).c_str(), flags, 0600));
+    if (!fd) {
+        return {};
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        ::close(fd);
-        return -1;
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        return {};
     }
     return fd;
 }
@@ -45,25 +45,21 @@ InstanceObject::~InstanceObject() {
 
 InstanceObject::Outcome InstanceObject::Acquire(const std::string& name, std::size_t size) {
     Release();
-    const int fd = OpenNamedObjectFile(name, /*create=*/true, /*exclusive=*/false);
-    if (fd < 0) {
+    UniqueFd fd = OpenNamedObjectFile(name, /*create=*/true, /*exclusive=*/false);
+    if (!fd) {
         return Outcome::Failed;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return held ? Outcome::HeldByAnother : Outcome::Failed;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? Outcome::HeldByAnother : Outcome::Failed;
     }
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        ::close(fd);
+    if (::ftruncate(fd.Get(), static_cast<off_t>(size)) != 0) {
         return Outcome::Failed;
     }
-    void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
     if (view == MAP_FAILED) {
-        ::close(fd);
         return Outcome::Failed;
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     view_ = view;
     size_ = size;
     return Outcome::Created;
@@ -74,10 +70,7 @@ void InstanceObject::Release() {
         ::munmap(view_, size_);
         view_ = nullptr;
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    fd_.Reset();
 }
 
 }  // namespace platform

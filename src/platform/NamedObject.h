@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/UniqueFd.h"
+
 // A named object shared between processes of one user: a file in the private runtime
 // folder, created with mode 0600 and never through a symbolic link.
 namespace platform {
@@ -27,13 +29,13 @@ public:
     void Release();
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
     void* view_ = nullptr;
     std::size_t size_ = 0;
 };
 
 // Opens (creating when asked) a named object file in the private runtime folder. Refuses
-// names with "/" and files not owned by this user. Returns the descriptor or -1.
-int OpenNamedObjectFile(const std::string& name, bool create, bool exclusive);
+// names with "/" and files not owned by this user. Invalid when that fails.
+UniqueFd OpenNamedObjectFile(const std::string& name, bool create, bool exclusive);
 
 }  // namespace platform

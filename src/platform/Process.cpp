@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
+#include "platform/AtomicFile.h"
 #include "platform/CommandLine.h"
 
 extern char** environ;
@@ -24,11 +26,11 @@ namespace platform {
 namespace {
 
 // Through syscall(): the C library's wrappers are not declared for C++ here.
-int PidfdOpen(pid_t pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+UniqueFd PidfdOpen(pid_t pid) {
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
-bool PidfdKill(int pidfd) {
-    return ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0;
+bool PidfdKill(const UniqueFd& pidfd) {
+    return ::syscall(SYS_pidfd_send_signal, pidfd.Get(), SIGKILL, nullptr, 0) == 0;
 }
 
 int StatusToExitCode(int status) {
@@ -70,25 +72,13 @@ std::string ExecutableNameOf(pid_t pid) {
             name.resize(name.size() - kDeleted.size());
         }
     } else {
-        const int fd = ::open((base + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            const ssize_t n = ::read(fd, target, sizeof(target) - 1);
-            ::close(fd);
-            if (n > 0) {
-                name.assign(target, ::strnlen(target, static_cast<std::size_t>(n)));
-            }
-        }
+        // The arguments are separated by NULs: the first one ends at the first.
+        const std::string arguments = ReadWholeFile(base + "/cmdline").value_or(std::string());
+        name = arguments.substr(0, arguments.find('\0'));
         if (name.empty()) {
-            const int commFd = ::open((base + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
-            if (commFd >= 0) {
-                const ssize_t n = ::read(commFd, target, sizeof(target) - 1);
-                ::close(commFd);
-                if (n > 0) {
-                    name.assign(target, static_cast<std::size_t>(n));
-                    while (!name.empty() && name.back() == '\n') {
-                        name.pop_back();
-                    }
-                }
+            name = ReadWholeFile(base + "/comm").value_or(std::string());
+            while (!name.empty() && name.back() == '\n') {
+                name.pop_back();
             }
         }
     }
@@ -155,8 +145,7 @@ std::optional<Process> Process::Spawn(const std::vector<std::string>& argv,
         return std::nullopt;
     }
     // Our own child cannot be reaped behind our back, so its pidfd names it for sure.
-    const int pidfd = PidfdOpen(pid);
-    return Process(pid, pidfd);
+    return Process(pid, PidfdOpen(pid));
 }
 
 std::optional<Process> Process::SpawnCommandLine(std::string_view commandLine,
@@ -165,19 +154,16 @@ std::optional<Process> Process::SpawnCommandLine(std::string_view commandLine,
 }
 
 Process::Process(Process&& other) noexcept
-    : pid_(other.pid_), pidfd_(other.pidfd_), exitCode_(other.exitCode_) {
-    other.pid_ = -1;
-    other.pidfd_ = -1;
-}
+    : pid_(std::exchange(other.pid_, -1)),
+      pidfd_(std::move(other.pidfd_)),
+      exitCode_(other.exitCode_) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
         Release();
-        pid_ = other.pid_;
-        pidfd_ = other.pidfd_;
+        pid_ = std::exchange(other.pid_, -1);
+        pidfd_ = std::move(other.pidfd_);
         exitCode_ = other.exitCode_;
-        other.pid_ = -1;
-        other.pidfd_ = -1;
     }
     return *this;
 }
@@ -187,10 +173,7 @@ Process::~Process() {
 }
 
 void Process::Release() {
-    if (pidfd_ >= 0) {
-        ::close(pidfd_);
-        pidfd_ = -1;
-    }
+    pidfd_.Reset();
     if (pid_ > 0 && !exitCode_) {
         // Not waited for: reap it whenever it ends, so it does not stay a zombie.
         std::thread([pid = pid_] {
@@ -230,8 +213,8 @@ bool Process::Wait(int timeoutMs) {
             }
             slice = static_cast<int>(left);
         }
-        if (pidfd_ >= 0) {
-            pollfd entry{pidfd_, POLLIN, 0};
+        if (pidfd_) {
+            pollfd entry{pidfd_.Get(), POLLIN, 0};
             ::poll(&entry, 1, slice);
         } else {
             std::this_thread::sleep_for(
@@ -244,7 +227,7 @@ bool Process::Terminate() {
     if (pid_ <= 0 || exitCode_) {
         return false;
     }
-    if (pidfd_ >= 0) {
+    if (pidfd_) {
         return PidfdKill(pidfd_);
     }
     return ::kill(pid_, SIGKILL) == 0;
@@ -282,14 +265,8 @@ bool ExecutableNamesEqual(std::string_view a, std::string_view b) {
 }
 
 bool TerminateProcessNamed(pid_t pid, std::string_view exeName) {
-    const int pidfd = PidfdOpen(pid);
-    if (pidfd < 0) {
-        return false;
-    }
-    const bool same = ExecutableNamesEqual(ExecutableNameOf(pid), exeName);
-    const bool sent = same && PidfdKill(pidfd);
-    ::close(pidfd);
-    return sent;
+    const UniqueFd pidfd = PidfdOpen(pid);
+    return pidfd && ExecutableNamesEqual(ExecutableNameOf(pid), exeName) && PidfdKill(pidfd);
 }
 
 bool GrantOwnerExecute(const std::string& path) {

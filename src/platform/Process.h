@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/UniqueFd.h"
 
 // Started programs. A program is always started directly from an argument vector
 // (posix_spawn), never through a shell, with the environment of this process.
@@ -48,11 +51,11 @@ public:
     bool Terminate();
 
 private:
-    Process(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
+    Process(pid_t pid, UniqueFd pidfd) : pid_(pid), pidfd_(std::move(pidfd)) {}
     void Release();
 
     pid_t pid_ = -1;
-    int pidfd_ = -1;
+    UniqueFd pidfd_;
     std::optional<int> exitCode_;
 };
 

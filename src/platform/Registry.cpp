@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/RegistryValuesFile.h"
+#include "platform/UniqueFd.h"
 
 namespace platform {
 namespace {
@@ -56,22 +57,14 @@ public:
     explicit KeyWriteLock(const std::filesystem::path& folder)
         : fd_(::open((folder / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
                      0644)) {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+        if (fd_ && ::flock(fd_.Get(), LOCK_EX) != 0) {
+            fd_.Reset();
         }
     }
-    ~KeyWriteLock() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    KeyWriteLock(const KeyWriteLock&) = delete;
-    KeyWriteLock& operator=(const KeyWriteLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_.Valid(); }
 
 private:
-    int fd_;
+    UniqueFd fd_;  // the lock goes with the descriptor
 };
 
 std::vector<NamedRegistryValue> LoadValues(const std::filesystem::path& folder) {

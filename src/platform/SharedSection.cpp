@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/Folders.h"
 #include "platform/NamedObject.h"
@@ -22,10 +23,10 @@ bool RemoveNamedObject(const std::string& name) {
     return ::unlink((folder + name).c_str()) == 0 || errno == ENOENT;
 }
 
-SharedSection::SharedSection(int fd, std::string ownedName)
-    : fd_(fd), ownedName_(std::move(ownedName)) {
+SharedSection::SharedSection(UniqueFd fd, std::string ownedName)
+    : fd_(std::move(fd)), ownedName_(std::move(ownedName)) {
     struct stat info {};
-    if (!ownedName_.empty() && ::fstat(fd_, &info) == 0) {
+    if (!ownedName_.empty() && ::fstat(fd_.Get(), &info) == 0) {
         device_ = info.st_dev;
         inode_ = info.st_ino;
     }
@@ -33,44 +34,39 @@ SharedSection::SharedSection(int fd, std::string ownedName)
 
 SharedSection SharedSection::Create(const std::string& name, std::size_t size) {
     errno = 0;
-    int fd = OpenNamedObjectFile(name, /*create=*/true, /*exclusive=*/true);
-    if (fd < 0 && errno == EEXIST && RemoveNamedObject(name)) {
+    UniqueFd fd = OpenNamedObjectFile(name, /*create=*/true, /*exclusive=*/true);
+    if (!fd && errno == EEXIST && RemoveNamedObject(name)) {
         fd = OpenNamedObjectFile(name, /*create=*/true, /*exclusive=*/true);
     }
-    if (fd < 0) {
+    if (!fd) {
         return {};
     }
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        ::close(fd);
+    if (::ftruncate(fd.Get(), static_cast<off_t>(size)) != 0) {
+        fd.Reset();
         RemoveNamedObject(name);
         return {};
     }
-    return SharedSection(fd, name);
+    return SharedSection(std::move(fd), name);
 }
 
 SharedSection SharedSection::Open(const std::string& name) {
-    const int fd = OpenNamedObjectFile(name, /*create=*/false, /*exclusive=*/false);
-    return fd < 0 ? SharedSection() : SharedSection(fd, {});
+    UniqueFd fd = OpenNamedObjectFile(name, /*create=*/false, /*exclusive=*/false);
+    return fd ? SharedSection(std::move(fd), {}) : SharedSection();
 }
 
 SharedSection::SharedSection(SharedSection&& other) noexcept
-    : fd_(other.fd_),
-      ownedName_(std::move(other.ownedName_)),
+    : fd_(std::move(other.fd_)),
+      ownedName_(std::exchange(other.ownedName_, {})),
       device_(other.device_),
-      inode_(other.inode_) {
-    other.fd_ = -1;
-    other.ownedName_.clear();
-}
+      inode_(other.inode_) {}
 
 SharedSection& SharedSection::operator=(SharedSection&& other) noexcept {
     if (this != &other) {
         Close();
-        fd_ = other.fd_;
-        ownedName_ = std::move(other.ownedName_);
+        fd_ = std::move(other.fd_);
+        ownedName_ = std::exchange(other.ownedName_, {});
         device_ = other.device_;
         inode_ = other.inode_;
-        other.fd_ = -1;
-        other.ownedName_.clear();
     }
     return *this;
 }
@@ -80,10 +76,7 @@ SharedSection::~SharedSection() {
 }
 
 void SharedSection::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    fd_.Reset();
     if (!ownedName_.empty()) {
         const std::string folder = PrivateRuntimeFolder();
         struct stat info {};

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/UniqueFd.h"
+
 // Named shared memory between processes of one user: a file in the private runtime folder
 // (mode 0600, never through a symbolic link), mapped by each side.
 namespace platform {
@@ -26,13 +28,13 @@ public:
     SharedSection& operator=(const SharedSection&) = delete;
     ~SharedSection();
 
-    bool Valid() const { return fd_ >= 0; }
-    int Descriptor() const { return fd_; }
+    bool Valid() const { return fd_.Valid(); }
+    int Descriptor() const { return fd_.Get(); }
     void Close();
 
 private:
-    SharedSection(int fd, std::string ownedName);
-    int fd_ = -1;
+    SharedSection(UniqueFd fd, std::string ownedName);
+    UniqueFd fd_;
     std::string ownedName_;  // set on the creating side only
     // The file the name led to when we made it: a later object of the same name, made
     // after ours was replaced, keeps its name when ours closes.

@@ -66,17 +66,18 @@ TEST(PrivateRuntimeFolder, SessionFolderOfAnotherAccountFallsBackToOurOwn) {
 
 TEST(NamedObjects, AreFilesOfMode0600ThatRefuseLinksAndPaths) {
     testing_support::IsolatedMachine machine;
-    const int fd = platform::OpenNamedObjectFile("obj", true, true);
-    ASSERT_GE(fd, 0);
-    struct stat info {};
-    ASSERT_EQ(::fstat(fd, &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ::close(fd);
-    EXPECT_LT(platform::OpenNamedObjectFile("obj", true, true), 0);  // exclusive
-    EXPECT_LT(platform::OpenNamedObjectFile("../obj", true, false), 0);
-    EXPECT_LT(platform::OpenNamedObjectFile("", true, false), 0);
+    {
+        const platform::UniqueFd fd = platform::OpenNamedObjectFile("obj", true, true);
+        ASSERT_TRUE(fd);
+        struct stat info {};
+        ASSERT_EQ(::fstat(fd.Get(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_FALSE(platform::OpenNamedObjectFile("obj", true, true));  // exclusive
+    EXPECT_FALSE(platform::OpenNamedObjectFile("../obj", true, false));
+    EXPECT_FALSE(platform::OpenNamedObjectFile("", true, false));
     std::filesystem::create_symlink("/etc/hostname", machine.RuntimeDir() / "planted");
-    EXPECT_LT(platform::OpenNamedObjectFile("planted", true, false), 0);
+    EXPECT_FALSE(platform::OpenNamedObjectFile("planted", true, false));
 }
 
 TEST(InstanceObject, OneHolderAtATimeInOneProcessToo) {
