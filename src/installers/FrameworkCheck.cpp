@@ -6,31 +6,31 @@ namespace {
 constexpr const char* kFrameworkKey = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full";
 }
 
-bool IsFrameworkPresent(std::uint32_t minimumRelease) {
+std::optional<std::uint32_t> InstalledFrameworkRelease() {
     const auto key = platform::RegistryKey::Open(platform::RegistryHive::LocalMachine,
                                                  kFrameworkKey, platform::RegistryView::Default);
     if (!key) {
-        return false;
+        return std::nullopt;
     }
-    std::uint32_t release = 0;
     platform::RegistryValue value;
     switch (key->Query("Release", value)) {
         case platform::RegistryStatus::Ok:
             if (value.type != platform::kRegDword) {
-                return false;
+                return std::nullopt;
             }
-            release = value.dword;
-            break;
+            return value.dword;
         case platform::RegistryStatus::ValueNotFound:
-            // A framework 4 from before release numbers only says that it is installed.
             if (key->Query("Install", value) != platform::RegistryStatus::Ok ||
                 value.type != platform::kRegDword || value.dword != 1) {
-                return false;
+                return std::nullopt;
             }
-            release = 0;
-            break;
+            return 0;
         default:
-            return false;
+            return std::nullopt;
     }
-    return release >= minimumRelease;
+}
+
+bool IsFrameworkPresent(std::uint32_t minimumRelease) {
+    const auto release = InstalledFrameworkRelease();
+    return release && *release >= minimumRelease;
 }

@@ -3,7 +3,6 @@
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "installers/FrameworkCheck.h"
-#include "platform/Registry.h"
 #include "program/Startup.h"
 
 namespace {
@@ -13,15 +12,8 @@ void Line(std::FILE* out, const char* name, const std::wstring& value) {
 }
 
 std::wstring FrameworkReleaseText() {
-    const auto key =
-        platform::RegistryKey::Open(platform::RegistryHive::LocalMachine,
-                                    "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
-    platform::RegistryValue value;
-    if (!key || key->Query("Release", value) != platform::RegistryStatus::Ok ||
-        value.type != platform::kRegDword) {
-        return L"none";
-    }
-    return std::to_wstring(value.dword);
+    const auto release = InstalledFrameworkRelease();
+    return release ? std::to_wstring(*release) : std::wstring(L"none");
 }
 
 }  // namespace
