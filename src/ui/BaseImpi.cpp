@@ -10,3 +10,7 @@ void ApplyTexts(const DuiLib::CPaintManagerUI& paintManager,
         }
     }
 }
+
+void TranslateToolTips(DuiLib::CPaintManagerUI& paintManager) {
+    paintManager.SetToolTipTranslator([](const std::wstring& key) { return Translate(key); });
+}

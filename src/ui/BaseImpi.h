@@ -10,6 +10,9 @@
 void ApplyTexts(const DuiLib::CPaintManagerUI& paintManager,
                 const std::vector<std::wstring>& names);
 
+// Tooltips of the window's controls show in the chosen language (their layout text is the key).
+void TranslateToolTips(DuiLib::CPaintManagerUI& paintManager);
+
 // The localized texts of a window that owns its paint manager (the main and download windows).
 // The window fills `textControls` in its constructor.
 class CBaseImpi {
@@ -17,7 +20,7 @@ public:
     void ApplyTexts() { ::ApplyTexts(paintManager, textControls); }
 
 protected:
-    CBaseImpi() = default;
+    CBaseImpi() { TranslateToolTips(paintManager); }
     ~CBaseImpi() = default;
 
     std::vector<std::wstring> textControls;
@@ -30,7 +33,9 @@ public:
     void ApplyTexts() { ::ApplyTexts(paintManager, textControls); }
 
 protected:
-    explicit CBaseImpiEx(DuiLib::CPaintManagerUI& manager) : paintManager(manager) {}
+    explicit CBaseImpiEx(DuiLib::CPaintManagerUI& manager) : paintManager(manager) {
+        TranslateToolTips(paintManager);
+    }
     ~CBaseImpiEx() = default;
 
     std::vector<std::wstring> textControls;

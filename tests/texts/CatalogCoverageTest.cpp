@@ -89,8 +89,9 @@ const char* const kMessageTexts[] = {
     "tutorials,online\u00a0courses,\u00a0etc.",
 };
 
-// The user data of every element of every layout of the skin: the keys ApplyTexts asks for.
-std::set<std::string> LayoutUserData() {
+// The user data and tooltips of every element of every layout of the skin: the keys ApplyTexts
+// and the windows' tooltips ask for.
+std::set<std::string> LayoutKeys() {
     std::set<std::string> ids;
     for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "skin_anima")) {
         if (entry.path().extension() != ".xml") {
@@ -98,10 +99,13 @@ std::set<std::string> LayoutUserData() {
         }
         pugi::xml_document document;
         EXPECT_TRUE(document.load_file(entry.path().c_str())) << entry.path();
-        for (const pugi::xpath_node& node : document.select_nodes("//*[@userdata]")) {
-            const std::string id = node.node().attribute("userdata").value();
-            if (!id.empty()) {
-                ids.insert(id);
+        for (const char* attribute : {"userdata", "tooltip"}) {
+            const std::string path = std::string("//*[@") + attribute + "]";
+            for (const pugi::xpath_node& node : document.select_nodes(path.c_str())) {
+                const std::string id = node.node().attribute(attribute).value();
+                if (!id.empty()) {
+                    ids.insert(id);
+                }
             }
         }
     }
@@ -179,7 +183,7 @@ TEST(Catalogs, TheShippedListSupportsTheSixLanguagesOfTheProduct) {
 
 TEST(Catalogs, EverySupportedLanguageHasEveryKeyTranslated) {
     std::set<std::string> ids(std::begin(kMessageTexts), std::end(kMessageTexts));
-    const auto layoutIds = LayoutUserData();
+    const auto layoutIds = LayoutKeys();
     const auto sourceIds = SourceKeys();
     ids.insert(layoutIds.begin(), layoutIds.end());
     ids.insert(sourceIds.begin(), sourceIds.end());

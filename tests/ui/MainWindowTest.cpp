@@ -344,6 +344,33 @@ TEST_F(MainWindowTest, ChoosingALanguageTranslatesTheWindow) {
     EXPECT_EQ(Find(L"InstallNow")->GetText(), L"今すぐインストール");
 }
 
+TEST_F(MainWindowTest, TheCaptionButtonsTooltipsAreInTheChosenLanguage) {
+    Open();
+    struct Expected {
+        const wchar_t* code;
+        const wchar_t* minimise;
+        const wchar_t* close;
+    };
+    const Expected languages[] = {
+        {L"ja", L"最小化", L"閉じる"},
+        {L"de", L"Minimieren", L"Schließen"},
+        {L"en", L"Minimize", L"Close"},
+    };
+    CPaintManagerUI& manager = window_->GetPaintManager();
+    for (const Expected& language : languages) {
+        SelectLanguage(language.code);
+        for (auto [button, text] :
+             {std::pair{L"minbtn", language.minimise}, std::pair{L"closebtn", language.close}}) {
+            const RECT rc = Find(button)->GetPos();
+            TestInput::MouseMove(hwnd_, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+            EXPECT_TRUE(ui_test::PumpUntil([&] { return !manager.GetShownToolTip().empty(); }));
+            EXPECT_EQ(manager.GetShownToolTip(), text) << ToUtf8(language.code);
+            TestInput::MouseMove(hwnd_, 300, 250);
+            CPaintManagerUI::PumpMessages();
+        }
+    }
+}
+
 TEST_F(MainWindowTest, AnUnsupportedUserLanguageStartsInEnglish) {
     testing_support::ScopedEnv klingon("LC_ALL", "tlh_XX.UTF-8");
     Open();

@@ -429,6 +429,7 @@ void CPaintManagerUI::ClosePopup() {
 }
 
 void CPaintManagerUI::DropInput(CControlUI* control) {
+    toolTip_.Forget(control);
     if (hot_ == control) {
         hot_ = nullptr;
     }
@@ -444,6 +445,7 @@ void CPaintManagerUI::DropInput(CControlUI* control) {
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
+    toolTip_.Forget(control);
     if (popup_ == control || popupOwner_ == control) {
         popup_ = nullptr;
         popupOwner_ = nullptr;
@@ -478,6 +480,7 @@ bool CPaintManagerUI::SendKey(CControlUI* control, UIEventType type, WPARAM vk, 
 // the window's own keys (Tab, Enter for the default button); what none of them wants goes
 // back to the window (Escape, Alt+F4).
 bool CPaintManagerUI::KeyDown(WPARAM vk, LPARAM keys) {
+    toolTip_.Dismiss();
     bool modified = (keys & (KF_ALTDOWN | KF_CTRLDOWN)) != 0;
     if (popup_) {
         if (SendKey(popupOwner_, UIEVENT_KEYDOWN, vk, keys)) {
@@ -555,6 +558,7 @@ void CPaintManagerUI::MouseMove(POINT pt) {
     // While a button is held, only the control it went down on is hot.
     SetHot(captured_ ? (target == captured_ ? captured_ : nullptr) : target, pt);
     CControlUI* under = captured_ ? captured_ : target;
+    toolTip_.PointerAt(under, pt);
     if (CWindowWnd* window = FromHandle(hwnd_)) {
         window->SetPointerShape(static_cast<int>(under ? under->GetPointer() : UIPointer::Arrow));
     }
@@ -565,6 +569,7 @@ void CPaintManagerUI::MouseMove(POINT pt) {
 
 bool CPaintManagerUI::MouseDown(POINT pt, LPARAM keys, bool doubleClick) {
     lastMouse_ = pt;
+    toolTip_.Dismiss();
     SetFocusVisible(false);
     LayoutIfNeeded();
     if (popup_ && !popup_->GetPos().Contains(pt)) {
@@ -620,11 +625,13 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
         case WM_LBUTTONUP:
             return MouseUp(pt);
         case WM_MOUSELEAVE:
+            toolTip_.PointerAt(nullptr, lastMouse_);
             if (!captured_) {
                 SetHot(nullptr, lastMouse_);
             }
             return false;
         case WM_MOUSEWHEEL: {
+            toolTip_.Dismiss();
             CControlUI* target = FindControl(pt);
             if (target && IsEnabledInTree(target)) {
                 SendEvent(target, UIEVENT_SCROLLWHEEL, pt, wParam);
@@ -645,6 +652,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
             }
             return false;
         case WM_KILLFOCUS:
+            toolTip_.Dismiss();
             ClosePopup();
             SetWindowActive(false);
             return false;

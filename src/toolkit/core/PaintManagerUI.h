@@ -8,6 +8,7 @@
 
 #include "toolkit/base/UIDefs.h"
 #include "toolkit/core/ControlUI.h"
+#include "toolkit/core/ToolTipTracker.h"
 #include "toolkit/render/SkinDesc.h"
 #include "toolkit/system/WindowWnd.h"
 
@@ -139,6 +140,14 @@ public:
     CControlUI* GetPopup() const { return popup_; }
     void ClosePopup();
 
+    // The text a control's `tooltip` shows as (the window's language); unset, it shows as it is.
+    void SetToolTipTranslator(ToolTipTracker::Translator translate) {
+        toolTip_.SetTranslator(std::move(translate));
+    }
+    // The tooltip shown now ("" when none) and where (screen, layout units).
+    const std::wstring& GetShownToolTip() const { return toolTip_.ShownText(); }
+    RECT GetShownToolTipRect() const { return toolTip_.ShownRect(); }
+
     // Called by a control that goes away, so nothing keeps pointing at it.
     void ReapObjects(CControlUI* control);
     // Called by a control that was hidden: it loses the mouse, the focus and its drop-down.
@@ -187,6 +196,7 @@ private:
     CControlUI* popup_ = nullptr;
     CControlUI* popupOwner_ = nullptr;
     std::vector<std::pair<CControlUI*, UINT>> timers_;
+    ToolTipTracker toolTip_{*this};
 };
 
 }  // namespace DuiLib

@@ -11,6 +11,7 @@
 #include "toolkit/base/Utf.h"
 #include "toolkit/render/SkinDesc.h"
 #include "toolkit/system/MessageQueue.h"
+#include "toolkit/system/PresentSurface.h"
 #include "toolkit/system/WindowHints.h"
 #include "toolkit/system/WindowShape.h"
 
@@ -438,26 +439,9 @@ void CWindowWnd::DestroyWindow() {
 }
 
 void CWindowWnd::PresentSurface(cairo_surface_t* surface) {
-    if (!window_ || !surface) {
-        return;
+    if (window_ && surface) {
+        detail::PresentSurface(window_, surface);
     }
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (!target) {
-        return;
-    }
-    cairo_surface_flush(surface);
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-        cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface),
-        SDL_PIXELFORMAT_ARGB8888);
-    if (!source) {
-        return;
-    }
-    // The window surface has no alpha: copy, never blend.
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(window_);
 }
 
 LRESULT CWindowWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
