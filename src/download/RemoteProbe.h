@@ -19,6 +19,8 @@ struct RemoteFileInfo {
     // The version to name in If-Range: a strong ETag, else the modification time; empty
     // when the server named neither (weak ETags may not be used for ranges).
     std::string Validator() const;
+
+    bool operator==(const RemoteFileInfo&) const = default;
 };
 
 // Probes the remote file with HEAD, following redirects as the download does (same limit,

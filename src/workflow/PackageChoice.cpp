@@ -53,7 +53,8 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
         if (entry == config.end()) {
             return Unavailable("the remote configuration has no address for " + fragment);
         }
-        const auto& [address, size] = *entry;
+        const auto& [address, remote] = *entry;
+        const std::uint32_t size = remote.size;
         if (size == 0) {
             return Unavailable("the size of " + address + " is unknown");
         }
@@ -76,9 +77,11 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             choice.complete.push_back(path);
         } else {
             installer_log::Write("package", ToUtf8(path) + ": to download");
-            const bool resume =
-                PrepareResume(path, {address, size, time, "", PlannedSegments(size, processors)});
-            PlanSegmentsAt(address, path, size, processors, choice.workers, resume);
+            // Segment files of an earlier run are continued only for the version this probe
+            // names, and the workers fetch every range of that version (they do not probe).
+            const bool resume = PrepareResume(
+                path, {address, size, remote.time, remote.etag, PlannedSegments(size, processors)});
+            PlanSegmentsAt(address, path, remote, processors, choice.workers, resume);
         }
     }
     choice.available = true;

@@ -27,9 +27,11 @@ struct PackageChoice {
 // holds the name fragment of Config.ini. A package file of the Downloads folder with the
 // remote size and modification time is listed as complete; any other is planned in
 // segments for `processors` processors (0: this machine's) and added to the download
-// totals. An empty map, a missing entry, a size of 0 or an unsafe file name makes the
-// choice unavailable, with no worker and cleared totals. Call it on the thread that got the
-// configuration, after the fetch (it reads the remote times the probes recorded).
+// totals, continuing the segment files of an earlier run only when its resume journal names
+// the size, time and ETag the probe gave (see PrepareResume). An empty map, a missing entry, a size
+// of 0 or an unsafe file name makes the choice unavailable, with no worker and cleared totals. Call
+// it on the thread that got the configuration, after the fetch (it reads the remote times the
+// probes recorded).
 PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, int processors = 0);
 // The same with the framework check of this machine.
 PackageChoice ChoosePackages(const ConfigResult& config);

@@ -158,7 +158,7 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
             offlineUrl = std::move(value);
         } else if (key == L"FrameworkUrl" || key == L"CheckUpdateDownLoadUrl") {
             addresses[std::wstring(key)] = value;
-            result.emplace(std::move(value), 0);
+            result.emplace(std::move(value), RemoteFileInfo{});
         } else if (key == L"FrameworkSha256" || key == L"CheckUpdateDownLoadSha256") {
             hashes[std::wstring(key.substr(0, key.size() - 6))] = std::move(value);
         }
@@ -189,8 +189,8 @@ ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
         }
         RemoveFile(iniPath);
     }
-    for (auto& [address, size] : result) {
-        size = ProbeRemoteFile(address);
+    for (auto& [address, remote] : result) {
+        remote = ProbeRemote(address, GetTransferOptions());
     }
     if (!offlineUrl.empty()) {
         state->SetOfflineUrl(FromUtf8(offlineUrl));

@@ -4,11 +4,15 @@
 #include <map>
 #include <string>
 
+#include "download/RemoteProbe.h"
+
 class CInstallPublic;
 
-// Package address (UTF-8) → package size in bytes, 0 when unknown; ordered by byte
-// comparison of the addresses. An empty map means the configuration failed.
-using ConfigResult = std::map<std::string, std::uint32_t>;
+// Package address (UTF-8) → what the probe of that address told: the package size in
+// bytes (0 when unknown), its modification time and ETag, which tell a later run whether
+// the segment files it finds are of this very version. Ordered by byte comparison of the
+// addresses. An empty map means the configuration failed.
+using ConfigResult = std::map<std::string, RemoteFileInfo>;
 
 // The path of the remote configuration on the configuration host.
 inline constexpr const char* kRemoteConfigPath = "/app_config/vcx/cx-update-checking.ini";
@@ -33,14 +37,14 @@ std::string ConfiguredCaFile(const CInstallPublic& state);
 std::string FetchText(const std::string& url, std::string* failure = nullptr);
 
 // Reads the section of the ini file at `iniPath` (UTF-8): "DownLoadUrl" sets `offlineUrl`
-// (the last one wins), "FrameworkUrl" and "CheckUpdateDownLoadUrl" add their address with
-// size 0 to `result`. Other keys, other sections, entries without "=" or starting with it
-// are ignored. At most 4096 characters of the section are read. Always true.
+// (the last one wins), "FrameworkUrl" and "CheckUpdateDownLoadUrl" add their address,
+// not yet probed (size 0), to `result`. Other keys, other sections, entries without "=" or starting
+// with it are ignored. At most 4096 characters of the section are read. Always true.
 bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result);
 
 // The whole fetch: the body through "installFile.ini" in the private temporary folder
-// (removed again), then a size probe of every address (which records its modification
-// time). Sets the installer state's offline address when the file names one. One fetch at
-// a time: concurrent callers wait for each other, as they share the temporary file.
-// `failure`, when given, gets the cause of an empty map in one line.
+// (removed again), then a probe of every address (which records its modification time). Sets the
+// installer state's offline address when the file names one. One fetch at a time: concurrent
+// callers wait for each other, as they share the temporary file. `failure`, when given, gets the
+// cause of an empty map in one line.
 ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure = nullptr);

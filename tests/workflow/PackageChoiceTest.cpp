@@ -48,16 +48,16 @@ TEST_F(PackageChoiceTest, RefusesWhatCannotBeInstalled) {
     };
     const Case cases[] = {
         {"empty configuration", {}, false},
-        {"product missing", {{"https://h/framework-web-installer.exe", 10}}, false},
-        {"framework needed but missing", {{"https://h/corvexa-setup.exe", 10}}, true},
-        {"size unknown", {{"https://h/corvexa-setup.exe", 0}}, false},
+        {"product missing", {{"https://h/framework-web-installer.exe", {10}}}, false},
+        {"framework needed but missing", {{"https://h/corvexa-setup.exe", {10}}}, true},
+        {"size unknown", {{"https://h/corvexa-setup.exe", {0}}}, false},
         {"size unknown for the framework",
-         {{"https://h/corvexa-setup.exe", 10}, {"https://h/framework-web-installer.exe", 0}},
+         {{"https://h/corvexa-setup.exe", {10}}, {"https://h/framework-web-installer.exe", {0}}},
          true},
-        {"name ends the path", {{"https://h/corvexa-setup/..", 10}}, false},
-        {"name with a colon", {{"https://h/corvexa-setup:1.exe", 10}}, false},
-        {"name with a backslash", {{"https://h/x\\corvexa-setup.exe", 10}}, false},
-        {"no name at all", {{"https://h/corvexa-setup/", 10}}, false},
+        {"name ends the path", {{"https://h/corvexa-setup/..", {10}}}, false},
+        {"name with a colon", {{"https://h/corvexa-setup:1.exe", {10}}}, false},
+        {"name with a backslash", {{"https://h/x\\corvexa-setup.exe", {10}}}, false},
+        {"no name at all", {{"https://h/corvexa-setup/", {10}}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,9 +72,9 @@ TEST_F(PackageChoiceTest, RefusesWhatCannotBeInstalled) {
 
 TEST_F(PackageChoiceTest, TakesTheFrameworkFirstAndTheFirstMatchingAddress) {
     const ConfigResult config = {
-        {"https://a/corvexa-setup.exe", 100},
-        {"https://b/corvexa-setup.exe", 200},
-        {"https://c/framework-web-installer.exe", 50},
+        {"https://a/corvexa-setup.exe", {100}},
+        {"https://b/corvexa-setup.exe", {200}},
+        {"https://c/framework-web-installer.exe", {50}},
     };
     const PackageChoice choice = ChoosePackages(config, true, 2);
     ASSERT_TRUE(choice.available);
@@ -95,8 +95,8 @@ TEST_F(PackageChoiceTest, ListsACompleteFileAndPlansTheRest) {
     SetFileTime(framework, 1700000000);
     GetInstallPublic()->SetRemoteTime("framework-web-installer.exe", 1700000000);
     const ConfigResult config = {
-        {"https://h/corvexa-setup.exe", kLarge},
-        {"https://h/framework-web-installer.exe", 50},
+        {"https://h/corvexa-setup.exe", {kLarge}},
+        {"https://h/framework-web-installer.exe", {50}},
     };
     const PackageChoice choice = ChoosePackages(config, true, 2);
     ASSERT_TRUE(choice.available);

@@ -42,7 +42,8 @@ TEST(ParseRemoteConfig, ReadsTheSectionsKeysExactly) {
         "DownLoadUrl=https://h/offline\r\nframeworkurl=https://h/lower.exe\r\n"
         "Other=https://h/other.exe\r\n");
     EXPECT_EQ(parsed.offline, "https://h/offline");
-    EXPECT_EQ(parsed.result, (ConfigResult{{"https://h/f.exe", 0}, {"https://h/p.exe", 0}}));
+    EXPECT_EQ(parsed.result, (ConfigResult{{"https://h/f.exe", RemoteFileInfo{}},
+                                           {"https://h/p.exe", RemoteFileInfo{}}}));
 }
 
 TEST(ParseRemoteConfig, SurvivesHostileFiles) {

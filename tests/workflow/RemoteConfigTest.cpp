@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "WorkflowTestSupport.h"
 #include "app/InstallPublic.h"
@@ -17,6 +18,17 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kOffline = "https://127.0.0.1/offline.html";
+
+// Package address → probed size: what most cases check of a fetch.
+using PackageSizes = std::map<std::string, std::uint32_t>;
+
+PackageSizes Sizes(const ConfigResult& result) {
+    PackageSizes sizes;
+    for (const auto& [address, remote] : result) {
+        sizes.emplace(address, remote.size);
+    }
+    return sizes;
+}
 
 class RemoteConfigTest : public InstallationFixture {
 protected:
@@ -62,7 +74,7 @@ TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {
         const char* name;
         // Prepares the servers and returns the configuration address to fetch.
         std::function<std::string()> serve;
-        std::function<ConfigResult()> expected;
+        std::function<PackageSizes()> expected;
         std::string offline;
     };
     const auto served = [this](const std::string& ini) {
@@ -73,24 +85,24 @@ TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {
         {"all three keys",
          [&] { return served(RemoteIni(Package(kProductPackage), Package(kFrameworkPackage))); },
          [&] {
-             return ConfigResult{{Package(kProductPackage), ServedSize(kProductPackage)},
+             return PackageSizes{{Package(kProductPackage), ServedSize(kProductPackage)},
                                  {Package(kFrameworkPackage), ServedSize(kFrameworkPackage)}};
          },
          kOffline},
         {"only the offline page", [&] { return served(RemoteIni("", "")); },
-         [] { return ConfigResult{}; }, kOffline},
+         [] { return PackageSizes{}; }, kOffline},
         {"keys in another case are ignored",
          [&] {
              return served("[VeltranoCorvexa]\ndownloadurl=" + std::string(kOffline) +
                            "\ncheckupdatedownloadurl=" + Package(kProductPackage) + "\n");
          },
-         [] { return ConfigResult{}; }, ""},
+         [] { return PackageSizes{}; }, ""},
         {"no section",
          [&] {
              return served("DownLoadUrl=" + std::string(kOffline) +
                            "\nCheckUpdateDownLoadUrl=" + Package(kProductPackage) + "\n");
          },
-         [] { return ConfigResult{}; }, ""},
+         [] { return PackageSizes{}; }, ""},
         {"another section, entries without '=' or starting with it",
          [&] {
              return served("[Other]\nFrameworkUrl=" + Package(kFrameworkPackage) +
@@ -98,17 +110,17 @@ TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {
                            Package(kFrameworkPackage) + "\n");
          },
          [&] {
-             return ConfigResult{{Package(kFrameworkPackage), ServedSize(kFrameworkPackage)}};
+             return PackageSizes{{Package(kFrameworkPackage), ServedSize(kFrameworkPackage)}};
          },
          ""},
         {"an HTTP error page", [&] { return Url("/app_config/vcx/missing.ini"); },
-         [] { return ConfigResult{}; }, ""},
+         [] { return PackageSizes{}; }, ""},
         {"a body over 64 KiB",
          [&] {
              return served(RemoteIni(Package(kProductPackage), "") + ";" +
                            std::string(kMaxRemoteConfigBytes, 'x') + "\n");
          },
-         [] { return ConfigResult{}; }, ""},
+         [] { return PackageSizes{}; }, ""},
         {"a body cut off by the server",
          [&] {
              WriteRemoteIni(RemoteIni(Package(kProductPackage), ""));
@@ -118,7 +130,7 @@ TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {
                  Served() / "cut.ini", R"({"default": {"drop_after": 60}})", Certificates());
              return faulty->Url(kConfigPath);
          },
-         [] { return ConfigResult{}; }, ""},
+         [] { return PackageSizes{}; }, ""},
         {"a probe without a length gives size 0",
          [&] {
              const std::string address =
@@ -126,7 +138,7 @@ TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {
              return served(RemoteIni(address, Package(kFrameworkPackage)));
          },
          [&] {
-             return ConfigResult{{faulty->Url("/corvexa-setup.exe"), 0},
+             return PackageSizes{{faulty->Url("/corvexa-setup.exe"), 0},
                                  {Package(kFrameworkPackage), ServedSize(kFrameworkPackage)}};
          },
          kOffline},
@@ -135,7 +147,7 @@ TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {
         SCOPED_TRACE(c.name);
         const std::string url = c.serve();
         const Outcome outcome = Fetch(url);
-        EXPECT_EQ(outcome.result, c.expected());
+        EXPECT_EQ(Sizes(outcome.result), c.expected());
         EXPECT_EQ(outcome.offline, c.offline);
         EXPECT_FALSE(std::filesystem::exists(machine.RuntimeDir() / "installFile.ini"));
     }
@@ -146,9 +158,14 @@ TEST_F(RemoteConfigTest, TwoKeysWithOneAddressGiveOneEntryAndOneProbe) {
     const std::string address = server.Url("/corvexa-setup.exe");
     WriteRemoteIni(RemoteIni(address, address));
     const Outcome outcome = Fetch(ConfigUrl());
-    EXPECT_EQ(outcome.result, (ConfigResult{{address, ServedSize(kProductPackage)}}));
+    EXPECT_EQ(Sizes(outcome.result), (PackageSizes{{address, ServedSize(kProductPackage)}}));
     EXPECT_EQ(server.RequestLog().size(), 1u);
     EXPECT_NE(GetInstallPublic()->GetRemoteTime(L"corvexa-setup.exe"), 0);
+    // The whole answer of the probe travels with the address, for the resume check.
+    const RemoteFileInfo& remote = outcome.result.at(address);
+    EXPECT_EQ(remote.time, GetInstallPublic()->GetRemoteTime(L"corvexa-setup.exe"));
+    EXPECT_TRUE(remote.etag.starts_with("\"")) << remote.etag;
+    EXPECT_FALSE(remote.lastModified.empty());
 }
 
 TEST_F(RemoteConfigTest, AnUnreachableOrUntrustedServerGivesAnEmptyMapWithinTheTimeOut) {

@@ -4,9 +4,9 @@
     fault_server.py --body FILE --state DIR [--script JSON] [--ca-dir DIR] [--port N]
 
 The script is a JSON object (text or a file name):
-    {"get": [ACTION, ...], "default": ACTION, "head": ACTION}
+    {"get": [ACTION, ...], "default": ACTION, "head": ACTION, "etag": "content"}
 The n-th GET request is answered with get[n-1] while the list lasts, then with "default";
-every HEAD request with "head". An empty ACTION ({}) is a well-behaved answer: 206 with
+every HEAD request with "head". The file is read again whenever it changes on disk. An empty ACTION ({}) is a well-behaved answer: 206 with
 Content-Range for a range request, else 200 with the whole file, with Content-Length and
 Last-Modified. ACTION keys, combinable:
     "status": N          answer N with a short text body instead of the file
@@ -21,14 +21,17 @@ Last-Modified. ACTION keys, combinable:
     "redirect": PATH     answer 302 to PATH with a short body, unless PATH is the one asked
     "changed": true      serve a changed file of the same size (other bytes, ETag and time)
     "total": N           name N as the file size in Content-Range
-Every answer carries an ETag; a range request whose If-Range names another version gets
-200 with the whole file, as HTTP asks.
+Every answer carries an ETag, made of the file's time and size as nginx makes it, or with
+"etag": "content" of a digest of its bytes as object stores make it (then a file replaced by
+one of the same size and time gets another ETag); a range request whose If-Range names
+another version gets 200 with the whole file, as HTTP asks.
 Each request is appended to STATE/requests.log as
 "METHOD<TAB>PATH<TAB>RANGE<TAB>AGENT<TAB>IF-RANGE".
 Prints "READY <port> <CA file>" when listening; ends on SIGTERM/SIGINT or with its starter.
 """
 import argparse
 import email.utils
+import hashlib
 import json
 import os
 import re
@@ -48,11 +51,39 @@ class Script:
         self.gets = list(script.get("get", []))
         self.default = script.get("default", {})
         self.head = script.get("head", {})
+        self.content_etag = script.get("etag") == "content"
         self.lock = threading.Lock()
 
     def next_get(self):
         with self.lock:
             return self.gets.pop(0) if self.gets else self.default
+
+
+def content_digest(data):
+    return hashlib.sha256(data).hexdigest()[:24]
+
+
+class Body:
+    """The served file, read again when its inode, size or times change (ctime catches a
+    rewrite whose modification time was set back)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+        self.stamp = None
+        self.load()
+
+    def load(self):
+        with self.lock:
+            status = os.stat(self.path)
+            stamp = (status.st_ino, status.st_size, status.st_mtime_ns, status.st_ctime_ns)
+            if stamp != self.stamp:
+                with open(self.path, "rb") as source:
+                    self.data = source.read()
+                self.mtime = status.st_mtime
+                self.digest = content_digest(self.data)
+                self.stamp = stamp
+            return self.data, self.mtime, self.digest
 
 
 def parse_range(value, size):
@@ -110,13 +141,16 @@ class Handler(socketserver.BaseRequestHandler):
                                  headers.get("user-agent", ""),
                                  headers.get("if-range", "")]) + "\n")
         action = self.server.script.head if method == "HEAD" else self.server.script.next_get()
-        body = self.server.body
+        body, mtime, digest = self.server.body.load()
         size = len(body)
-        mtime = self.server.mtime
         if action.get("changed"):
             body = bytes(b ^ 0x55 for b in body)
             mtime += 100
-        etag = '"%x-%x"' % (int(mtime), size)
+            digest = content_digest(body)
+        if self.server.script.content_etag:
+            etag = '"%s"' % digest
+        else:
+            etag = '"%x-%x"' % (int(mtime), size)
         modified = email.utils.formatdate(mtime, usegmt=True)
 
         if "redirect" in action and path != action["redirect"]:
@@ -197,8 +231,7 @@ def main():
     server.tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     server.tls.load_cert_chain(os.path.join(tls_dir, "server.pem"),
                                os.path.join(tls_dir, "server.key"))
-    server.body = open(args.body, "rb").read()
-    server.mtime = os.stat(args.body).st_mtime
+    server.body = Body(args.body)
     server.script = Script(script_text)
     server.log_path = os.path.join(state, "requests.log")
     server.log_lock = threading.Lock()

@@ -143,8 +143,9 @@ int main(int argc, char** argv) {
     {
         CMsgManager manager;
         manager.FetchConfigAsync(configUrl, [&](const ConfigResult& config) {
-            for (const auto& [address, size] : config) {
-                report.Line("package   " + address + " (" + std::to_string(size) + " bytes)");
+            for (const auto& [address, remote] : config) {
+                report.Line("package   " + address + " (" + std::to_string(remote.size) +
+                            " bytes)");
             }
             const PackageChoice choice = ChoosePackages(
                 config, !IsFrameworkPresent(kRequiredFrameworkRelease), args.processors);
