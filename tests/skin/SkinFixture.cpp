@@ -20,10 +20,11 @@ DuiLib::CControlUI* StandInClasses::CreateControl(std::wstring_view className) {
     return nullptr;
 }
 
-std::unique_ptr<DuiLib::CControlUI> BuildLayout(const std::wstring& file, StandInClasses* classes) {
+std::unique_ptr<DuiLib::CControlUI> BuildLayout(const std::wstring& file, StandInClasses* classes,
+                                                DuiLib::CPaintManagerUI* manager) {
     DuiLib::CPaintManagerUI::SetResourcePath(FromUtf8(SkinFolder()));
     DuiLib::CDialogBuilder builder;
-    return builder.Create(file, classes);
+    return builder.Create(file, classes, manager);
 }
 
 }  // namespace skin_test

@@ -19,8 +19,10 @@ public:
     std::vector<std::wstring> asked;
 };
 
-// Builds a layout of the skin folder without a window; null when it cannot be built.
+// Builds a layout of the skin folder without a window; null when it cannot be built. With a
+// paint manager the layout's window attributes, fonts and default attributes are applied too.
 std::unique_ptr<DuiLib::CControlUI> BuildLayout(const std::wstring& file,
-                                                StandInClasses* classes = nullptr);
+                                                StandInClasses* classes = nullptr,
+                                                DuiLib::CPaintManagerUI* manager = nullptr);
 
 }  // namespace skin_test

@@ -7,6 +7,7 @@
 
 #include "SkinFixture.h"
 #include "app/TextConversion.h"
+#include "support/CapturedDiagnostics.h"
 #include "support/TestSupport.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/DownloadFrame.h"
@@ -176,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Skin, SkinLayouts, testing::ValuesIn(kLayouts),
                              std::string name = ToUtf8(info.param.file);
                              return name.substr(0, name.find('.'));
                          });
+
+TEST(SkinLayout, EveryLayoutBuildsWithoutAReport) {
+    for (const wchar_t* file : {L"MainUI.xml", L"DownloadUI.xml", L"Download_SubUI.xml",
+                                L"QuitUI.xml", L"CloseUI.xml", L"InstallCheckUI.xml"}) {
+        testing_support::CapturedDiagnostics captured;
+        StandInClasses classes;
+        DuiLib::CPaintManagerUI manager;
+        EXPECT_TRUE(BuildLayout(file, &classes, &manager)) << ToUtf8(file);
+        EXPECT_EQ(captured.Lines(), std::vector<std::string>{}) << ToUtf8(file);
+    }
+}
 
 TEST(SkinLayout, TheDownloadWindowAsksForBothCustomClassesByTheirNames) {
     StandInClasses classes;

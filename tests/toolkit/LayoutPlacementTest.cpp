@@ -239,21 +239,6 @@ TEST(LayoutBuilderTest, FontsAreKeptByIndexWithADefault) {
     EXPECT_EQ(manager.GetFont(3)->family, "Serif");
 }
 
-TEST(LayoutBuilderTest, UnknownAttributesAndMissingPicturesAreReportedNotFatal) {
-    CDialogBuilder builder;
-    testing::internal::CaptureStderr();
-    auto root = builder.Create(
-        LR"(<VerticalLayout colour="#FF0000" bkimage="file='missing-picture.png'">
-              <Label width="wide" bkcolor="red"/><Nothing/></VerticalLayout>)");
-    std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(root);
-    EXPECT_NE(err.find("unknown attribute 'colour'"), std::string::npos) << err;
-    EXPECT_NE(err.find("missing-picture.png"), std::string::npos) << err;
-    EXPECT_NE(err.find("bad value 'wide' for 'width'"), std::string::npos) << err;
-    EXPECT_NE(err.find("bad value 'red' for 'bkcolor'"), std::string::npos) << err;
-    EXPECT_NE(err.find("unknown control class <Nothing>"), std::string::npos) << err;
-}
-
 TEST(LayoutBuilderTest, ValueParsersAcceptTheSchemasFormsOnly) {
     EXPECT_EQ(ParseColor(L"#FF102030"), 0xFF102030u);
     EXPECT_EQ(ParseColor(L"#102030"), 0xFF102030u);

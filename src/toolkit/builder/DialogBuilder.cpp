@@ -1,10 +1,10 @@
 #include "toolkit/builder/DialogBuilder.h"
 
 #include <functional>
-#include <iostream>
 #include <map>
 #include <pugixml.hpp>
 
+#include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
 #include "toolkit/controls/ButtonUI.h"
 #include "toolkit/controls/ComboUI.h"
@@ -55,8 +55,8 @@ public:
     std::unique_ptr<CControlUI> Build(const pugi::xml_node& node, int depth) {
         std::wstring tag = Widen(node.name());
         if (depth > kMaxDepth) {
-            std::cerr << "toolkit: layout nested deeper than " << kMaxDepth << " levels at <"
-                      << node.name() << ">; skipped" << std::endl;
+            ReportDiagnostic("layout nested deeper than " + std::to_string(kMaxDepth) +
+                             " levels at <" + node.name() + ">; skipped");
             return nullptr;
         }
         std::unique_ptr<CControlUI> control = CreateKnownControl(tag);
@@ -64,8 +64,7 @@ public:
             control.reset(callback_->CreateControl(tag));
         }
         if (!control) {
-            std::cerr << "toolkit: unknown control class <" << node.name() << ">; skipped"
-                      << std::endl;
+            ReportDiagnostic(std::string("unknown control class <") + node.name() + ">; skipped");
             return nullptr;
         }
         if (manager_) {
@@ -80,8 +79,8 @@ public:
                 continue;
             }
             if (!container) {
-                std::cerr << "toolkit: <" << node.name() << "> holds no controls; <" << child.name()
-                          << "> skipped" << std::endl;
+                ReportDiagnostic(std::string("<") + node.name() + "> holds no controls; <" +
+                                 child.name() + "> skipped");
                 continue;
             }
             if (auto built = Build(child, depth + 1)) {
@@ -129,12 +128,11 @@ public:
                                       : manager_->SetFocusColor(*color);
                 }
             } else {
-                std::cerr << "toolkit: <Window>: unknown attribute '" << name << "'" << std::endl;
+                ReportUnknownAttribute("<Window>", name);
                 continue;
             }
             if (!ok) {
-                std::cerr << "toolkit: <Window>: bad value '" << attr.value() << "' for '" << name
-                          << "'" << std::endl;
+                ReportBadValue("<Window>", name, attr.value());
             }
         }
     }
@@ -191,8 +189,8 @@ std::unique_ptr<CControlUI> CDialogBuilder::Create(std::wstring_view xml,
         parsed = document.load_file(source.c_str());
     }
     auto fail = [&](const std::string& why) -> std::unique_ptr<CControlUI> {
+        ReportDiagnostic(source + ": " + why);
         lastError_ = "toolkit: " + source + ": " + why;
-        std::cerr << lastError_ << std::endl;
         return nullptr;
     };
     if (!parsed) {
@@ -220,8 +218,8 @@ std::unique_ptr<CControlUI> CDialogBuilder::Create(std::wstring_view xml,
         } else if (name == "Default") {
             builder.AddDefault(child);
         } else if (control) {
-            std::cerr << "toolkit: <Window> holds one root control; <" << name << "> skipped"
-                      << std::endl;
+            ReportDiagnostic("<Window> holds one root control; <" + std::string(name) +
+                             "> skipped");
         } else {
             control = builder.Build(child, 1);
         }

@@ -3,9 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <iostream>
 
-#include "toolkit/base/Utf.h"
 #include "toolkit/controls/ScrollBar.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/RenderEngine.h"
@@ -146,23 +144,16 @@ CControlUI* CComboUI::GetInterface(std::wstring_view name) {
 }
 
 void CComboUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
-    auto color = [&](DWORDCOLOR& target) {
-        if (auto c = ParseColor(value)) {
-            target = *c;
-        } else {
-            std::cerr << "toolkit: bad colour '" << Narrow(value) << "' for '" << Narrow(name)
-                      << "'" << std::endl;
-        }
-    };
+    const AttributeValue attribute(*this, name, value);
     if (name == L"dropheight") {
-        dropHeight_ = std::clamp(ParseInt(value).value_or(dropHeight_), 10, 4000);
+        attribute.Int([&](int v) { dropHeight_ = std::clamp(v, 10, 4000); });
     } else if (name == L"dropbkcolor") {
-        color(dropBkColor_);
+        attribute.Color(dropBkColor_);
     } else if (name == L"dropbordercolor") {
-        color(dropBorderColor_);
+        attribute.Color(dropBorderColor_);
     } else if (name == L"arrowcolor") {
-        color(arrowColor_);
-    } else if (!SetItemLookAttribute(itemLook_, name, value)) {
+        attribute.Color(arrowColor_);
+    } else if (!SetItemLookAttribute(itemLook_, attribute)) {
         CContainerUI::SetAttribute(name, value);
     }
 }

@@ -3,10 +3,10 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include "toolkit/base/Utf.h"
 #include "toolkit/controls/EditClipboard.h"
+#include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/render/TextBoundaries.h"
@@ -40,16 +40,17 @@ CControlUI* CEditUI::GetInterface(std::wstring_view name) {
 }
 
 void CEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    const AttributeValue attribute(*this, name, value);
     if (name == L"maxchar") {
-        maxChar_ = std::max(ParseInt(value).value_or(maxChar_), 0);
+        attribute.Int([&](int v) { maxChar_ = std::max(v, 0); });
     } else if (name == L"readonly") {
-        readOnly_ = ParseBool(value).value_or(false);
+        attribute.Bool(readOnly_);
     } else if (name == L"password") {
-        password_ = ParseBool(value).value_or(false);
+        attribute.Bool(password_);
     } else if (name == L"wantreturn") {
-        wantReturn_ = ParseBool(value).value_or(false);
+        attribute.Bool(wantReturn_);
     } else if (name == L"selbkcolor") {
-        selBkColor_ = ParseColor(value).value_or(selBkColor_);
+        attribute.Color(selBkColor_);
     } else {
         CLabelUI::SetAttribute(name, value);
     }

@@ -3,9 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <iostream>
 
-#include "toolkit/base/Utf.h"
 #include "toolkit/controls/ScrollBar.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/RenderEngine.h"
@@ -25,7 +23,7 @@ CControlUI* CListLabelElementUI::GetInterface(std::wstring_view name) {
 
 void CListLabelElementUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (name == L"selected") {
-        initiallySelected_ = ParseBool(value).value_or(false);
+        AttributeValue(*this, name, value).Bool(initiallySelected_);
     } else {
         CControlUI::SetAttribute(name, value);
     }
@@ -143,29 +141,22 @@ std::optional<int> NavigateIndex(WPARAM vk, int current, int count, int page) {
     return count > 0 ? std::clamp(next, 0, count - 1) : -1;
 }
 
-bool SetItemLookAttribute(ListItemLook& look, std::wstring_view name, std::wstring_view value) {
-    auto color = [&](DWORDCOLOR& target) {
-        if (auto c = ParseColor(value)) {
-            target = *c;
-        } else {
-            std::cerr << "toolkit: bad colour '" << Narrow(value) << "' for '" << Narrow(name)
-                      << "'" << std::endl;
-        }
-    };
+bool SetItemLookAttribute(ListItemLook& look, const AttributeValue& attribute) {
+    const std::wstring_view name = attribute.Name();
     if (name == L"itemheight") {
-        look.itemHeight = std::clamp(ParseInt(value).value_or(look.itemHeight), 1, 1000);
+        attribute.Int([&](int v) { look.itemHeight = std::clamp(v, 1, 1000); });
     } else if (name == L"itemfont") {
-        look.font = ParseInt(value).value_or(-1);
+        attribute.Int(look.font);
     } else if (name == L"itemtextcolor") {
-        color(look.textColor);
+        attribute.Color(look.textColor);
     } else if (name == L"itemhotbkcolor") {
-        color(look.hotBkColor);
+        attribute.Color(look.hotBkColor);
     } else if (name == L"itemselectedbkcolor") {
-        color(look.selectedBkColor);
+        attribute.Color(look.selectedBkColor);
     } else if (name == L"itemselectedtextcolor") {
-        color(look.selectedTextColor);
+        attribute.Color(look.selectedTextColor);
     } else if (name == L"itemtextpadding") {
-        look.textPadding = ParseRect(value).value_or(look.textPadding);
+        attribute.Rect(look.textPadding);
     } else {
         return false;
     }
@@ -181,7 +172,7 @@ CControlUI* CListUI::GetInterface(std::wstring_view name) {
 }
 
 void CListUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
-    if (!SetItemLookAttribute(itemLook_, name, value)) {
+    if (!SetItemLookAttribute(itemLook_, AttributeValue(*this, name, value))) {
         CContainerUI::SetAttribute(name, value);
     }
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "toolkit/controls/ScrollBar.h"
+#include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/ContainerUI.h"
 
 namespace DuiLib {
@@ -68,7 +69,7 @@ std::optional<int> NavigateIndex(WPARAM vk, int current, int count, int page);
 
 // The layout attributes of the item look ("itemheight", "itemfont", ...); false when the
 // name is not one of them.
-bool SetItemLookAttribute(ListItemLook& look, std::wstring_view name, std::wstring_view value);
+bool SetItemLookAttribute(ListItemLook& look, const AttributeValue& attribute);
 
 // A vertical, scrolling list of CListLabelElementUI items with one selected item.
 // "itemselect" when the selection changes, "itemactivate" on a double click or Enter.

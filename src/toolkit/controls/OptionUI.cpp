@@ -1,10 +1,9 @@
 #include "toolkit/controls/OptionUI.h"
 
 #include <algorithm>
-#include <iostream>
 #include <vector>
 
-#include "toolkit/base/Utf.h"
+#include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/ContainerUI.h"
 
 namespace DuiLib {
@@ -19,11 +18,9 @@ CControlUI* COptionUI::GetInterface(std::wstring_view name) {
 
 void COptionUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (name == L"selected") {
-        if (auto flag = ParseBool(value)) {
-            SetStateBit(UISTATE_SELECTED, *flag);
-        } else {
-            std::cerr << "toolkit: bad value '" << Narrow(value) << "' for 'selected'" << std::endl;
-        }
+        AttributeValue(*this, name, value).Bool([&](bool on) {
+            SetStateBit(UISTATE_SELECTED, on);
+        });
     } else if (name == L"group") {
         group_ = value;
     } else {

@@ -3,9 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <iostream>
 
-#include "toolkit/base/Utf.h"
+#include "toolkit/core/AttributeValue.h"
 #include "toolkit/render/RenderEngine.h"
 
 namespace DuiLib {
@@ -19,28 +18,19 @@ CControlUI* CProgressUI::GetInterface(std::wstring_view name) {
 }
 
 void CProgressUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
-    auto number = [&](auto apply) {
-        if (auto v = ParseInt(value)) {
-            apply(*v);
-        } else {
-            std::cerr << "toolkit: bad value '" << Narrow(value) << "' for '" << Narrow(name) << "'"
-                      << std::endl;
-        }
-    };
+    const AttributeValue attribute(*this, name, value);
     if (name == L"value") {
-        number([&](int v) { SetValue(v); });
+        attribute.Int([&](int v) { SetValue(v); });
     } else if (name == L"min") {
-        number([&](int v) { SetMinValue(v); });
+        attribute.Int([&](int v) { SetMinValue(v); });
     } else if (name == L"max") {
-        number([&](int v) { SetMaxValue(v); });
+        attribute.Int([&](int v) { SetMaxValue(v); });
     } else if (name == L"forecolor") {
-        if (auto c = ParseColor(value)) {
-            foreColor_ = *c;
-        }
+        attribute.Color(foreColor_);
     } else if (name == L"foreimage") {
         SetForeImage(value);
     } else if (name == L"horizontal") {
-        horizontal_ = ParseBool(value).value_or(true);
+        attribute.Bool(horizontal_);
     } else {
         CLabelUI::SetAttribute(name, value);
     }

@@ -3,9 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <iostream>
 
-#include "toolkit/base/Utf.h"
+#include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/PaintManagerUI.h"
 
 namespace DuiLib {
@@ -103,17 +102,9 @@ void CContainerUI::SetChildPadding(int padding) {
 
 void CContainerUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (name == L"inset") {
-        if (auto rc = ParseRect(value)) {
-            inset_ = *rc;
-        } else {
-            std::cerr << "toolkit: bad inset '" << Narrow(value) << "'" << std::endl;
-        }
+        AttributeValue(*this, name, value).Rect(inset_);
     } else if (name == L"childpadding") {
-        if (auto v = ParseInt(value)) {
-            childPadding_ = std::max(*v, 0);
-        } else {
-            std::cerr << "toolkit: bad childpadding '" << Narrow(value) << "'" << std::endl;
-        }
+        AttributeValue(*this, name, value).Int([&](int v) { childPadding_ = std::max(v, 0); });
     } else {
         CControlUI::SetAttribute(name, value);
     }

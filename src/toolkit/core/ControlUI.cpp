@@ -2,9 +2,9 @@
 
 #include <cairo.h>
 
-#include <iostream>
-
+#include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
+#include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/RenderEngine.h"
 
@@ -220,11 +220,9 @@ bool CControlUI::SetLookAttribute(std::wstring_view name, std::wstring_view valu
         StateLook& look = looks_[static_cast<int>(entry.state)];
         if (entry.part == LookAttribute::Image) {
             look.image = ParseImageDesc(value);
-        } else if (auto color = ParseColor(value)) {
-            (entry.part == LookAttribute::BkColor ? look.bkColor : look.textColor) = *color;
         } else {
-            std::cerr << "toolkit: bad colour '" << Narrow(value) << "' for " << Narrow(name)
-                      << std::endl;
+            AttributeValue(*this, name, value)
+                .Color(entry.part == LookAttribute::BkColor ? look.bkColor : look.textColor);
         }
         Invalidate();
         return true;
@@ -233,40 +231,7 @@ bool CControlUI::SetLookAttribute(std::wstring_view name, std::wstring_view valu
 }
 
 void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
-    auto bad = [&] {
-        std::cerr << "toolkit: <" << Narrow(GetClass()) << " name='" << Narrow(name_)
-                  << "'>: bad value '" << Narrow(value) << "' for '" << Narrow(name) << "'"
-                  << std::endl;
-    };
-    auto setRect = [&](RECT& target) {
-        if (auto rc = ParseRect(value)) {
-            target = *rc;
-        } else {
-            bad();
-        }
-    };
-    auto setBool = [&](auto apply) {
-        if (auto flag = ParseBool(value)) {
-            apply(*flag);
-        } else {
-            bad();
-        }
-    };
-    auto setInt = [&](auto apply) {
-        if (auto number = ParseInt(value)) {
-            apply(*number);
-        } else {
-            bad();
-        }
-    };
-    auto setColor = [&](DWORDCOLOR& target) {
-        if (auto color = ParseColor(value)) {
-            target = *color;
-        } else {
-            bad();
-        }
-    };
-
+    const AttributeValue attribute(*this, name, value);
     if (name == L"name") {
         name_ = value;
     } else if (name == L"text") {
@@ -276,92 +241,85 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     } else if (name == L"tooltip") {
         toolTip_ = value;
     } else if (name == L"visible") {
-        setBool([&](bool v) { SetVisible(v); });
+        attribute.Bool([&](bool v) { SetVisible(v); });
     } else if (name == L"enabled") {
-        setBool([&](bool v) { SetEnabled(v); });
+        attribute.Bool([&](bool v) { SetEnabled(v); });
     } else if (name == L"mouse") {
-        setBool([&](bool v) { mouseEnabled_ = v; });
+        attribute.Bool([&](bool v) { mouseEnabled_ = v; });
     } else if (name == L"tabstop") {
-        setBool([&](bool v) { tabStop_ = v; });
+        attribute.Bool([&](bool v) { tabStop_ = v; });
     } else if (name == L"cursor") {
         if (value == L"arrow" || value == L"text" || value == L"hand") {
             pointer_ = value == L"arrow"  ? UIPointer::Arrow
                        : value == L"text" ? UIPointer::Text
                                           : UIPointer::Hand;
         } else {
-            bad();
+            attribute.ReportBad();
         }
     } else if (name == L"taborder") {
-        setInt([&](int v) { tabOrder_ = std::max(v, 0); });
+        attribute.Int([&](int v) { tabOrder_ = std::max(v, 0); });
     } else if (name == L"default") {
-        setBool([&](bool v) { default_ = v; });
+        attribute.Bool([&](bool v) { default_ = v; });
     } else if (name == L"float") {
-        setBool([&](bool v) { float_ = v; });
+        attribute.Bool([&](bool v) { float_ = v; });
     } else if (name == L"pos") {
-        if (auto rc = ParseRect(value)) {
-            floatPos_ = *rc;
-            if (rc->Width() > 0) {
-                fixed_.cx = rc->Width();
+        attribute.Rect([&](const RECT& rc) {
+            floatPos_ = rc;
+            if (rc.Width() > 0) {
+                fixed_.cx = rc.Width();
             }
-            if (rc->Height() > 0) {
-                fixed_.cy = rc->Height();
+            if (rc.Height() > 0) {
+                fixed_.cy = rc.Height();
             }
-        } else {
-            bad();
-        }
+        });
     } else if (name == L"width") {
-        setInt([&](int v) { fixed_.cx = std::max(v, 0); });
+        attribute.Int([&](int v) { fixed_.cx = std::max(v, 0); });
     } else if (name == L"height") {
-        setInt([&](int v) { fixed_.cy = std::max(v, 0); });
+        attribute.Int([&](int v) { fixed_.cy = std::max(v, 0); });
     } else if (name == L"minwidth") {
-        setInt([&](int v) { minSize_.cx = std::max(v, 0); });
+        attribute.Int([&](int v) { minSize_.cx = std::max(v, 0); });
     } else if (name == L"minheight") {
-        setInt([&](int v) { minSize_.cy = std::max(v, 0); });
+        attribute.Int([&](int v) { minSize_.cy = std::max(v, 0); });
     } else if (name == L"maxwidth") {
-        setInt([&](int v) { maxSize_.cx = std::max(v, 0); });
+        attribute.Int([&](int v) { maxSize_.cx = std::max(v, 0); });
     } else if (name == L"maxheight") {
-        setInt([&](int v) { maxSize_.cy = std::max(v, 0); });
+        attribute.Int([&](int v) { maxSize_.cy = std::max(v, 0); });
     } else if (name == L"padding") {
-        setRect(padding_);
+        attribute.Rect(padding_);
     } else if (name == L"bkcolor") {
-        setColor(bkColor_);
+        attribute.Color(bkColor_);
     } else if (name == L"bkimage") {
         SetBkImage(value);
     } else if (name == L"bordercolor") {
-        setColor(borderColor_);
+        attribute.Color(borderColor_);
     } else if (name == L"focusbordercolor") {
-        setColor(focusBorderColor_);
+        attribute.Color(focusBorderColor_);
     } else if (name == L"bordersize") {
-        setInt([&](int v) { borderSize_ = std::max(v, 0); });
+        attribute.Int([&](int v) { borderSize_ = std::max(v, 0); });
     } else if (name == L"borderround") {
-        if (auto size = ParseSize(value)) {
-            borderRound_ = *size;
-        } else {
-            bad();
-        }
+        attribute.Size(borderRound_);
     } else if (name == L"font") {
-        setInt([&](int v) { textStyle_.font = v; });
+        attribute.Int([&](int v) { textStyle_.font = v; });
     } else if (name == L"textcolor") {
-        setColor(textStyle_.color);
+        attribute.Color(textStyle_.color);
     } else if (name == L"disabledtextcolor") {
-        setColor(textStyle_.disabledColor);
+        attribute.Color(textStyle_.disabledColor);
     } else if (name == L"align") {
         textStyle_.format = ParseAlign(value, textStyle_.format);
     } else if (name == L"textpadding") {
-        setRect(textStyle_.padding);
+        attribute.Rect(textStyle_.padding);
     } else if (name == L"wordbreak") {
-        setBool([&](bool v) {
+        attribute.Bool([&](bool v) {
             textStyle_.format = v ? (textStyle_.format | DT_WORDBREAK) & ~DT_SINGLELINE
                                   : (textStyle_.format & ~DT_WORDBREAK) | DT_SINGLELINE;
         });
     } else if (name == L"endellipsis") {
-        setBool([&](bool v) {
+        attribute.Bool([&](bool v) {
             textStyle_.format =
                 v ? textStyle_.format | DT_END_ELLIPSIS : textStyle_.format & ~DT_END_ELLIPSIS;
         });
     } else if (!SetLookAttribute(name, value)) {
-        std::cerr << "toolkit: <" << Narrow(GetClass()) << " name='" << Narrow(name_)
-                  << "'>: unknown attribute '" << Narrow(name) << "'" << std::endl;
+        ReportUnknownAttribute(DescribeControl(*this), Narrow(name));
     }
 }
 
@@ -383,7 +341,7 @@ void CControlUI::ApplyAttributeList(std::wstring_view list) {
         }
         std::size_t close = list.find(list[open], open + 1);
         if (close == std::wstring_view::npos) {
-            std::cerr << "toolkit: unterminated value in attribute list" << std::endl;
+            ReportDiagnostic("unterminated value in attribute list");
             return;
         }
         SetAttribute(attrName, list.substr(open + 1, close - open - 1));

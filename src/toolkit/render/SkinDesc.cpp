@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
-#include <iostream>
 #include <map>
 #include <mutex>
 
+#include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/base/Utf.h"
 
@@ -137,7 +137,7 @@ PicturePtr LoadPicture(const std::wstring& file) {
         surface = ReadPng(path);
     }
     if (!surface) {
-        std::cerr << "toolkit: cannot read picture '" << path << "'" << std::endl;
+        ReportDiagnostic("cannot read picture '" + path + "'");
         return nullptr;
     }
     auto picture = std::make_shared<const Picture>(surface, ratio);
@@ -166,8 +166,7 @@ ImageDesc ParseImageDesc(std::wstring_view text) {
             std::size_t open = text.find(L'\'', eq);
             std::size_t close = open == std::wstring_view::npos ? open : text.find(L'\'', open + 1);
             if (close == std::wstring_view::npos) {
-                std::cerr << "toolkit: unterminated value in picture '" << Narrow(text) << "'"
-                          << std::endl;
+                ReportDiagnostic("unterminated value in picture '" + Narrow(text) + "'");
                 break;
             }
             std::wstring_view value = text.substr(open + 1, close - open - 1);
@@ -182,7 +181,7 @@ ImageDesc ParseImageDesc(std::wstring_view text) {
             } else if (key == L"fade") {
                 desc.fade = std::clamp(ParseInt(value).value_or(255), 0, 255);
             } else {
-                std::cerr << "toolkit: unknown picture key '" << Narrow(key) << "'" << std::endl;
+                ReportDiagnostic("unknown picture key '" + Narrow(key) + "'");
             }
             at = close + 1;
         }

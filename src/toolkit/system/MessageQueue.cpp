@@ -7,12 +7,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <iostream>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/system/DisplayScale.h"
 #include "toolkit/system/Keys.h"
@@ -373,7 +373,7 @@ bool EnsureVideo() {
     // The toolkit paints in software; a GL stack for the window surface would only cost.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::cerr << "toolkit: cannot start the video system: " << SDL_GetError() << std::endl;
+        ReportDiagnostic(std::string("cannot start the video system: ") + SDL_GetError());
         return false;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11") {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 
+#include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/base/Utf.h"
 #include "toolkit/render/SkinDesc.h"
@@ -72,7 +72,7 @@ HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD 
     window_ = SDL_CreateWindow(Narrow(name).c_str(), ToDisplay(x), ToDisplay(y),
                                std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1), flags);
     if (!window_) {
-        std::cerr << "toolkit: cannot create a window: " << SDL_GetError() << std::endl;
+        ReportDiagnostic(std::string("cannot create a window: ") + SDL_GetError());
         return nullptr;
     }
     (void)exStyle;

@@ -1,8 +1,8 @@
 #include "toolkit/window/LayoutWindow.h"
 
 #include <array>
-#include <iostream>
 
+#include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
 
 namespace DuiLib {
@@ -30,8 +30,8 @@ bool AttachLayout(CWindowWnd& window, CPaintManagerUI& manager, std::wstring_vie
     CDialogBuilder builder;
     auto root = builder.Create(skinFile, classes, &manager);
     if (!root) {
-        std::cerr << "toolkit: window '" << Narrow(window.GetWindowClassName())
-                  << "' has no layout; not created" << std::endl;
+        ReportDiagnostic("window '" + Narrow(window.GetWindowClassName()) +
+                         "' has no layout; not created");
         return false;
     }
     manager.AttachDialog(std::move(root));
