@@ -1,5 +1,6 @@
 #include "app/InstallerLog.h"
 
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -59,6 +60,12 @@ void SetEcho(std::function<void(std::string_view line)> echo) {
     state.echo = std::move(echo);
 }
 
+void EchoToStandardError() {
+    SetEcho([](std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    });
+}
+
 void Write(std::string_view topic, std::string_view text) {
     const std::string line =
         platform::LocalTimeStamp() + " " + Printable(topic) + ": " + Printable(text);
@@ -87,6 +94,27 @@ std::string LoggableUrl(std::string_view url) {
     const auto queryStart = rest.find_first_of("?#");
     result.append(rest.substr(0, queryStart));
     return Printable(result);
+}
+
+std::string ReadableCommandLine(const std::vector<std::string>& argv) {
+    constexpr std::string_view kPlain =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+@%";
+    std::string line;
+    for (const std::string& argument : argv) {
+        if (!line.empty()) {
+            line += ' ';
+        }
+        if (!argument.empty() && argument.find_first_not_of(kPlain) == std::string::npos) {
+            line += argument;
+            continue;
+        }
+        line += '\'';
+        for (const char c : argument) {
+            line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        line += '\'';
+    }
+    return line;
 }
 
 }  // namespace installer_log

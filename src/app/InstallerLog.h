@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The installer's log: what each layer found and decided during one run, so that a failed
 // run can be explained afterwards. Each run appends to
@@ -28,11 +29,19 @@ void EndRun();
 // prints them on standard error); an empty function stops that.
 void SetEcho(std::function<void(std::string_view line)> echo);
 
+// SetEcho onto the standard error stream: what the tools' --verbose shows.
+void EchoToStandardError();
+
 // Writes "<local time> <topic>: <text>". Line breaks and other control characters in
 // `text` become spaces, so a value from outside cannot forge a line.
 void Write(std::string_view topic, std::string_view text);
 
 // `url` without the user name, password and query, for log lines.
 std::string LoggableUrl(std::string_view url);
+
+// `argv` as one line a reader can paste into a shell: an argument holding anything but
+// letters, digits and -_./=:,+@% goes between single quotes. For reading only: programs
+// are always started from their argument vector, never through a shell.
+std::string ReadableCommandLine(const std::vector<std::string>& argv);
 
 }  // namespace installer_log

@@ -6,6 +6,8 @@
 
 #include "app/FileHelpers.h"
 #include "app/TextConversion.h"
+#include "download/SegmentLog.h"
+#include "download/TransferErrorText.h"
 #include "platform/FileDescriptors.h"
 
 CDownloadFile::CDownloadFile(std::string url, std::wstring targetPath)
@@ -176,16 +178,27 @@ CDownloadFile::Ending CDownloadFile::MakeAttempt() {
     speed = 0.0;
     bytesStored = storedAtStart;
     if (storedAtStart >= segmentLength) {
+        segment_log::CompleteOnDisk(segmentFileName);
         return CompleteSegment();
     }
 
     CURLcode code = CURLE_FAILED_INIT;
-    if (remoteSize != 0 && fileOpen) {
+    if (remoteSize == 0) {
+        segment_log::NotStarted(segmentFileName, "the size of the remote file is unknown");
+    } else if (!fileOpen) {
+        segment_log::NotStarted(segmentFileName, "the segment file cannot be opened");
+    } else {
         storedAtStart = SegmentFileSize();
         bytesStored = storedAtStart;
         const std::uint64_t base = static_cast<std::uint64_t>(segmentIndex) * segmentSize;
-        if (PrepareTransfer(base + storedAtStart, base + segmentLength - 1)) {
+        const std::uint64_t first = base + storedAtStart;
+        const std::uint64_t last = base + segmentLength - 1;
+        if (PrepareTransfer(first, last)) {
+            const auto started = std::chrono::steady_clock::now();
             code = curl_easy_perform(transfer.get());
+            segment_log::Transferred(
+                {segmentFileName, first, last, reply.Status(), code, bytesStored - storedAtStart,
+                 std::chrono::steady_clock::now() - started, bytesStored >= segmentLength});
         }
     }
     const Ending ending = Evaluate(code);
@@ -256,7 +269,11 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
     }
     // A time-out ends one slice of a long segment, a stall a dead connection; the next
     // attempt resumes from the file.
-    if (code == CURLE_OPERATION_TIMEDOUT || stall.Tripped()) {
+    if (stall.Tripped()) {
+        segment_log::Stalled(segmentFileName, stall.Silence(), bytesStored);
+        return Ending::None;
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT) {
         return Ending::None;
     }
     // A transfer that ended normally and brought bytes made progress. One that brought
@@ -270,6 +287,10 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
         code = reply.Status() >= 300 ? CURLE_HTTP_RETURNED_ERROR : CURLE_PARTIAL_FILE;
     }
     ++failures;
+    const std::string reason = FailureReason(code);
+    if (failures < kMaxFailures) {
+        segment_log::Retrying(segmentFileName, failures, kMaxFailures, reason, options.retryPause);
+    }
     Pause(options.retryPause);
     if (stopRequested) {
         CloseSegmentFile();
@@ -278,10 +299,21 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
     if (failures < kMaxFailures) {
         return Ending::None;
     }
+    segment_log::GaveUp(segmentFileName, failures, reason);
     CloseSegmentFile();
     failureCode = static_cast<std::int32_t>(code);
     stopRequested = true;
     return Ending::Failed;
+}
+
+std::string CDownloadFile::FailureReason(CURLcode code) const {
+    if (reply.Status() >= 300) {
+        return "HTTP " + std::to_string(reply.Status()) + " from " + HostOfUrl(url);
+    }
+    if (reply.Status() != 0 && !bodyAccepted && code == CURLE_WRITE_ERROR) {
+        return "the answer of " + HostOfUrl(url) + " was not the requested bytes";
+    }
+    return DescribeTransferError(code, url);
 }
 
 CDownloadFile::Ending CDownloadFile::CompleteSegment() {

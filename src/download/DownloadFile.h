@@ -94,6 +94,8 @@ private:
     Ending MakeAttempt();
     Ending Evaluate(CURLcode code);
     Ending CompleteSegment();
+    // A counted failure, as a user can read it.
+    std::string FailureReason(CURLcode code) const;
     bool PrepareTransfer(std::uint64_t first, std::uint64_t last);
     void ReleaseTransfer();
     bool OpenSegmentFile();

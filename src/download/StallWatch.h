@@ -17,10 +17,13 @@ public:
     // the count has not grown for the limit.
     bool Stalled(std::int64_t received, Clock::time_point now = Clock::now());
     bool Tripped() const { return tripped_; }
+    // How long no byte had arrived when it tripped.
+    std::chrono::milliseconds Silence() const { return silence_; }
 
 private:
     std::chrono::milliseconds limit_{0};
     Clock::time_point lastGrowth_{};
     std::int64_t received_ = 0;
     bool tripped_ = false;
+    std::chrono::milliseconds silence_{0};
 };

@@ -9,9 +9,9 @@
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "download/FStream.h"
+#include "installers/InstallerRunLog.h"
 #include "platform/Process.h"
 #include "platform/ShellOpen.h"
-#include "platform/VerifiedPackage.h"
 
 namespace {
 
@@ -124,6 +124,8 @@ bool CConfigOLInteract::Run() {
     // Refused parameters stop everything before anything has changed on the machine.
     const auto parameters = FormatInstallerParameters(choices);
     if (!parameters) {
+        installer_run_log::NotStarted(ToUtf8(packagePath),
+                                      "the folder or language cannot be passed safely");
         done.store(true);
         return false;
     }
@@ -141,14 +143,16 @@ bool CConfigOLInteract::Run() {
     }
 
     // Started is the private copy that was verified, never the file in Downloads again.
-    const auto package = platform::VerifiedPackage::Prepare(ToUtf8(packagePath));
+    const auto package = installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath));
     if (!package) {
         done.store(true);
         return false;
     }
+    installer_run_log::Starting(platform::ArgumentVector(package->Path(), ToUtf8(*parameters)));
     auto process = platform::ShellExecuteWithProcess(package->Path(), ToUtf8(*parameters), {},
                                                      /*hidden=*/true);
     if (!process) {
+        installer_run_log::NotStarted(package->Path(), "it could not be started");
         done.store(true);
         return false;
     }
@@ -163,6 +167,7 @@ bool CConfigOLInteract::Run() {
         }
     });
     process->Wait();
+    installer_run_log::Ended(package->Path(), *process);
     done.store(true);
     return true;
 }

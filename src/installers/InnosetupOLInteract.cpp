@@ -5,13 +5,15 @@
 
 #include "app/TextConversion.h"
 #include "installers/FrameworkCheck.h"
-#include "platform/VerifiedPackage.h"
+#include "installers/InstallerRunLog.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
 constexpr const wchar_t* kSectionName = L"TheSectionName";
 constexpr const wchar_t* kEventName = L"TheEventName";
 constexpr std::uint32_t kReportIntervalMs = 100;
+constexpr int kEndGraceMs = 1000;
 
 std::uint32_t TickCount() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -38,23 +40,31 @@ std::wstring CCInnosetupOLInteract::CommandLine(const std::wstring& packagePath)
 
 bool CCInnosetupOLInteract::Run() {
     if (IsFrameworkPresent(kRequiredFrameworkRelease) || FrameworkModeIsOne()) {
+        installer_run_log::NotStarted(ToUtf8(packagePath),
+                                      "the framework is present or installed by the product");
         return false;
     }
     // A double quote would end the quoted path early and turn the rest into parameters.
     if (packagePath.empty() || packagePath.find(L'"') != std::wstring::npos) {
+        installer_run_log::NotStarted(ToUtf8(packagePath), "its path holds a double quote");
         return false;
     }
     // Started is the private copy that was verified, never the file in Downloads again.
-    const auto package = platform::VerifiedPackage::Prepare(ToUtf8(packagePath));
+    const auto package = installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath));
     if (!package || package->Path().find('"') != std::string::npos) {
         return false;
     }
-    auto process =
-        platform::Process::SpawnCommandLine(ToUtf8(CommandLine(FromUtf8(package->Path()))));
+    const std::string commandLine = ToUtf8(CommandLine(FromUtf8(package->Path())));
+    installer_run_log::Starting(platform::SplitCommandLine(commandLine));
+    auto process = platform::Process::SpawnCommandLine(commandLine);
     if (!process) {
+        installer_run_log::NotStarted(package->Path(), "it could not be started");
         return false;
     }
     RunLoop(*process, *this);
+    // It reported its end through the shared section; the process itself ends right after.
+    process->Wait(kEndGraceMs);
+    installer_run_log::Ended(package->Path(), *process);
     return true;
 }
 

@@ -23,6 +23,8 @@ bool IsWebAddress(const std::string& target) {
     return startsWithNoCase("http://") || startsWithNoCase("https://");
 }
 
+}  // namespace
+
 std::vector<std::string> ArgumentVector(const std::string& file, const std::string& parameters) {
     std::vector<std::string> argv{file};
     for (auto& argument : SplitArguments(parameters)) {
@@ -30,8 +32,6 @@ std::vector<std::string> ArgumentVector(const std::string& file, const std::stri
     }
     return argv;
 }
-
-}  // namespace
 
 bool ShellOpen(const std::string& target, const std::string& parameters,
                const std::string& workingFolder) {

@@ -2,11 +2,16 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Process.h"
 
 // The shell's way of starting things.
 namespace platform {
+
+// What an executable is started with: `file`, then `parameters` split by the command-line
+// rules.
+std::vector<std::string> ArgumentVector(const std::string& file, const std::string& parameters);
 
 // The "open" verb: an http or https address opens in the user's browser (xdg-open);
 // anything else is an executable, started detached (a session of its own) with

@@ -119,11 +119,28 @@ bool IsCodeSigningCertificate(X509* certificate) {
            (X509_get_extended_key_usage(certificate) & XKU_CODE_SIGN) != 0;
 }
 
-bool EverySignerSignsCode(CMS_ContentInfo* cms) {
+// The certificate's subject in the one-line form of RFC 2253 ("CN=...,O=...").
+std::string SubjectOf(X509* certificate) {
+    BioPtr out(BIO_new(BIO_s_mem()));
+    if (!out ||
+        X509_NAME_print_ex(out.get(), X509_get_subject_name(certificate), 0, XN_FLAG_RFC2253) < 0) {
+        return {};
+    }
+    char* text = nullptr;
+    const long length = BIO_get_mem_data(out.get(), &text);
+    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
+// Whether every signer's certificate signs code; `firstSubject` receives the subject of
+// the first signer.
+bool EverySignerSignsCode(CMS_ContentInfo* cms, std::string* firstSubject) {
     STACK_OF(X509)* signers = CMS_get0_signers(cms);
     bool ok = signers && sk_X509_num(signers) > 0;
     for (int i = 0; ok && i < sk_X509_num(signers); ++i) {
         ok = IsCodeSigningCertificate(sk_X509_value(signers, i));
+    }
+    if (ok && firstSubject) {
+        *firstSubject = SubjectOf(sk_X509_value(signers, 0));
     }
     sk_X509_free(signers);
     return ok;
@@ -176,19 +193,39 @@ bool ParseSignatureTrailer(std::string_view tail, std::size_t size, SignatureTra
     return true;
 }
 
+const char* DescribeSignatureStatus(SignatureStatus status) {
+    switch (status) {
+        case SignatureStatus::Valid:
+            return "signature valid";
+        case SignatureStatus::Unreadable:
+            return "cannot be read";
+        case SignatureStatus::Unsigned:
+            return "not signed";
+        case SignatureStatus::Malformed:
+            return "signature damaged";
+        case SignatureStatus::NoTrust:
+            return "no publisher certificate to check it against";
+        case SignatureStatus::Invalid:
+            return "signature does not verify (changed content or unknown signer)";
+    }
+    return "unknown signature status";
+}
+
 std::string DefaultTrustFolder() {
     return ExecutableFolder() + "skin_anima/trust/";
 }
 
-SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder) {
+SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder,
+                                       std::string* signerSubject) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd) {
         return SignatureStatus::Unreadable;
     }
-    return VerifyPackageDescriptor(fd.Get(), trustFolder);
+    return VerifyPackageDescriptor(fd.Get(), trustFolder, signerSubject);
 }
 
-SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder) {
+SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder,
+                                        std::string* signerSubject) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         return SignatureStatus::Unreadable;
@@ -244,8 +281,9 @@ SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder) 
                 : 0;
     const bool complete = range.left == 0;
     ERR_clear_error();
-    return verified == 1 && complete && EverySignerSignsCode(cms.get()) ? SignatureStatus::Valid
-                                                                        : SignatureStatus::Invalid;
+    return verified == 1 && complete && EverySignerSignsCode(cms.get(), signerSubject)
+               ? SignatureStatus::Valid
+               : SignatureStatus::Invalid;
 }
 
 }  // namespace platform

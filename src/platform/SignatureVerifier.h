@@ -43,10 +43,16 @@ std::string DefaultTrustFolder();
 // Verifies the package at `path` (never through a symbolic link) against every certificate
 // (PEM, one or more a file, *.pem or *.crt) in `trustFolder`. The signer's certificate must
 // be meant for code signing (extended key usage); the content is read as a stream, so a
-// package of any size can be checked.
-SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder);
+// package of any size can be checked. When it is Valid and `signerSubject` is given, that
+// receives the signer's subject ("CN=...,O=...").
+SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder,
+                                       std::string* signerSubject = nullptr);
 
 // The same for an open regular file; its file position is left alone.
-SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder);
+SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder,
+                                        std::string* signerSubject = nullptr);
+
+// The status as a few words for a log line ("not signed").
+const char* DescribeSignatureStatus(SignatureStatus status);
 
 }  // namespace platform

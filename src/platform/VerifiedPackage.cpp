@@ -47,34 +47,55 @@ bool CopyInto(int from, const std::string& to) {
 
 }  // namespace
 
-std::optional<VerifiedPackage> VerifiedPackage::Prepare(const std::string& path) {
-    return Prepare(path, DefaultTrustFolder());
+std::optional<VerifiedPackage> VerifiedPackage::Prepare(const std::string& path,
+                                                        PackageCheck* check) {
+    return Prepare(path, DefaultTrustFolder(), check);
 }
 
 std::optional<VerifiedPackage> VerifiedPackage::Prepare(const std::string& path,
-                                                        const std::string& trustFolder) {
+                                                        const std::string& trustFolder,
+                                                        PackageCheck* check) {
+    PackageCheck found;
+    auto prepared = PrepareChecked(path, trustFolder, found);
+    if (check) {
+        *check = std::move(found);
+    }
+    return prepared;
+}
+
+std::optional<VerifiedPackage> VerifiedPackage::PrepareChecked(const std::string& path,
+                                                               const std::string& trustFolder,
+                                                               PackageCheck& check) {
     const std::string name = FileNameOf(path);
     const std::string runtime = PrivateRuntimeFolder();
     if (name.empty() || runtime.empty()) {
+        check.failure = "no private runtime folder to copy it into";
         return std::nullopt;
     }
     const UniqueFd source(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!source || ::fstat(source.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        check.failure = "cannot be read as a regular file";
         return std::nullopt;
     }
     std::string folder = runtime + "package-XXXXXX";
     if (!::mkdtemp(folder.data())) {
+        check.failure = "no private folder could be made for its copy";
         return std::nullopt;
     }
     VerifiedPackage package(folder, folder + "/" + name);
     if (!CopyInto(source.Get(), package.path_)) {
+        check.failure = "its private copy could not be written";
         return std::nullopt;
     }
     // The copy is checked, not the original: only we can write it, so it stays what was
     // checked until it is started.
     const UniqueFd copy(::open(package.path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!copy || VerifyPackageDescriptor(copy.Get(), trustFolder) != SignatureStatus::Valid) {
+    const SignatureStatus status =
+        copy ? VerifyPackageDescriptor(copy.Get(), trustFolder, &check.signerSubject)
+             : SignatureStatus::Unreadable;
+    if (status != SignatureStatus::Valid) {
+        check.failure = DescribeSignatureStatus(status);
         return std::nullopt;
     }
     return package;

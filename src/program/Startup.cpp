@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
 #include "app/TextConversion.h"
 #include "download/TransferOptions.h"
 #include "platform/CrashDump.h"
@@ -23,7 +24,7 @@ constexpr const wchar_t* kSingleInstanceName = L"cxOnlineInstallApp";
 constexpr std::size_t kMaxPathChars = 260;
 
 bool g_curlInitialised = false;
-bool g_startupFailed = false;
+std::string g_startupFailure;
 
 }  // namespace
 
@@ -61,32 +62,43 @@ bool RunStartup() {
     // The process has no module handle to give; the toolkit finds its folder itself.
     DuiLib::CPaintManagerUI::SetInstance(nullptr);
     DuiLib::CPaintManagerUI::SetResourcePath(SkinFolder());
-    platform::InstallCrashHandler(platform::DefaultCrashDumpPath());
+    const std::string dumpPath = platform::DefaultCrashDumpPath();
+    platform::InstallCrashHandler(dumpPath);
+    installer_log::Write("start-up", "a crash leaves its dump at " + dumpPath);
     WriteCompatibilityMark();
     InitProcessServices();
     // No COM to initialise on this platform: that step always succeeds.
+    const std::string folder = platform::PrivateRuntimeFolder();
     static CInstallPublicPtr singleInstance;
     switch (singleInstance.HoldSingleInstance(kSingleInstanceName)) {
         case platform::InstanceObject::Outcome::Created:
+            installer_log::Write("start-up", "single instance held in " + folder);
             return true;
         case platform::InstanceObject::Outcome::HeldByAnother:
+            installer_log::Write("start-up", "another copy is running; this one ends");
             return false;
         case platform::InstanceObject::Outcome::Failed:
             break;
     }
     // Without the object a second copy could run beside this one: refuse, and say why.
-    const std::string folder = platform::PrivateRuntimeFolder();
-    std::fprintf(stderr,
-                 "vcx-online-installer: cannot start: the single-instance object cannot be "
-                 "created in the private runtime folder (%s)\n",
-                 folder.empty() ? "none is usable: check XDG_RUNTIME_DIR and /tmp/vcx-<uid>"
-                                : folder.c_str());
-    g_startupFailed = true;
+    const std::string why =
+        "cannot start: the single-instance object cannot be created in the private runtime "
+        "folder (" +
+        (folder.empty() ? std::string("none is usable: check XDG_RUNTIME_DIR and /tmp/vcx-<uid>")
+                        : folder) +
+        ")";
+    installer_log::Write("start-up", why);
+    std::fprintf(stderr, "vcx-online-installer: %s\n", why.c_str());
+    g_startupFailure = why;
     return false;
 }
 
 int StartupExitCode() {
-    return g_startupFailed ? 1 : 0;
+    return g_startupFailure.empty() ? 0 : 1;
+}
+
+const std::string& StartupFailure() {
+    return g_startupFailure;
 }
 
 void RunTeardown() {

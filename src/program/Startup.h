@@ -9,6 +9,8 @@ bool RunStartup();
 
 // The exit status after RunStartup: 0, or 1 when start-up failed.
 int StartupExitCode();
+// Why start-up failed ("" when it did not).
+const std::string& StartupFailure();
 
 // Marks the executable for the compatibility assistant under HKCU; false when the key is
 // missing (it is not created) or the value could not be written.

@@ -1,6 +1,7 @@
 #include "program/WindowSequence.h"
 
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
 #include "app/TextConversion.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "ui/DownloadFrame.h"
@@ -29,45 +30,69 @@ bool RunMainWindow() {
 
 // The download window where the options window was last, keeping its own size. Its lines
 // (pages and their causes) go to the standard output, for the user who started it from a
-// terminal.
-bool RunDownloadWindow() {
+// terminal, and to the installer log; the slides only to the terminal.
+SequenceOutcome RunDownloadWindow() {
     CDownloadFrame frame;
-    frame.SetReporter([](const std::string& line) {
+    std::string lastPage;
+    frame.SetReporter([&lastPage](const std::string& line) {
         std::printf("download window: %s\n", line.c_str());
         std::fflush(stdout);
+        if (!line.starts_with("slide ")) {
+            installer_log::Write("window", line);
+        }
+        if (!OutcomeOfPage(line).empty()) {
+            lastPage = line;
+        }
     });
     if (!frame.Create(nullptr, L"Online Download", DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0,
                       CDownloadFrame::kWidth, CDownloadFrame::kHeight)) {
         std::fprintf(stderr,
                      "vcx-online-installer: the download window could not be opened "
                      "(no display, or the skin's DownloadUI.xml is missing)\n");
-        return false;
+        return {false, "failed: the download window could not be opened"};
     }
     const WindowPoint where = GetInstallPublic()->GetWindowPos();
     frame.SetWindowPos(where.x, where.y, 0, 0,
                        DuiLib::SWP_NOSIZE | DuiLib::SWP_NOZORDER | DuiLib::SWP_NOACTIVATE);
     frame.ShowWindow(true, true);
     DuiLib::CPaintManagerUI::MessageLoop();
-    return true;
+    const std::string outcome = OutcomeOfPage(lastPage);
+    return {true, outcome.empty() ? "ended before a result page" : outcome};
 }
 
 }  // namespace
 
-bool RunWindowSequence() {
+std::string OutcomeOfPage(const std::string& pageLine) {
+    if (pageLine.starts_with("finished page: ")) {
+        return "installed";
+    }
+    for (const std::string_view failurePage : {"error page: ", "offline page: "}) {
+        if (pageLine.starts_with(failurePage)) {
+            return "failed: " + pageLine.substr(failurePage.size());
+        }
+    }
+    return {};
+}
+
+SequenceOutcome RunWindowSequence() {
     CInstallPublic* state = GetInstallPublic();
     if (!RunMainWindow()) {
-        return false;
+        return {false, "failed: the options window could not be opened"};
     }
     if (state->GetResult() != 1) {
-        return true;
+        return {true, "cancelled in the options window"};
     }
     PrintChoices(stdout);
     std::fflush(stdout);
+    installer_log::Write("choice", "installation folder " + ToUtf8(state->GetInstallPath()) +
+                                       ", language " + ToUtf8(state->GetLanguage()) +
+                                       ", experience programme " +
+                                       (state->GetExperienceOptIn() ? "yes" : "no"));
     if (state->FindEarlierInstallationNative() || state->FindEarlierInstallationWow64()) {
         CInstallCheckDialog dialog;
         dialog.Run(nullptr);
         if (state->GetResult() != 1) {
-            return true;
+            return {true, "cancelled at the question about the earlier installation"};
         }
     }
     return RunDownloadWindow();

@@ -1,19 +1,31 @@
 #include <cstdio>
 
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
 #include "program/Startup.h"
 #include "program/StartupReport.h"
 #include "program/WindowSequence.h"
 
 int main() {
+    // The log run covers everything start-up decides, so that even a copy that ends at once
+    // leaves a line saying why.
+    installer_log::BeginRun("vcx-online-installer");
     int exitCode = 0;
+    std::string outcome;
     if (RunStartup()) {
-        PrintStartupReport(stdout);
+        const auto findings = StartupFindings();
+        PrintStartupReport(stdout, findings);
+        LogStartupFindings(findings);
         std::fflush(stdout);
-        if (!RunWindowSequence()) {
-            exitCode = 1;
-        }
+        const SequenceOutcome sequence = RunWindowSequence();
+        exitCode = sequence.windowsShown ? 0 : 1;
+        outcome = sequence.text;
+    } else {
+        outcome =
+            StartupExitCode() != 0 ? "failed: " + StartupFailure() : "another copy is running";
     }
+    installer_log::Write("outcome", outcome);
     RunTeardown();
+    installer_log::EndRun();
     return exitCode != 0 ? exitCode : StartupExitCode();
 }

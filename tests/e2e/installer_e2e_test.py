@@ -137,6 +137,9 @@ def happy_path(case):
           "Start Now starts the product")
     wait_until(case.machine.product_pids, 20, "the demo product runs")
     case.machine.end_product()
+    check(case.machine.last_log_run()[-1:] and
+          case.machine.last_log_run()[-1].endswith(" outcome: installed"),
+          "the log's run ends with the outcome")
 
     # Second run: the packages are complete on disk and an earlier installation exists.
     program = case.run()
@@ -242,6 +245,12 @@ def installer_fails(case):
     check(not os.path.exists(case.machine.installed_program()), "nothing was installed")
     case.x.click(window, DOWNLOAD_ERROR_CLOSE)
     check(program.wait_exit(20) == 0, "\"RestartInstall\" ends the program")
+    run = case.machine.last_log_run()
+    check(run and " vcx-online-installer pid " in run[0], "the program logged a run of its own")
+    for part in (" start-up: single instance held in ", " start-up: earlier installation: ",
+                 f" installer: {PRODUCT} ended with exit code 1",
+                 " outcome: failed: after the installers "):
+        check(any(part in line for line in run), f"its log holds \"{part.strip()}\"")
 
 
 def unsigned_package(case):

@@ -304,6 +304,7 @@ class Machine:
         self.registry = os.path.join(root, "registry")
         self.runtime = os.path.join(root, "runtime")
         self.programs = os.path.join(root, "programs")
+        self.state = os.path.join(root, "state")
         for folder in (self.downloads, self.registry, self.runtime, self.programs):
             os.makedirs(folder, exist_ok=True)
         os.chmod(self.runtime, 0o700)
@@ -319,12 +320,23 @@ class Machine:
             out.write("\n".join(lines) + "\n")
 
     def env(self, base_env, language="en_US.UTF-8", **extra):
-        env = dict(base_env, HOME=self.home, VCX_REGISTRY_ROOT=self.registry,
+        env = dict(base_env, HOME=self.home, XDG_STATE_HOME=self.state, VCX_REGISTRY_ROOT=self.registry,
                    VCX_RUNTIME_DIR=self.runtime, ProgramW6432=self.programs, LANG=language,
                    LC_ALL=language, VCX_STANDIN_SETUP_STEP_MS="60",
                    VCX_STANDIN_FRAMEWORK_STEP_MS="40")
         env.update(extra)
         return env
+
+    def last_log_run(self):
+        """The lines of the installer log's last run ([] when there is no log)."""
+        try:
+            with open(os.path.join(self.state, "veltrano-corvexa", "online-installer.log"),
+                      encoding="utf-8") as log:
+                lines = log.read().splitlines()
+        except FileNotFoundError:
+            return []
+        starts = [i for i, line in enumerate(lines) if line.startswith("=== run ")]
+        return lines[starts[-1]:] if starts else []
 
     def reg(self, *args):
         return subprocess.run([os.path.join(self.bin_dir, "vcx-reg"), *args],

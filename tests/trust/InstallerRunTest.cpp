@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "WorkflowTestSupport.h"
@@ -26,6 +28,15 @@ std::string Upper(std::string text) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // The headless installer against the fixture's server, with hash keys in the remote
@@ -268,16 +279,83 @@ TEST_F(InstallerRunTest, AReusedPackageChangedOnDiskIsDownloadedAgain) {
     EXPECT_EQ(platform::FileSha256(DownloadedProduct()), productSha256_);
 }
 
-TEST_F(InstallerRunTest, TheLogOfAFailedRunNamesTheCauseInOneLine) {
+// Each run's part of the log, matched by stable parts of its lines (never the time stamps):
+// a line holding every part of one entry must be there.
+TEST_F(InstallerRunTest, TheLogHoldsEachStepOfARunAndAFailedRunNamesItsCauseInOneLine) {
     testing_support::TempDir otherAuthority;
-    const auto untrusted = testing_support::MakeTestCertificates(otherAuthority.Path());
-    const ProcessResult run = RunInstaller({}, untrusted.string());
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    const std::string log = InstallerLog();
-    EXPECT_TRUE(Contains(log, " configuration: certificate not trusted for 127.0.0.1\n")) << log;
-    EXPECT_TRUE(Contains(log, " outcome: failed: the remote configuration names no package"))
-        << log;
-    EXPECT_TRUE(log.starts_with("=== run ")) << log;
+    const std::string untrusted =
+        testing_support::MakeTestCertificates(otherAuthority.Path()).string();
+    const std::string product = Downloads().string() + "/" + kProductPackage;
+    const std::string good = ReadFile(Served() / kProductPackage);
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        std::string caBundle;
+        bool tamperedProduct;
+        int exitCode;
+        std::vector<std::vector<std::string>> lines;
+    } cases[] = {
+        {"installed",
+         {},
+         "../tls/ca.pem",
+         false,
+         0,
+         {{" configuration: https://127.0.0.1:",
+           "/app_config/vcx/cx-update-checking.ini: HTTP 200"},
+          {" segment: " + product + "_0 bytes 0-", ": HTTP 206, ", ", segment complete"},
+          {" signature: " + product + ": signed by CN="},
+          {" installer: starting ",
+           "/" + std::string(kProductPackage) + " /progress=", " /VERYSILENT "},
+          {" installer: " + std::string(kProductPackage) + " ended with exit code 0"},
+          {" installer: starting ", "/" + std::string(kFrameworkPackage) + " /q /verysilent"},
+          {" installer: " + std::string(kFrameworkPackage) + " ended with exit code 0"},
+          {" outcome: installed"}}},
+        {"configuration certificate not trusted",
+         {},
+         untrusted,
+         false,
+         1,
+         {{" configuration: certificate not trusted for 127.0.0.1"},
+          {" outcome: failed: the remote configuration names no package"}}},
+        {"installer fails",
+         {"VCX_STANDIN_SETUP_FAIL=1"},
+         "../tls/ca.pem",
+         false,
+         1,
+         {{" installer: " + std::string(kProductPackage) + " ended with exit code 1"},
+          {" outcome: failed: the installers ran but the installed program is missing"}}},
+        {"package altered after signing",
+         {},
+         "../tls/ca.pem",
+         true,
+         1,
+         {{" signature: " + product + ": refused: signature does not verify"},
+          {" outcome: failed: "}}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(Downloads());
+        std::filesystem::create_directories(Downloads());
+        std::filesystem::remove_all(InstalledProgram().parent_path());
+        WriteFile(Served() / kProductPackage, good);
+        if (c.tamperedProduct) {
+            ChangeOneByte(Served() / kProductPackage);
+        }
+        const ProcessResult run = RunInstaller(c.environment, c.caBundle);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
+        const std::string log = InstallerLog();
+        const std::string thisRun = log.substr(log.rfind("=== run "));
+        EXPECT_TRUE(thisRun.starts_with("=== run ")) << c.name;
+        for (const auto& parts : c.lines) {
+            const bool found = std::ranges::any_of(Lines(thisRun), [&](const std::string& line) {
+                return std::ranges::all_of(parts,
+                                           [&](const auto& part) { return Contains(line, part); });
+            });
+            EXPECT_TRUE(found) << c.name << ": no line with \"" << parts.front() << "\"\n"
+                               << thisRun;
+        }
+        // What --verbose printed is what was logged.
+        EXPECT_TRUE(Contains(run.err, thisRun.substr(thisRun.find('\n') + 1, 200))) << c.name;
+    }
 }
 
 TEST_F(InstallerRunTest, TheWholeRunGoesThroughTheProxyUnlessNoProxyNamesTheHost) {

@@ -1,10 +1,12 @@
 // vcx-fetch: downloads one package through the installer's own engine (size probe, segment
 // plan, one worker per segment, merge) and shows its progress the way the installer does.
 //
-//   vcx-fetch [--connections N] [--ca-file FILE] [--quiet] URL DIR
+//   vcx-fetch [--connections N] [--ca-file FILE] [--quiet] [--verbose] URL DIR
 //
 // N replaces the machine's processor count in the plan (a package up to 100 MiB is still
-// one segment). Exit status: 0 done, 1 the download failed, 2 bad usage, 130 interrupted.
+// one segment). --verbose prints the installer log's lines (each segment attempt, retries,
+// stalls) on the standard error as they happen; nothing is written to the log itself.
+// Exit status: 0 done, 1 the download failed, 2 bad usage, 130 interrupted.
 
 #include <curl/curl.h>
 
@@ -22,6 +24,7 @@
 
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
 #include "app/PathHelpers.h"
 #include "app/ProgressText.h"
 #include "app/TextConversion.h"
@@ -48,10 +51,13 @@ struct Arguments {
     std::string caFile;
     int connections = 0;
     bool quiet = false;
+    bool verbose = false;
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: vcx-fetch [--connections N] [--ca-file FILE] [--quiet] URL DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: vcx-fetch [--connections N] [--ca-file FILE] [--quiet] [--verbose] URL DIR\n");
     return 2;
 }
 
@@ -67,6 +73,8 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
             args.caFile = argv[++i];
         } else if (arg == "--quiet") {
             args.quiet = true;
+        } else if (arg == "--verbose") {
+            args.verbose = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else if (args.url.empty()) {
@@ -113,6 +121,9 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+    if (args.verbose) {
+        installer_log::EchoToStandardError();
+    }
     TransferOptions options = GetTransferOptions();
     options.caFile = args.caFile;
     SetTransferOptions(options);

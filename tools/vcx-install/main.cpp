@@ -115,9 +115,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnInterrupt);
     installer_log::BeginRun("vcx-install");
     if (args.verbose) {
-        installer_log::SetEcho([](std::string_view line) {
-            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-        });
+        installer_log::EchoToStandardError();
     }
 
     CInstallPublic* state = GetInstallPublic();

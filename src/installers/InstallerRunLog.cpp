@@ -1,0 +1,54 @@
+#include "installers/InstallerRunLog.h"
+
+#include "app/InstallerLog.h"
+
+namespace installer_run_log {
+namespace {
+
+constexpr std::string_view kTopic = "installer";
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(const std::string& packagePath) {
+    platform::PackageCheck check;
+    auto package = platform::VerifiedPackage::Prepare(packagePath, &check);
+    if (package) {
+        installer_log::Write("signature", packagePath + ": signed by " + check.signerSubject);
+    } else {
+        installer_log::Write("signature", packagePath + ": refused: " + check.failure);
+    }
+    return package;
+}
+
+void Starting(const std::vector<std::string>& argv) {
+    installer_log::Write(kTopic, "starting " + installer_log::ReadableCommandLine(argv));
+}
+
+void NotStarted(const std::string& packagePath, const std::string& why) {
+    installer_log::Write(kTopic, FileNameOf(packagePath) + " not started: " + why);
+}
+
+void Ended(const std::string& packagePath, platform::Process& process) {
+    const std::string name = FileNameOf(packagePath);
+    if (!process.HasEnded() || !process.ExitCode()) {
+        installer_log::Write(kTopic, name + " reported its end and is still running");
+        return;
+    }
+    installer_log::Write(kTopic, name + " ended with " + DescribeExitStatus(*process.ExitCode()));
+}
+
+std::string DescribeExitStatus(int status) {
+    std::string text = "exit code " + std::to_string(status);
+    // A program ended by a signal reports 128 + the signal, as a shell does.
+    if (status > 128 && status < 128 + 65) {
+        text += " (128 + signal " + std::to_string(status - 128) + ")";
+    }
+    return text;
+}
+
+}  // namespace installer_run_log

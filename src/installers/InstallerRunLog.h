@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+#include "platform/VerifiedPackage.h"
+
+// The installer log's lines about the installers: the signature check of each package,
+// the command line each is started with and how it ended.
+namespace installer_run_log {
+
+// The verified private copy of `packagePath` (see platform::VerifiedPackage), with a line
+// naming the signer, or why the package was refused.
+std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(const std::string& packagePath);
+
+void Starting(const std::vector<std::string>& argv);
+void NotStarted(const std::string& packagePath, const std::string& why);
+// How `process` (started from `packagePath`) ended, or that it is still running.
+void Ended(const std::string& packagePath, platform::Process& process);
+
+// "exit code 1", or for a status above 128 the signal it stands for as well.
+std::string DescribeExitStatus(int status);
+
+}  // namespace installer_run_log
