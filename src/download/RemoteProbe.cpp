@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
 #include "app/PathHelpers.h"
 #include "download/RangeReply.h"
 #include "download/TransferCancel.h"
+#include "download/TransferErrorText.h"
 
 namespace {
 
@@ -19,6 +21,12 @@ std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
 std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* reply) {
     static_cast<RangeReply*>(reply)->OnHeaderLine(std::string_view(data, size * count));
     return size * count;
+}
+
+// Why a package's size is unknown, for the installer log: the package choice only sees
+// that it is.
+void LogProbeFailure(const std::string& url, const std::string& why) {
+    installer_log::Write("probe", installer_log::LoggableUrl(url) + ": " + why);
 }
 
 }  // namespace
@@ -61,7 +69,8 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
     if (cancel) {
         cancel->Attach(probe);
     }
-    if (curl_easy_perform(probe) != CURLE_OK) {
+    if (const CURLcode code = curl_easy_perform(probe); code != CURLE_OK) {
+        LogProbeFailure(url, DescribeTransferError(code, url));
         return info;
     }
     // Only the final answer describes the package: a redirect's or an error page's length
@@ -69,6 +78,7 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
     long status = 0;
     if (curl_easy_getinfo(probe, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 ||
         status > 299) {
+        LogProbeFailure(url, "HTTP " + std::to_string(status));
         return info;
     }
 
@@ -83,6 +93,8 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
     if (curl_easy_getinfo(probe, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
         length >= 1 && length <= std::numeric_limits<std::uint32_t>::max()) {
         info.size = static_cast<std::uint32_t>(length);
+    } else {
+        LogProbeFailure(url, "HTTP " + std::to_string(status) + " without a usable length");
     }
     return info;
 }

@@ -162,3 +162,20 @@ TEST(LoggableUrl, DropsCredentialsAndQuery) {
         EXPECT_EQ(installer_log::LoggableUrl(c.url), c.logged) << c.url;
     }
 }
+
+TEST(ReadableCommandLine, QuotesWhatAShellWouldSplitOrExpand) {
+    const struct {
+        std::vector<std::string> argv;
+        const char* line;
+    } cases[] = {
+        {{"/tmp/a/setup.exe", "/VERYSILENT", "/LANG=en"}, "/tmp/a/setup.exe /VERYSILENT /LANG=en"},
+        {{"/tmp/My Folder/setup.exe", "/DIR=/opt/Veltrano Corvexa"},
+         "'/tmp/My Folder/setup.exe' '/DIR=/opt/Veltrano Corvexa'"},
+        {{"prog", "it's", ""}, "prog 'it'\\''s' ''"},
+        {{"prog", "$HOME", "a;b", "*"}, "prog '$HOME' 'a;b' '*'"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(installer_log::ReadableCommandLine(c.argv), c.line) << c.line;
+    }
+}

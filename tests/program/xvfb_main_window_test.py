@@ -43,6 +43,7 @@ class Run:
     def __init__(self, x, machine, language="C.UTF-8"):
         self.x = x
         env = dict(x.env, LANG=language, LC_ALL=language, HOME=machine,
+                   XDG_STATE_HOME=os.path.join(machine, "state"),
                    VCX_REGISTRY_ROOT=os.path.join(machine, "registry"),
                    VCX_RUNTIME_DIR=os.path.join(machine, "runtime"),
                    ProgramW6432=os.path.join(machine, "programs"))

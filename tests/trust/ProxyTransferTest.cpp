@@ -27,10 +27,11 @@ protected:
         for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
             environment.push_back(std::string(name) + "=");
         }
-        return RunProcess({(testing_support::BinDir() / "vcx-fetch").string(), "--quiet",
-                           "--connections", "2", "--ca-file", server_->CaFile().string(),
-                           server_->Url("/setup.exe"), downloads_.Path().string()},
-                          environment);
+        return RunProcess(
+            {(testing_support::BinDir() / "vcx-fetch").string(), "--quiet", "--verbose",
+             "--connections", "2", "--ca-file", server_->CaFile().string(),
+             server_->Url("/setup.exe"), downloads_.Path().string()},
+            environment);
     }
 
     std::string ServerAddress() const { return "127.0.0.1:" + std::to_string(server_->Port()); }
@@ -61,6 +62,11 @@ TEST_F(ProxyTransferTest, EveryTransferGoesThroughTheProxyNamedByTheEnvironment)
         const std::size_t tunnelsBefore = proxy_->Tunnels().size();
         const auto result = Fetch(c.environment);
         ASSERT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
+        // --verbose shows the installer log's line for each segment's transfer.
+        EXPECT_NE(
+            result.err.find(" segment: " + (downloads_ / "setup.exe_0").string() + " bytes 0-"),
+            std::string::npos)
+            << c.name << ": " << result.err;
         EXPECT_EQ(download_testing::Sha256OfFile(downloads_ / "setup.exe"),
                   download_testing::Sha256OfFile(packages_ / "setup.exe"))
             << c.name;
@@ -83,12 +89,16 @@ TEST_F(ProxyTransferTest, AProxyCannotStandInForThePackageServer) {
     // The proxy forwards to a server whose certificate comes from an authority the client
     // does not trust: the tunnel is made, the download refused.
     TempDir otherAuthority;
-    const auto result =
-        RunProcess({(testing_support::BinDir() / "vcx-fetch").string(), "--quiet", "--ca-file",
-                    testing_support::MakeTestCertificates(otherAuthority.Path()).string(),
-                    server_->Url("/setup.exe"), downloads_.Path().string()},
-                   {"https_proxy=" + proxy_->Url(), "HTTPS_PROXY=", "no_proxy="});
+    const auto result = RunProcess(
+        {(testing_support::BinDir() / "vcx-fetch").string(), "--quiet", "--verbose", "--ca-file",
+         testing_support::MakeTestCertificates(otherAuthority.Path()).string(),
+         server_->Url("/setup.exe"), downloads_.Path().string()},
+        {"https_proxy=" + proxy_->Url(), "HTTPS_PROXY=", "no_proxy="});
     EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find(" probe: " + server_->Url("/setup.exe") +
+                              ": certificate not trusted for 127.0.0.1\n"),
+              std::string::npos)
+        << result.err;
     EXPECT_FALSE(std::filesystem::exists(downloads_ / "setup.exe"));
     EXPECT_FALSE(proxy_->Tunnels().empty());
 }
