@@ -321,8 +321,9 @@ class Machine:
 
     def env(self, base_env, language="en_US.UTF-8", **extra):
         env = dict(base_env, HOME=self.home, XDG_STATE_HOME=self.state,
-                   VCX_REGISTRY_ROOT=self.registry, VCX_RUNTIME_DIR=self.runtime, ProgramW6432=self.programs, LANG=language,
-                   LC_ALL=language, VCX_STANDIN_SETUP_STEP_MS="60",
+                   VCX_REGISTRY_ROOT=self.registry, VCX_RUNTIME_DIR=self.runtime,
+                   ProgramW6432=self.programs, LANG=language, LC_ALL=language,
+                   VCX_STANDIN_SETUP_STEP_MS="60",
                    VCX_STANDIN_FRAMEWORK_STEP_MS="40")
         env.update(extra)
         return env
