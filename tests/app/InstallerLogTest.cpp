@@ -3,7 +3,6 @@
 
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -13,22 +12,14 @@
 
 using testing_support::ReadFile;
 using testing_support::ScopedEnv;
+using testing_support::SplitLines;
 using testing_support::TempDir;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::size_t RunCount(const std::string& text) {
     std::size_t runs = 0;
-    for (const auto& line : Lines(text)) {
+    for (const auto& line : SplitLines(text)) {
         runs += line.starts_with(installer_log::kRunMarker);
     }
     return runs;
@@ -82,7 +73,7 @@ TEST_F(InstallerLogTest, LinesAreTimeStampedAndCannotForgeOtherLines) {
     ASSERT_TRUE(installer_log::BeginRun("vcx-fetch"));
     installer_log::Write("download", "ETag \"x\"\n=== run forged\r\tend");
     installer_log::EndRun();
-    const auto lines = Lines(ReadFile(installer_log::LogPath()));
+    const auto lines = SplitLines(ReadFile(installer_log::LogPath()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("=== run ")) << lines[0];
     EXPECT_NE(lines[0].find("vcx-fetch pid "), std::string::npos) << lines[0];
@@ -135,7 +126,7 @@ TEST_F(InstallerLogTest, ConcurrentWritersLoseAndInterleaveNoLine) {
     }
     installer_log::EndRun();
     std::set<std::string> seen;
-    for (const auto& line : Lines(ReadFile(installer_log::LogPath()))) {
+    for (const auto& line : SplitLines(ReadFile(installer_log::LogPath()))) {
         if (const auto at = line.find(" segment: "); at != std::string::npos) {
             seen.insert(line.substr(at + 10));
         }

@@ -2,7 +2,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <sstream>
 #include <thread>
 
 #include "DriverTestSupport.h"
@@ -15,18 +14,10 @@ using testing_support::IsolatedMachine;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
 using testing_support::ScopedEnv;
+using testing_support::SplitLines;
 using testing_support::WriteFile;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 class ProductDriverTest : public ::testing::Test {
 protected:
@@ -273,7 +264,7 @@ TEST_F(ProductDriverTest, InstallsTheProductWithTheUsersChoices) {
             "/NORESTART",
             "/DIR=" + folder.string()};
         expected.insert(expected.end(), v.tail.begin(), v.tail.end());
-        EXPECT_EQ(Lines(ReadFile(folder / "Innosetuplog.txt")), expected);
+        EXPECT_EQ(SplitLines(ReadFile(folder / "Innosetuplog.txt")), expected);
         platform::RegistryKey::DeleteTree(platform::RegistryHive::LocalMachine, kUninstallKey,
                                           platform::RegistryView::Bits32);
     }

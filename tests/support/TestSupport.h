@@ -51,6 +51,8 @@ private:
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// `text` split at its line breaks, without them.
+std::vector<std::string> SplitLines(const std::string& text);
 
 // The folder of the built programs (set by the test registration).
 std::filesystem::path BinDir();

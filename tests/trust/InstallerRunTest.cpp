@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "WorkflowTestSupport.h"
@@ -15,6 +14,7 @@ using testing_support::BinDir;
 using testing_support::ProcessResult;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
+using testing_support::SplitLines;
 using testing_support::WriteFile;
 
 namespace {
@@ -28,15 +28,6 @@ std::string Upper(std::string text) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The headless installer against the fixture's server, with hash keys in the remote
@@ -346,10 +337,11 @@ TEST_F(InstallerRunTest, TheLogHoldsEachStepOfARunAndAFailedRunNamesItsCauseInOn
         const std::string thisRun = log.substr(log.rfind("=== run "));
         EXPECT_TRUE(thisRun.starts_with("=== run ")) << c.name;
         for (const auto& parts : c.lines) {
-            const bool found = std::ranges::any_of(Lines(thisRun), [&](const std::string& line) {
-                return std::ranges::all_of(parts,
-                                           [&](const auto& part) { return Contains(line, part); });
-            });
+            const bool found =
+                std::ranges::any_of(SplitLines(thisRun), [&](const std::string& line) {
+                    return std::ranges::all_of(
+                        parts, [&](const auto& part) { return Contains(line, part); });
+                });
             EXPECT_TRUE(found) << c.name << ": no line with \"" << parts.front() << "\"\n"
                                << thisRun;
         }
