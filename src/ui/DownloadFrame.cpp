@@ -330,7 +330,9 @@ void CDownloadFrame::RetryDownload() {
         SetTimer(kRetryConfigTimer, kRetryConfigMs);
         return;
     }
-    Report("retry: resuming the downloads");
+    Report(manager_.RestartsDownload()
+               ? "retry: fetching again what failed after the download (new configuration)"
+               : "retry: resuming the downloads");
     manager_.StartAll();
     RestartSlideTimer();
 }

@@ -149,7 +149,41 @@ void CMsgManager::StopAll() {
 }
 
 void CMsgManager::StartAll() {
-    RunWorkerWalk(startAllThread, /*start=*/true);
+    if (!failedAfterMerge) {
+        RunWorkerWalk(startAllThread, /*start=*/true);
+        return;
+    }
+    // Every worker is complete, so starting them would fetch nothing, and the package may
+    // have changed on the server since: the choice is made again from a fresh probe.
+    installer_log::Write("retry", "the download is begun again from a fresh configuration");
+    ForgetFailedRun();
+    FetchConfigAsync(configUrl, resultHandler);
+}
+
+void CMsgManager::ForgetFailedRun() {
+    {
+        std::unique_lock lock(mergeLock);
+        mergeEnded.wait(lock, [this] { return !mergeRunning; });
+    }
+    JoinIfRunning(stopAllThread);
+    JoinIfRunning(startAllThread);
+    Stop();
+    // The next Start connects the handlers again: each event must reach them once.
+    progressSignal.disconnect_all_slots();
+    stageSignal.disconnect_all_slots();
+    failureSignal.disconnect_all_slots();
+    ClearInstallers();
+    {
+        std::lock_guard lock(segmentsLock);
+        workers.clear();
+        mergeStarted = false;
+    }
+    {
+        std::lock_guard lock(tickLock);
+        stopFlag = false;
+        phase = MANAGER_PHASE_IDLE;
+    }
+    failedAfterMerge = false;
 }
 
 void CMsgManager::OnSegmentData(const _tagDownloadInfo&) {
@@ -187,6 +221,7 @@ void CMsgManager::OnSegmentFinished(const std::wstring&) {
                 // run fails as a download, and its segments stay for a retry.
                 if (!JoinedEveryPackage(segments, packages)) {
                     installer_log::Write("merge", "a package could not be joined");
+                    failedAfterMerge = true;
                     failureSignal(kPackageJoinFailed, MSG_STEP_DOWNLOAD);
                     EndMerge();
                     return;
@@ -226,6 +261,7 @@ void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
         joined.emplace(package, lastSegment);
     }
     if (refused) {
+        failedAfterMerge = true;
         failureSignal(kPackageHashMismatch, MSG_STEP_DOWNLOAD);
         EndMerge();
         return;

@@ -29,12 +29,15 @@ class CDownloadFile;
 // They must not call back into the manager (Stop would wait for the thread publishing).
 //
 // Stage events of one run: MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, then MSG_STEP_INSTALL_OK or
-// MSG_STEP_INSTALL_FAIL; only the last one when nothing was downloaded. Failure event: a
-// segment gave up (code = its libcurl result, step MSG_STEP_DOWNLOAD); the phase stays, and
-// StopAll then StartAll resume from the bytes on disk.
+// MSG_STEP_INSTALL_FAIL; only the last one when nothing was downloaded. Failure events
+// (step MSG_STEP_DOWNLOAD): a segment gave up (code = its libcurl result): the phase stays,
+// and StopAll then StartAll resume from the bytes on disk; or, after the merge, a package
+// whose bytes differ from its hash (kPackageHashMismatch) or that could not be joined
+// (kPackageJoinFailed): then StartAll begins the download again (see there).
 //
-// A manager runs one installation: the ticker never restarts once stopped. The process
-// uses the one of GetMsgManager; tests and tools may make their own.
+// A manager runs one installation: once its ticker stopped it never restarts, except for
+// the download begun again after a failure past the merge. The process uses the one of
+// GetMsgManager; tests and tools may make their own.
 class CMsgManager {
 public:
     using ProgressHandler = std::function<void(const _tagDownloadInfo&)>;
@@ -66,7 +69,14 @@ public:
     // Stop (StartAll: Start) every worker, in order, on a thread of their own; return at
     // once. A walk still running from an earlier call is waited for first.
     void StopAll();
+    // After a download that failed past the merge the workers are complete but their
+    // package was refused or not joined: StartAll then forgets this run (workers, queue,
+    // handlers) and fetches the configuration again for the result handler of the last
+    // fetch, which chooses the packages anew: whole ones are reused, the failed one is
+    // fetched again, of the version the server has now.
     void StartAll();
+    // Whether StartAll would begin the download again rather than resume the workers.
+    bool RestartsDownload() const { return failedAfterMerge.load(); }
 
     // A driver for the package, chosen by the driver line of Config.ini for its file name;
     // a package without one is not installed (the final check decides the outcome).
@@ -100,6 +110,7 @@ private:
     void ReportComplete();
     void EndTicker();
     void RunWorkerWalk(std::thread& walk, bool start);
+    void ForgetFailedRun();
     void OnSegmentData(const _tagDownloadInfo& record);
     void OnSegmentFinished(const std::wstring& targetPath);
     void OnSegmentFailed(const std::int32_t& code);
@@ -142,6 +153,8 @@ private:
     std::mutex mergeLock;
     std::condition_variable mergeEnded;
     bool mergeRunning = false;
+    // Set before the failure event of a package refused or not joined by the merge.
+    std::atomic<bool> failedAfterMerge{false};
 };
 
 // The process-wide manager, created on first use.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "WorkflowTestSupport.h"
@@ -8,8 +9,11 @@
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
+#include "download/FStream.h"
+#include "download/PackageHashCheck.h"
 #include "installers/DriverTestSupport.h"
 #include "installers/FrameworkCheck.h"
+#include "platform/FileSha256.h"
 #include "platform/Registry.h"
 #include "workflow/PackageChoice.h"
 
@@ -58,6 +62,14 @@ protected:
         std::filesystem::copy_file(Served() / name, target,
                                    std::filesystem::copy_options::overwrite_existing);
         SetFileTime(FromUtf8(target.string()), ModificationTime(Served() / name) + skew);
+    }
+
+    // This machine has the framework: only the product is wanted.
+    static void MarkFrameworkPresent() {
+        auto key = platform::RegistryKey::Create(
+            platform::RegistryHive::LocalMachine,
+            "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
+        ASSERT_TRUE(key && key->Set("Release", platform::RegistryValue::Dword(528040)));
     }
 
     static bool WaitForTickerEnd(const CMsgManager& manager) {
@@ -215,10 +227,7 @@ TEST_F(ManagerRunTest, ASegmentThatGivesUpResumesFromItsBytesAfterStopAllAndStar
         R"({"get": [{"drop_after": 1000}, {"status": 500}, {"status": 500}], "default": {}})",
         Certificates());
     WriteRemoteIni(RemoteIni(faults->Url("/" + std::string(kProductPackage)), ""));
-    auto key =
-        platform::RegistryKey::Create(platform::RegistryHive::LocalMachine,
-                                      "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full");
-    ASSERT_TRUE(key && key->Set("Release", platform::RegistryValue::Dword(528040)));
+    MarkFrameworkPresent();
 
     CMsgManager manager;
     Install(manager, log);
@@ -238,4 +247,62 @@ TEST_F(ManagerRunTest, ASegmentThatGivesUpResumesFromItsBytesAfterStopAllAndStar
     EXPECT_TRUE(ranges[3].starts_with("bytes=1000-")) << ranges[3];
     EXPECT_EQ(testing_support::ReadFile(Downloads() / kProductPackage),
               testing_support::ReadFile(Served() / kProductPackage));
+}
+
+TEST_F(ManagerRunTest, AfterAFailurePastTheMergeStartAllFetchesThePackageAgain) {
+    ServePackage(kProductPackage, Served());
+    MarkFrameworkPresent();
+    const auto served = Served() / kProductPackage;
+    const auto downloaded = Downloads() / kProductPackage;
+    const std::string good = testing_support::ReadFile(served);
+    const std::string goodSha256 = *platform::FileSha256(served);
+    WriteRemoteIni(RemoteIni(Url("/" + std::string(kProductPackage)), "") +
+                   "CheckUpdateDownLoadSha256=" + goodSha256 + "\n");
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> repair;
+        std::int32_t code;
+    } cases[] = {
+        {"bytes other than the hash names",
+         [&] {
+             std::string bytes = good;
+             bytes[bytes.size() / 2] ^= 0x01;
+             testing_support::WriteFile(served, bytes);
+         },
+         [&] { testing_support::WriteFile(served, good); }, kPackageHashMismatch},
+        {"a package that cannot be joined",
+         [&] { std::filesystem::create_directories(downloaded / "in-the-way"); },
+         [&] { std::filesystem::remove_all(downloaded); }, kPackageJoinFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Downloads());
+        std::filesystem::create_directories(Downloads());
+        c.spoil();
+        EventLog events;
+        CMsgManager manager;
+        Install(manager, events);
+        ASSERT_TRUE(events.WaitForFailure());
+        EXPECT_EQ(events.Failures(), (std::vector<std::int32_t>{c.code}));
+        EXPECT_TRUE(manager.RestartsDownload());
+
+        // What the offline page and its "Restartdownload" do.
+        manager.StopAll();
+        c.repair();
+        manager.StartAll();
+        ASSERT_TRUE(events.WaitForEnd());
+        EXPECT_FALSE(manager.RestartsDownload());
+        // Each event of the new download reached the handlers once.
+        EXPECT_EQ(events.Stages(),
+                  (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_MERGE, MSG_STEP_DOWNLOAD,
+                                           MSG_STEP_INSTALL_OK}));
+        EXPECT_EQ(events.Failures().size(), 1u);
+        EXPECT_EQ(platform::FileSha256(downloaded), goodSha256);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(Downloads())) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, (std::vector<std::string>{kProductPackage}));
+    }
 }
