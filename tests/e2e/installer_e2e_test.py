@@ -6,11 +6,17 @@ the fault server on loopback. One case a run:
 
 Cases: happy-path (then a second run reusing the packages, with the earlier-installation
 question answered "Quitbtn", and a third answered "Cancelbtn"), config-down, worker-gives-up,
-installer-fails, unsigned-package. Screenshots go to $VCX_E2E_SHOTS (or a temporary folder)."""
+installer-fails, unsigned-package, hash-mismatch-retry (bytes other than the configuration's
+SHA-256, then "Restartdownload" once the server has the right ones), killed-and-run-again
+(SIGKILL at 60 % of a large package, then a run that fetches only what was missing).
+Screenshots go to $VCX_E2E_SHOTS (or a temporary folder)."""
 
+import hashlib
 import json
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -270,12 +276,124 @@ def unsigned_package(case):
     check(close_window(case, program, window) == 0, "the error page closes")
 
 
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as source:
+        for block in iter(lambda: source.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def name_product_hash(case, hex_digest):
+    """Adds the product's SHA-256 to the remote configuration the servers hold."""
+    path = os.path.join(case.servers.served, "app_config", "vcx", "cx-update-checking.ini")
+    with open(path, "a", newline="") as out:
+        out.write(f"CheckUpdateDownLoadSha256={hex_digest}\r\n")
+
+
+def signed_product(path, size):
+    """The product package grown to about `size` bytes by random padding before its payload
+    (which changes nothing the stand-in installer reads) and signed with the build's key."""
+    build = os.path.dirname(os.path.abspath(BIN_DIR))
+    with open(os.path.join(build, "packages", "corvexa-setup.unsigned"), "rb") as source:
+        bundle = source.read()
+    payload = int.from_bytes(bundle[-16:-8], "little")
+    at = len(bundle) - 16 - payload
+    unsigned = path + ".unsigned"
+    with open(unsigned, "wb") as out:
+        out.write(bundle[:at])
+        for left in range(max(0, size - len(bundle)), 0, -(1 << 20)):
+            out.write(os.urandom(min(left, 1 << 20)))
+        out.write(bundle[at:])
+    subprocess.run([os.path.join(BIN_DIR, "package-signer"), "--key",
+                    os.path.join(build, "keys", "publisher.key"), "--cert",
+                    os.path.join(BIN_DIR, "skin_anima", "trust", "publisher.pem"), unsigned, path],
+                   check=True, capture_output=True)
+    os.remove(unsigned)
+    return path
+
+
+def hash_mismatch_retry(case):
+    case.framework_present()
+    served = case.servers.serve(os.path.join(PACKAGES, PRODUCT))
+    good = open(served, "rb").read()
+    spoiled = bytearray(good)
+    spoiled[len(spoiled) // 2] ^= 0x01
+    with open(served, "wb") as out:
+        out.write(spoiled)
+    case.servers.write_remote_ini(f"{case.servers.base()}/{PRODUCT}", None)
+    name_product_hash(case, hashlib.sha256(good).hexdigest())
+    case.servers.start_nginx()
+    program = case.run()
+    case.through_main_window(program)
+    window = case.download_window()
+    program.out.wait(r"^download window: offline page: a download gave up", 90)
+    check(not os.path.exists(os.path.join(case.machine.downloads, PRODUCT)),
+          "the package with other bytes was deleted")
+    case.shot("hash-mismatch")
+    # The server has the right bytes now; "Restartdownload" fetches the package again.
+    with open(served, "wb") as out:
+        out.write(good)
+    start = len(program.out.lines)
+    case.x.click(window, DOWNLOAD_RETRY)
+    program.out.wait(r"retry: fetching again what failed", 10, start)
+    program.out.wait(r"configuration: 0 package\(s\) already complete, 1 segment", 60, start)
+    program.out.wait(r"^download window: finished page", 90, start)
+    check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == hashlib.sha256(good).hexdigest(),
+          "the package fetched again holds the bytes its hash names")
+    check(os.path.isfile(case.machine.installed_program()), "the product is installed")
+    check(close_window(case, program, window) == 0, "the finished page closes")
+
+
+def killed_and_run_again(case):
+    case.framework_present()
+    # One segment (up to 100 MiB) at 4 MiB/s: 60 % arrives after about 5 s.
+    served = signed_product(os.path.join(case.servers.served, PRODUCT), 32 << 20)
+    size = os.path.getsize(served)
+    case.servers.write_remote_ini(f"{case.servers.base()}/{PRODUCT}", None)
+    case.servers.start_nginx(limit_rate="4m", access_log=True)
+    segments = lambda: [os.path.join(case.machine.downloads, n)
+                        for n in os.listdir(case.machine.downloads)
+                        if n.startswith(PRODUCT + "_")]
+    on_disk = lambda: sum(os.path.getsize(p) for p in segments() if os.path.exists(p))
+
+    program = case.run()
+    case.through_main_window(program)
+    case.download_window()
+    program.out.wait(r"configuration: 0 package\(s\) already complete, [1-9]\d* segment", 60)
+    wait_until(lambda: on_disk() >= size * 6 // 10, 120, "60 % of the package on disk")
+    os.kill(program.proc.pid, signal.SIGKILL)
+    program.proc.wait()
+    # Each cut-off transfer is logged once nginx notices its connection ended.
+    wait_until(lambda: case.servers.logged_gets(PRODUCT) == len(segments()), 30,
+               "nginx logged the cut-off transfers")
+    missing = size - on_disk()
+    check(0 < missing < size // 2, f"the killed run left {size - missing} of {size} bytes")
+    check(os.path.exists(os.path.join(case.machine.downloads, PRODUCT + ".resume")),
+          "the killed run left its resume journal")
+    sent_before = case.servers.body_bytes_sent(PRODUCT)
+
+    program = case.run()
+    case.through_main_window(program)
+    window = case.download_window()
+    program.out.wait(r"^download window: finished page", 120)
+    fetched = case.servers.body_bytes_sent(PRODUCT) - sent_before
+    check(missing <= fetched <= missing + missing // 50,
+          f"the second run fetched {fetched} bytes for {missing} missing")
+    check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == sha256(served),
+          "the package is whole")
+    check(os.path.isfile(case.machine.installed_program()), "the product is installed")
+    check(close_window(case, program, window) == 0, "the finished page closes")
+
+
 CASES = {
     "happy-path": happy_path,
     "config-down": config_down,
     "worker-gives-up": worker_gives_up,
     "installer-fails": installer_fails,
     "unsigned-package": unsigned_package,
+    "hash-mismatch-retry": hash_mismatch_retry,
+    "killed-and-run-again": killed_and_run_again,
 }
 
 

@@ -258,11 +258,38 @@ class Servers:
         shutil.copy2(source, target)
         return target
 
-    def start_nginx(self):
-        self.nginx = self._start(["python3", os.path.join(TESTSERVERS, "nginx_https.py"),
-                                  "--root", self.served, "--state",
-                                  os.path.join(self.root, "nginx"), "--ca-dir", self.tls,
-                                  "--port", str(self.nginx_port)])
+    def start_nginx(self, limit_rate=None, access_log=False):
+        argv = ["python3", os.path.join(TESTSERVERS, "nginx_https.py"), "--root", self.served,
+                "--state", os.path.join(self.root, "nginx"), "--ca-dir", self.tls,
+                "--port", str(self.nginx_port)]
+        if limit_rate:
+            argv += ["--limit-rate", limit_rate]
+        if access_log:
+            argv.append("--access-log")
+        self.nginx = self._start(argv)
+
+    def access_log(self):
+        """nginx's access log lines ("combined" format), when started with access_log."""
+        try:
+            with open(os.path.join(self.root, "nginx", "access.log"), errors="replace") as log:
+                return log.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def body_bytes_sent(self, part):
+        """The body bytes nginx logged for the GET requests whose line holds `part`, cut-off
+        transfers included (nginx logs them once it notices the connection ended)."""
+        total = 0
+        for line in self.access_log():
+            # ... "GET /path HTTP/1.1" STATUS BYTES "referrer" "agent"
+            match = re.search(r'"GET ([^"]*)" (\d+) (\d+)', line)
+            if match and part in match.group(1):
+                total += int(match.group(3))
+        return total
+
+    def logged_gets(self, part):
+        return sum(1 for line in self.access_log() if re.search(r'"GET [^"]*' + re.escape(part),
+                                                              line))
 
     def stop_nginx(self):
         if self.nginx:
