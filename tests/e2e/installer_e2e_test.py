@@ -190,6 +190,9 @@ def config_down(case):
     program.out.wait(r"^download window: offline page: ", 60)
     case.shot("offline")
     check(close_window(case, program, window) == 0, "the close command ends the program on the offline page")
+    run = case.machine.last_log_run()
+    for part in (" configuration: cannot connect to 127.0.0.1", " outcome: failed: "):
+        check(any(part in line for line in run), f"its log holds \"{part.strip()}\"")
 
     # Again, and this time the server comes back before "Restartdownload".
     program = case.run()
