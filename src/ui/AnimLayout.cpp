@@ -65,7 +65,8 @@ void AnimLayout::DoPaint(cairo_t* dc, const RECT& paint) {
     blend.BlendFlags = 0;
     blend.SourceConstantAlpha = 255;
     blend.AlphaFormat = AC_SRC_ALPHA;
-    AlphaBlend(dc, rc.left, rc.top, captured_->Width(), captured_->Height(), memoryDc_.get(), 0, 0,
+    // The buffer has the display's pixels; the control's rectangle is in layout units.
+    AlphaBlend(dc, rc.left, rc.top, rc.Width(), rc.Height(), memoryDc_.get(), 0, 0,
                captured_->Width(), captured_->Height(), blend);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include <algorithm>
+
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/LanguageManager.h"
@@ -374,10 +376,20 @@ void CMainWindow::ToggleCustomPanel() {
 
 void CMainWindow::ResizeWindowBy(int heightChange) {
     const RECT rc = GetWindowRect();
-    SetWindowPos(0, 0, rc.Width(), rc.Height() + heightChange,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const int wanted = rc.Height() + heightCut + heightChange;
+    SetWindowPos(0, 0, rc.Width(), wanted, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    heightCut = std::max(wanted - GetWindowRect().Height(), 0);
     if (CControlUI* background = Find(L"VerticalLayout_background")) {
-        background->SetBkImage(heightChange > 0 ? L"file='Main_Big.png'" : L"file='Main.png'");
+        if (heightChange <= 0) {
+            background->SetBkImage(L"file='Main.png'");
+        } else if (heightCut == 0) {
+            background->SetBkImage(L"file='Main_Big.png'");
+        } else {
+            // A screen too low for the grown window: the picture keeps its size and loses its
+            // plain bottom, rather than being squeezed out of line with the panel.
+            background->SetBkImage(L"file='Main_Big.png' dest='0,0," + std::to_wstring(rc.Width()) +
+                                   L"," + std::to_wstring(wanted) + L"'");
+        }
     }
 }
 

@@ -66,5 +66,8 @@ private:
     std::vector<DuiLib::RECT> licenseRects;
     bool licenseRectsSaved = false;
     int installChosen = 0;
+    // What the screen's work area took off the last growth: the window gets it back before it
+    // shrinks, so hiding the custom panel restores the size it had.
+    int heightCut = 0;
     LicenseOrder licenseOrder = LicenseOrder::Layout;
 };

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Drives the real installer program's options window on an X server (Xvfb) with a window
 manager (openbox), through xdotool: the custom panel, the folder browser, the switch to
-Japanese, the opt-in, Install Now; then the quit question and the earlier-installation
-question in runs of their own. Leaves screenshots (main-window-*.png) in
+Japanese, the opt-in, Install Now; then the quit question, the earlier-installation
+question and the custom panel on a 1024x600 screen in runs of their own. Leaves screenshots (main-window-*.png) in
 $MAIN_WINDOW_SCREENSHOT_DIR (or a temporary folder) for a person to look at."""
 
 import os
@@ -227,10 +227,37 @@ def earlier_installation_run(x, machine):
     check(choice(out, "language") == "ja", "the user's Japanese is in force from the start")
 
 
+def small_screen_run(x, machine):
+    """On a 1024x600 screen the grown window cannot be 640 tall: it gets the screen's height at
+    the top, Install Now stays where it was, and the panel scrolls to its last row."""
+    run = Run(x, machine)
+    main = run.window("Online installation")
+    run.click(main, CUSTOM_INSTALL)
+    check(run.wait_height(main, 600), f"the grown window gets the screen's height ({run.geometry(main)})")
+    _, top, _, height = run.geometry(main)
+    check(top == 0 and top + height <= 600, f"the grown window is inside the screen ({top}, {height})")
+    run.screenshot("small-screen-custom")
+    # The panel shows 52 of its 94 pixels of rows: the wheel scrolls it by 42 to the opt-in.
+    px, py, _, _ = run.geometry(main)
+    run.xdo("mousemove", "--sync", str(px + COMBO[0] + 200), str(py + 560))
+    run.xdo("click", "--repeat", "2", "5")
+    time.sleep(0.4)
+    run.screenshot("small-screen-scrolled")
+    run.click(main, (OPT_IN_BOX[0], OPT_IN_BOX[1] - 42))
+    run.click(main, INSTALL_NOW)
+    run.close_download_window()
+    code, out, err = run.finish()
+    check(code == 0, f"Install Now on the small screen goes on ({code}; {err.strip()})")
+    check(choice(out, "experience programme") == "no",
+          f"the opt-in at the panel's scrolled bottom was reachable ({choice(out, 'experience programme')})")
+
+
 def main():
     # Each run gets a display of its own: keys sent to end one run must not reach the next.
-    for scenario in (options_run, quit_run, earlier_installation_run):
-        with Session() as x, tempfile.TemporaryDirectory(prefix="vcx-main-window-") as machine:
+    scenarios = [(options_run, "1280x800"), (quit_run, "1280x800"),
+                 (earlier_installation_run, "1280x800"), (small_screen_run, "1024x600")]
+    for scenario, size in scenarios:
+        with Session(size=size) as x, tempfile.TemporaryDirectory(prefix="vcx-main-window-") as machine:
             try:
                 scenario(x, machine)
             except RuntimeError as error:

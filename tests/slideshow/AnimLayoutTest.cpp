@@ -6,6 +6,8 @@
 #include <set>
 
 #include "SlideWindow.h"
+#include "toolkit/base/UiScale.h"
+#include "toolkit/system/MessageQueue.h"
 
 using namespace DuiLib;
 using slide_test::ObservedAnimLayout;
@@ -146,3 +148,28 @@ TEST_F(AnimLayoutWindow, AControlWithoutAreaIsNotCaptured) {
 }
 
 }  // namespace
+
+// On a HiDPI display the transition works on the display's pixels: its last frame is exactly
+// what the control paints itself afterwards, not a 1x capture scaled up.
+TEST(AnimLayoutAtScale, ATransitionEndsOnTheControlsOwnDisplayPixels) {
+    slide_test::UseSkinFolder();
+    ASSERT_TRUE(detail::EnsureVideo()) << "the display is up (it reads its own scale)";
+    // At 2 the skin's 2x pictures are drawn pixel for pixel, so the frames can be compared
+    // exactly.
+    for (double scale : {2.0}) {
+        SetUiScale(scale);
+        {
+            SlideWindow window;
+            ASSERT_TRUE(window.OpenAndPaint());
+            ObservedAnimLayout* slides = window.Slides();
+            slides->SetBkImage(L"file='Download_Pic2.png'");
+            std::uint64_t lastFrame = 0;
+            slides->onFrame = [&] { lastFrame = ShownImageHash(window.GetPaintManager()); };
+            ASSERT_TRUE(slides->StartTransition());
+            window.GetPaintManager().UpdateNow();
+            EXPECT_EQ(lastFrame, ShownImageHash(window.GetPaintManager())) << "scale " << scale;
+            window.DestroyWindow();
+        }
+        SetUiScale(1.0);
+    }
+}

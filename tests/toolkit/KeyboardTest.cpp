@@ -10,7 +10,7 @@
 
 #include "Headless.h"
 #include "toolkit/controls/EditClipboard.h"
-#include "toolkit/controls/ScrollBar.h"
+#include "toolkit/core/ScrollBar.h"
 
 using namespace DuiLib;
 using headless::Pump;

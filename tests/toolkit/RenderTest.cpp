@@ -8,7 +8,9 @@
 
 #include "Headless.h"
 #include "support/TestSupport.h"
+#include "toolkit/base/UiScale.h"
 #include "toolkit/render/TextLayout.h"
+#include "toolkit/system/MessageQueue.h"
 
 using namespace DuiLib;
 using headless::Pump;
@@ -64,7 +66,23 @@ constexpr const wchar_t* kPanelLayout =
 
 }  // namespace
 
-TEST_F(RenderTest, GenerateBitmapMatchesTheWindowsOwnRenderPixelForPixel) {
+// The capture has the display's pixels at every scale: the same pixels the window shows.
+class CaptureAtScale : public RenderTest, public ::testing::WithParamInterface<double> {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        ASSERT_TRUE(detail::EnsureVideo()) << "the display is up (it reads its own scale)";
+        SetUiScale(GetParam());
+    }
+    void TearDown() override {
+        SetUiScale(1.0);
+        RenderTest::TearDown();
+    }
+};
+
+TEST_P(CaptureAtScale, GenerateBitmapMatchesTheWindowsOwnRenderPixelForPixel) {
+    const double scale = GetParam();
+    auto px = [scale](int units) { return static_cast<int>(units * scale); };
     TestWindow window(kPanelLayout);
     ASSERT_TRUE(window.Open(200, 150));
     CPaintManagerUI& pm = window.GetPaintManager();
@@ -74,28 +92,32 @@ TEST_F(RenderTest, GenerateBitmapMatchesTheWindowsOwnRenderPixelForPixel) {
     ASSERT_EQ(rc, (RECT{30, 20, 170, 120}));
     auto bitmap = CRenderEngine::GenerateBitmap(&pm, panel, rc);
     ASSERT_TRUE(bitmap);
-    ASSERT_EQ(bitmap->Width(), 140);
-    ASSERT_EQ(bitmap->Height(), 100);
-    EXPECT_EQ(bitmap->Stride(), 140 * 4);
+    ASSERT_EQ(bitmap->Width(), px(140));
+    ASSERT_EQ(bitmap->Height(), px(100));
+    EXPECT_EQ(bitmap->Stride(), px(140) * 4);
     cairo_surface_t* screen = pm.GetPaintSurface();
     int differing = 0;
-    for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 140; ++x) {
+    for (int y = 0; y < px(100); ++y) {
+        for (int x = 0; x < px(140); ++x) {
             std::uint32_t captured;
             std::memcpy(&captured, bitmap->Bits() + y * bitmap->Stride() + x * 4, 4);
-            differing += captured != PixelAt(screen, rc.left + x, rc.top + y);
+            differing += captured != PixelAt(screen, px(rc.left) + x, px(rc.top) + y);
         }
     }
-    EXPECT_EQ(differing, 0);
+    // At a fractional scale, text edges may round a pixel differently at another origin.
+    const bool whole = scale == static_cast<int>(scale);
+    EXPECT_LE(differing, whole ? 0 : px(140) * px(100) / 200);
     // Bytes in memory are blue, green, red, alpha: the middle of the green box.
     RECT box = window.Find(L"box")->GetPos();
     const std::uint8_t* green = bitmap->Bits() +
-                                ((box.top + box.bottom) / 2 - rc.top) * bitmap->Stride() +
-                                ((box.left + box.right) / 2 - rc.left) * 4;
+                                px((box.top + box.bottom) / 2 - rc.top) * bitmap->Stride() +
+                                px((box.left + box.right) / 2 - rc.left) * 4;
     EXPECT_EQ((std::vector<int>{green[0], green[1], green[2], green[3]}),
               (std::vector<int>{0x00, 0xFF, 0x00, 0xFF}));
     window.DestroyWindow();
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, CaptureAtScale, ::testing::Values(1.0, 1.5, 2.0));
 
 TEST_F(RenderTest, GenerateBitmapRefusesAnEmptyRectangle) {
     CLabelUI label;

@@ -1,6 +1,6 @@
-// The scroll bars of a list and of a combo's open drop-down under the mouse: the wheel, a
-// grabbed thumb that follows the pointer (also outside the control), and presses in the
-// track that page.
+// The scroll bars of a list, of a combo's open drop-down and of a scrolling vertical layout
+// under the mouse: the wheel, a grabbed thumb that follows the pointer (also outside the
+// control), and presses in the track that page; the layout also follows the keyboard focus.
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,17 @@ using headless::TestWindow;
 
 namespace {
 
-// Both scroll 20 rows of 20 pixels in a 100-pixel view: 300 pixels of travel for the
+// All three scroll 20 rows of 20 pixels in a 100-pixel view: 300 pixels of travel for the
 // content, 72 for the 24-pixel thumb in its 96-pixel track.
 constexpr const wchar_t* kLayout =
-    LR"(<Window size="400,300">
+    LR"(<Window size="450,300">
   <HorizontalLayout>
     <List name="list" width="150" height="100" itemheight="20"/>
     <VerticalLayout width="150">
       <Combo name="combo" height="24" itemheight="20" dropheight="102"/>
+    </VerticalLayout>
+    <VerticalLayout width="150">
+      <VerticalLayout name="rows" height="100" vscroll="true"/>
     </VerticalLayout>
   </HorizontalLayout>
 </Window>)";
@@ -66,7 +69,12 @@ protected:
         ASSERT_TRUE(window_.Open(400, 300));
         list_ = static_cast<CListUI*>(window_.Find(L"list"));
         combo_ = static_cast<CComboUI*>(window_.Find(L"combo"));
+        rows_ = static_cast<CVerticalLayoutUI*>(window_.Find(L"rows"));
         for (int i = 0; i < 20; ++i) {
+            auto* row = new CButtonUI;
+            row->SetName(L"row" + std::to_wstring(i));
+            row->SetFixedHeight(20);
+            rows_->Add(row);
             for (CContainerUI* owner :
                  {static_cast<CContainerUI*>(list_), static_cast<CContainerUI*>(combo_)}) {
                 auto* item = new CListLabelElementUI;
@@ -104,6 +112,7 @@ protected:
     TestWindow window_{kLayout};
     CListUI* list_ = nullptr;
     CComboUI* combo_ = nullptr;
+    CVerticalLayoutUI* rows_ = nullptr;
 };
 
 }  // namespace
@@ -132,4 +141,58 @@ TEST_P(ScrollBarTest, ScrollsAnOpenComboList) {
     EXPECT_EQ(combo_->GetCurSel(), -1) << c.what << ": the bar chooses no item";
 }
 
+TEST_P(ScrollBarTest, ScrollsAVerticalLayoutThatDoesNotFit) {
+    const ScrollCase& c = GetParam();
+    for (const Gesture& g : c.gestures) {
+        Perform(rows_->GetPos(), g);
+    }
+    window_.GetPaintManager().LayoutIfNeeded();
+    EXPECT_EQ(rows_->GetScrollOffset(), c.offset) << c.what;
+    EXPECT_EQ(rows_->GetPos().top - rows_->GetItemAt(0)->GetPos().top, c.offset) << c.what;
+}
+
 INSTANTIATE_TEST_SUITE_P(Mouse, ScrollBarTest, ::testing::ValuesIn(kCases));
+
+TEST(ScrollingLayoutTest, TheFocusMovingOutOfViewScrollsItInAndHiddenRowsTakeNoClicks) {
+    TestWindow window(
+        LR"(<Window size="200,100"><VerticalLayout>
+      <VerticalLayout name="rows" height="60" inset="0,10,0,10" vscroll="true" childpadding="10">
+        <Button name="one" height="30"/>
+        <Button name="two" height="30"/>
+        <Button name="three" height="30"/>
+      </VerticalLayout>
+      <Button name="below"/>
+    </VerticalLayout></Window>)");
+    ASSERT_TRUE(window.Open(200, 100));
+    CPaintManagerUI& manager = window.GetPaintManager();
+    auto* rows = static_cast<CVerticalLayoutUI*>(window.Find(L"rows"));
+    manager.UpdateNow();
+    ASSERT_EQ(rows->GetScrollOffset(), 0);
+    EXPECT_EQ(window.Find(L"one")->GetPos().right, 190) << "room kept for the bar";
+    EXPECT_EQ(manager.FindControl(POINT{50, 55}), rows)
+        << "the part of a row cut off by the inset is not the row";
+
+    window.Find(L"three")->SetFocus();
+    manager.LayoutIfNeeded();
+    EXPECT_EQ(rows->GetScrollOffset(), 70);
+    EXPECT_EQ(window.Find(L"three")->GetPos().bottom, 50) << "the whole row shows";
+    window.Find(L"one")->SetFocus();
+    manager.LayoutIfNeeded();
+    EXPECT_EQ(rows->GetScrollOffset(), 0);
+    window.Find(L"below")->SetFocus();
+    manager.LayoutIfNeeded();
+    EXPECT_EQ(rows->GetScrollOffset(), 0) << "a control outside it moves nothing";
+    window.DestroyWindow();
+}
+
+TEST(ScrollingLayoutTest, ALayoutThatFitsLaysOutAsEver) {
+    TestWindow window(
+        LR"(<Window size="200,100"><VerticalLayout name="rows" vscroll="true">
+        <Button name="one" height="30"/><Button name="rest"/>
+    </VerticalLayout></Window>)");
+    ASSERT_TRUE(window.Open(200, 100));
+    window.GetPaintManager().UpdateNow();
+    EXPECT_EQ(window.Find(L"one")->GetPos(), (RECT{0, 0, 200, 30}));
+    EXPECT_EQ(window.Find(L"rest")->GetPos(), (RECT{0, 30, 200, 100}));
+    window.DestroyWindow();
+}

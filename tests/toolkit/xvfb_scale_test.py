@@ -72,7 +72,8 @@ def plain_run():
 
 
 def small_screen_run():
-    """The main window's custom panel on a 1024x600 screen: the grown window moves back up."""
+    """The main window's custom panel on a 1024x600 screen: the grown window moves back up and
+    gets no taller than the screen."""
     with Session(size="1024x600") as session:
         proc, out, window, (x, y, w, h) = open_window(
             session, [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
@@ -85,8 +86,8 @@ def small_screen_run():
         check(out.wait(r"^notify click CustomInstall$") is not None, "small screen: the panel opens")
         time.sleep(0.5)
         x, y, w, h = session.geometry(window)
-        check(h == 640, f"small screen: the window grew by the panel ({w}x{h})")
-        check(y >= 0 and (y + h <= 600 or y == 0),
+        check(h == 600, f"small screen: the window grew, up to the screen's height ({w}x{h})")
+        check(y == 0 and y + h <= 600,
               f"small screen: the grown window stays on the screen ({x},{y} {w}x{h})")
         session.shot("small-screen-grown.png")
         close(session, proc, out, window)

@@ -124,7 +124,8 @@ private:
         bool show = !panel->IsVisible();
         panel->SetVisible(show);
         RECT client = GetClientRect();
-        int grow = panel->GetFixedHeight();
+        // The panel takes the room below the page, up to its own maximum.
+        int grow = panel->GetMaxHeight();
         ResizeClient(client.right, client.bottom + (show ? grow : -grow));
         PrintWindow();
     }

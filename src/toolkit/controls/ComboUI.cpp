@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "toolkit/controls/ScrollBar.h"
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/core/ScrollBar.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/render/TextLayout.h"
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <optional>
 
-#include "toolkit/controls/ScrollBar.h"
 #include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/ContainerUI.h"
+#include "toolkit/core/ScrollBar.h"
 
 namespace DuiLib {
 

@@ -40,6 +40,9 @@ public:
     void SetChildPadding(int padding);
 
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    // The keyboard focus went to a control inside this one: a container that scrolls brings
+    // it into view.
+    virtual void RevealChild(CControlUI* /*descendant*/) {}
     void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
     void SetInternVisible(bool visible = true) override;
     void SetEnabled(bool enabled = true) override;

@@ -1,5 +1,8 @@
 #include <cairo.h>
 
+#include <cmath>
+
+#include "toolkit/base/UiScale.h"
 #include "toolkit/core/ControlUI.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/RenderEngine.h"
@@ -16,11 +19,16 @@ std::unique_ptr<CBitmap> CRenderEngine::GenerateBitmap(CPaintManagerUI* manager,
     if (manager) {
         manager->LayoutIfNeeded();
     }
-    auto bitmap = CBitmap::Create(rc.Width(), rc.Height());
+    // The display's pixels, as the window paints them: a capture shown again is as crisp as
+    // the control itself, pictures at 2x included.
+    const double scale = UiScale();
+    auto pixels = [scale](int units) { return static_cast<int>(std::ceil(units * scale)); };
+    auto bitmap = CBitmap::Create(pixels(rc.Width()), pixels(rc.Height()));
     if (!bitmap) {
         return nullptr;
     }
     cairo_t* cr = cairo_create(bitmap->Surface());
+    cairo_scale(cr, scale, scale);
     cairo_translate(cr, -rc.left, -rc.top);
     control->DoPaint(cr, rc);
     cairo_destroy(cr);

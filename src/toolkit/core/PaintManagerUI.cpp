@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/base/Utf.h"
+#include "toolkit/core/ContainerUI.h"
 #include "toolkit/core/FocusOrder.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/system/MessageQueue.h"
@@ -367,6 +368,11 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         SendNotify(old, L"killfocus");
     }
     if (focus_ && focus_ == control) {
+        for (CControlUI* parent = focus_->GetParent(); parent; parent = parent->GetParent()) {
+            if (auto* container = dynamic_cast<CContainerUI*>(parent)) {
+                container->RevealChild(focus_);
+            }
+        }
         if (windowActive_) {
             SendEvent(focus_, UIEVENT_SETFOCUS);
         }

@@ -68,9 +68,9 @@ constexpr UINT DT_END_ELLIPSIS = 0x8000;
 class CRenderEngine {
 public:
     // Renders the control with its background and children, as the window would paint it,
-    // into a new bitmap of the rectangle's size (the rectangle in client coordinates, usually
-    // the control's own). Null when the rectangle is empty. Defined with the controls,
-    // which it asks to paint.
+    // into a new bitmap of the rectangle's size in display pixels (the rectangle in client
+    // coordinates, usually the control's own; its size times UiScale(), rounded up). Null
+    // when the rectangle is empty. Defined with the controls, which it asks to paint.
     static std::unique_ptr<CBitmap> GenerateBitmap(CPaintManagerUI* manager, CControlUI* control,
                                                    const RECT& rc);
     // Blends a source rectangle onto a destination rectangle (scaled when the sizes differ).

@@ -267,8 +267,16 @@ void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
         SDL_SetWindowPosition(window_, ToDisplay(x), ToDisplay(y));
     }
     if (!(flags & SWP_NOSIZE)) {
+        bool keepInside = (flags & SWP_NOMOVE) && !zoomed_ && IsWindowVisible();
+        if (keepInside) {
+            // A window that grows past the screen would show part of itself nowhere: it gets
+            // no larger than the work area, and its layout fits what it got.
+            RECT work = GetMonitorWorkArea();
+            cx = std::min(cx, std::max(work.Width(), 1));
+            cy = std::min(cy, std::max(work.Height(), 1));
+        }
         SDL_SetWindowSize(window_, std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1));
-        if (flags & SWP_NOMOVE) {
+        if (keepInside) {
             KeepInWorkArea(cx, cy);
         }
         // Offscreen and dummy drivers report no size event: tell the window ourselves.
@@ -278,11 +286,8 @@ void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
 }
 
 // A window that grew past the screen's usable area (a panel unfolding at the bottom) moves
-// back inside it, as far as it fits.
+// back inside it.
 void CWindowWnd::KeepInWorkArea(int cx, int cy) {
-    if (zoomed_ || !IsWindowVisible()) {
-        return;
-    }
     RECT rc = GetWindowRect();
     RECT work = GetMonitorWorkArea();
     int x = std::max(work.left, std::min(rc.left, work.right - cx));

@@ -73,7 +73,8 @@ public:
     POINT ScreenToClient(POINT pt) const;
     POINT ClientToScreen(POINT pt) const;
     void MoveWindow(int x, int y, int cx, int cy);
-    // A resize alone (SWP_NOMOVE) of a shown window keeps it inside the screen's work area.
+    // A resize alone (SWP_NOMOVE) of a shown window keeps it inside the screen's work area:
+    // moved back, and no larger than the work area.
     void SetWindowPos(int x, int y, int cx, int cy, UINT flags);
     void ResizeClient(int cx, int cy);
     // The pointer over the window: 0 arrow, 1 text cursor, 2 hand.

@@ -1,4 +1,4 @@
-#include "toolkit/controls/ScrollBar.h"
+#include "toolkit/core/ScrollBar.h"
 
 #include <algorithm>
 
