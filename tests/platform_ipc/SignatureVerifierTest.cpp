@@ -101,7 +101,17 @@ protected:
 }  // namespace
 
 TEST_F(SignatureVerifierTest, APackageSignedByTheTrustedPublisherVerifies) {
-    EXPECT_EQ(Verify(dir / "signed.exe"), SignatureStatus::Valid);
+    std::string signer;
+    EXPECT_EQ(
+        VerifyPackageSignature((dir / "signed.exe").string(), (dir / "trust").string(), &signer),
+        SignatureStatus::Valid);
+    EXPECT_EQ(signer, "CN=publisher") << "the log names who signed what is started";
+    std::string stranger;
+    Sign(dir / "keys", "stranger", dir / "content", dir / "stranger.exe");
+    EXPECT_EQ(VerifyPackageSignature((dir / "stranger.exe").string(), (dir / "trust").string(),
+                                     &stranger),
+              SignatureStatus::Invalid);
+    EXPECT_EQ(stranger, "") << "no subject is named for a signature that does not verify";
     const std::string signedBytes = ReadFile(dir / "signed.exe");
     EXPECT_EQ(signedBytes.substr(0, 100011), ReadFile(dir / "content"))
         << "the content is unchanged";
