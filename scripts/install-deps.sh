@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libcurl4-openssl-dev libssl-dev zlib1g-dev libboost-dev libboost-locale-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev libpugixml-dev libgtest-dev gettext
-  libx11-dev libxext-dev x11-utils
+  libx11-dev libxext-dev libxfixes-dev x11-utils adwaita-icon-theme
   fonts-dejavu-core fonts-ipafont-gothic fonts-wqy-microhei
   xvfb openbox xdotool imagemagick nginx python3 openssl gdb curl aria2 procps
   xdg-utils

@@ -164,10 +164,17 @@ TEST(AnimLayoutAtScale, ATransitionEndsOnTheControlsOwnDisplayPixels) {
             ObservedAnimLayout* slides = window.Slides();
             slides->SetBkImage(L"file='Download_Pic2.png'");
             std::uint64_t lastFrame = 0;
-            slides->onFrame = [&] { lastFrame = ShownImageHash(window.GetPaintManager()); };
+            slides->onFrame = [&] {
+                lastFrame = ShownImageHash(window.GetPaintManager());
+                // A frame in the middle, for a person to look at (beside the test's build).
+                if (slides->frames == 30) {
+                    window.GetPaintManager().RenderToPng("slideshow-2x-transition.png");
+                }
+            };
             ASSERT_TRUE(slides->StartTransition());
             window.GetPaintManager().UpdateNow();
             EXPECT_EQ(lastFrame, ShownImageHash(window.GetPaintManager())) << "scale " << scale;
+            window.GetPaintManager().RenderToPng("slideshow-2x.png");
             window.DestroyWindow();
         }
         SetUiScale(1.0);

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Pointer shapes, tooltips and a fractional scale on a real X display: with Xft.dpi 144 on a
+1920x1200 Xvfb (openbox running) the demo and the installer's main-window layout open at 1.5
+times their size; the pointer is a text cursor over the edit, a hand over the link and an
+arrow elsewhere (read back from the X server through cursor_probe); an icon-only button shows
+its tooltip in a small override-redirect window of the tooltip type, at 1.5 times its size,
+below the pointer. Screenshots in $TOOLKIT_SCREENSHOT_DIR."""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+from xvfb_session import BIN_DIR, Session, check, failures
+
+DEMO = os.path.join(BIN_DIR, "toolkit-demo")
+SKIN = os.path.join(BIN_DIR, "skin_anima")
+PROBE = os.path.join(BIN_DIR, "cursor_probe")
+SCALE = 1.5
+
+# What the pointer is over, and the names a cursor theme gives that shape.
+SHAPES = [
+    ("okbtn", "arrow", {"left_ptr", "default", "arrow"}),
+    ("edit", "text", {"xterm", "text", "ibeam"}),
+    ("link", "hand", {"hand2", "hand1", "pointer", "hand"}),
+    ("title", "arrow", {"left_ptr", "default", "arrow"}),
+]
+
+
+def rects(out):
+    found = {}
+    out.settle()
+    for line in out.lines:
+        parts = line.split()
+        if parts and parts[0] == "rect":
+            found[parts[1]] = tuple(int(v) for v in parts[2:6])
+    return found
+
+
+def cursor(session):
+    done = subprocess.run([PROBE], env=session.env, capture_output=True, text=True, timeout=10)
+    found = re.search(r"name=(\S*) size=(\d+)x(\d+) hot=(\d+),(\d+) pixels=(\w+)", done.stdout)
+    return found.groups() if found else None
+
+
+def point_at(session, window, rect):
+    x, y, _, _ = session.geometry(window)
+    left, top, right, bottom = rect
+    session.xdo("mousemove", "--sync", str(x + round((left + right) / 2 * SCALE)),
+                str(y + round((top + bottom) / 2 * SCALE)))
+    time.sleep(0.3)
+    return x + round((left + right) / 2 * SCALE), y + round((top + bottom) / 2 * SCALE)
+
+
+def pointer_shapes(session):
+    proc, out = session.program([DEMO])
+    check(out.wait(r"^notify windowinit", 20) is not None, "demo at 1.5: the window opens")
+    window = session.find_window(proc.pid, "Toolkit demo")
+    x, y, w, h = session.geometry(window)
+    check((w, h) == (960, 720), f"demo at Xft.dpi 144: 1.5 times 640x480 ({w}x{h})")
+    session.shot("pointer-demo-1.5.png", window)
+    places = rects(out)
+    seen = {}
+    for control, shape, names in SHAPES:
+        point_at(session, window, places[control])
+        found = cursor(session)
+        check(found is not None, f"the pointer over {control} can be read")
+        if not found:
+            continue
+        name, fingerprint = found[0], found[5]
+        if name:
+            check(name in names, f"over {control} the pointer is a {shape} ({name})")
+        seen.setdefault(shape, set()).add(fingerprint)
+    check(all(len(prints) == 1 for prints in seen.values()),
+          f"one look per shape, the arrow back after the others ({seen})")
+    check(len(set().union(*seen.values())) == 3, f"arrow, text cursor and hand all differ ({seen})")
+    session.xdo("key", "Escape")
+    out.wait(r"^destroy$", 10)
+    proc.wait(timeout=10)
+
+
+def windows_of(session, pid):
+    return session.xdo("search", "--all", "--onlyvisible", "--pid", str(pid)).split()
+
+
+def tooltip_run(session):
+    proc, out = session.program([DEMO, "--skin", SKIN, "--layout", "MainUI.xml"])
+    check(out.wait(r"^notify windowinit", 20) is not None, "main window at 1.5: the layout opens")
+    window = session.find_window(proc.pid, "Toolkit layout")
+    x, y, w, h = session.geometry(window)
+    check((w, h) == (975, 780), f"main window at Xft.dpi 144: 1.5 times 650x520 ({w}x{h})")
+    session.shot("scaled-1.5-main.png", window)
+
+    # The minimise button of the layout, in layout units.
+    pointer = point_at(session, window, (580, 6, 608, 34))
+    tip = None
+    deadline = time.monotonic() + 5
+    while tip is None and time.monotonic() < deadline:
+        others = [w for w in windows_of(session, proc.pid) if w != window]
+        tip = others[0] if others else None
+        time.sleep(0.1)
+    check(tip is not None, "resting on the minimise button shows a tooltip window")
+    if tip:
+        info = subprocess.run(["xwininfo", "-id", tip], env=session.env, capture_output=True,
+                              text=True).stdout
+        kind = subprocess.run(["xprop", "-id", tip, "_NET_WM_WINDOW_TYPE"], env=session.env,
+                              capture_output=True, text=True).stdout
+        check("Override Redirect State: yes" in info, "the tooltip is override-redirect")
+        check("TOOLTIP" in kind, f"the tooltip has the tooltip window type ({kind.strip()})")
+        tx, ty, tw, th = session.geometry(tip)
+        check(ty > pointer[1] and ty - pointer[1] <= 40 * SCALE,
+              f"the tooltip is just below the pointer ({tx},{ty} under {pointer})")
+        check(30 <= th <= 40, f"the tooltip is drawn at 1.5 times its height ({tw}x{th})")
+        session.shot("tooltip-1.5.png", window, margin=80)
+        session.xdo("mousemove", "--sync", str(x + 300), str(y + 250))
+        deadline = time.monotonic() + 5
+        while tip in windows_of(session, proc.pid) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        check(tip not in windows_of(session, proc.pid), "leaving the button hides the tooltip")
+    session.xdo("windowactivate", "--sync", window)
+    session.xdo("key", "Escape")
+    out.wait(r"^destroy$", 10)
+    proc.wait(timeout=10)
+
+
+def main():
+    with Session(size="1920x1200", resources="Xft.dpi: 144\n") as session:
+        pointer_shapes(session)
+        tooltip_run(session)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
