@@ -28,16 +28,6 @@ SHAPES = [
 ]
 
 
-def rects(out):
-    found = {}
-    out.settle()
-    for line in out.lines:
-        parts = line.split()
-        if parts and parts[0] == "rect":
-            found[parts[1]] = tuple(int(v) for v in parts[2:6])
-    return found
-
-
 def cursor(session):
     done = subprocess.run([PROBE], env=session.env, capture_output=True, text=True, timeout=10)
     found = re.search(r"name=(\S*) size=(\d+)x(\d+) hot=(\d+),(\d+) pixels=(\w+)", done.stdout)
@@ -54,13 +44,10 @@ def point_at(session, window, rect):
 
 
 def pointer_shapes(session):
-    proc, out = session.program([DEMO])
-    check(out.wait(r"^notify windowinit", 20) is not None, "demo at 1.5: the window opens")
-    window = session.find_window(proc.pid, "Toolkit demo")
-    x, y, w, h = session.geometry(window)
+    proc, out, window, (x, y, w, h) = session.open_window([DEMO], "Toolkit demo")
     check((w, h) == (960, 720), f"demo at Xft.dpi 144: 1.5 times 640x480 ({w}x{h})")
     session.shot("pointer-demo-1.5.png", window)
-    places = rects(out)
+    places = out.rects()
     seen = {}
     for control, shape, names in SHAPES:
         point_at(session, window, places[control])
@@ -75,9 +62,7 @@ def pointer_shapes(session):
     check(all(len(prints) == 1 for prints in seen.values()),
           f"one look per shape, the arrow back after the others ({seen})")
     check(len(set().union(*seen.values())) == 3, f"arrow, text cursor and hand all differ ({seen})")
-    session.xdo("key", "Escape")
-    out.wait(r"^destroy$", 10)
-    proc.wait(timeout=10)
+    session.close_window(proc, out, window)
 
 
 def windows_of(session, pid):
@@ -85,10 +70,8 @@ def windows_of(session, pid):
 
 
 def tooltip_run(session):
-    proc, out = session.program([DEMO, "--skin", SKIN, "--layout", "MainUI.xml"])
-    check(out.wait(r"^notify windowinit", 20) is not None, "main window at 1.5: the layout opens")
-    window = session.find_window(proc.pid, "Toolkit layout")
-    x, y, w, h = session.geometry(window)
+    proc, out, window, (x, y, w, h) = session.open_window(
+        [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
     check((w, h) == (975, 780), f"main window at Xft.dpi 144: 1.5 times 650x520 ({w}x{h})")
     session.shot("scaled-1.5-main.png", window)
 
@@ -118,10 +101,7 @@ def tooltip_run(session):
         while tip in windows_of(session, proc.pid) and time.monotonic() < deadline:
             time.sleep(0.1)
         check(tip not in windows_of(session, proc.pid), "leaving the button hides the tooltip")
-    session.xdo("windowactivate", "--sync", window)
-    session.xdo("key", "Escape")
-    out.wait(r"^destroy$", 10)
-    proc.wait(timeout=10)
+    session.close_window(proc, out, window)
 
 
 def main():

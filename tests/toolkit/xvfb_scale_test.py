@@ -14,69 +14,45 @@ DEMO = os.path.join(BIN_DIR, "toolkit-demo")
 SKIN = os.path.join(BIN_DIR, "skin_anima")
 
 
-def open_window(session, argv, title):
-    proc, out = session.program(argv)
-    check(out.wait(r"^notify windowinit", 20) is not None, f"{title}: the window opens")
-    window = session.find_window(proc.pid, title)
-    return proc, out, window, session.geometry(window)
-
-
-def close(session, proc, out, window):
-    session.xdo("windowactivate", "--sync", window)
-    session.xdo("key", "Escape")
-    out.wait(r"^destroy$", 10)
-    proc.wait(timeout=10)
-
-
-def rects(out):
-    found = {}
-    out.settle()
-    for line in out.lines:
-        parts = line.split()
-        if parts and parts[0] == "rect":
-            found[parts[1]] = tuple(int(v) for v in parts[2:6])
-    return found
-
-
 def scaled_run():
     with Session(size="2560x1600", resources="Xft.dpi: 192\n") as session:
-        proc, out, window, (x, y, w, h) = open_window(session, [DEMO], "Toolkit demo")
+        proc, out, window, (x, y, w, h) = session.open_window([DEMO], "Toolkit demo")
         check((w, h) == (1280, 960), f"demo at Xft.dpi 192: twice 640x480 ({w}x{h})")
         time.sleep(0.3)
         session.shot("scaled-demo.png", window)
         # A click in display pixels reaches the control under it in layout units.
-        left, top, right, bottom = rects(out)["okbtn"]
+        left, top, right, bottom = out.rects()["okbtn"]
         session.xdo("mousemove", "--sync", str(x + left + right), str(y + top + bottom))
         session.xdo("click", "1")
         check(out.wait(r"^notify click okbtn$") is not None, "demo at Xft.dpi 192: a click hits OK")
-        close(session, proc, out, window)
+        session.close_window(proc, out, window)
 
-        proc, out, window, (x, y, w, h) = open_window(
-            session, [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
+        proc, out, window, (x, y, w, h) = session.open_window(
+            [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
         check((w, h) == (1300, 1040), f"main window at Xft.dpi 192: twice 650x520 ({w}x{h})")
         time.sleep(0.3)
         session.shot("scaled-main.png", window)
-        close(session, proc, out, window)
+        session.close_window(proc, out, window)
 
 
 def plain_run():
     with Session(size="1280x800") as session:
-        proc, out, window, (x, y, w, h) = open_window(session, [DEMO], "Toolkit demo")
+        proc, out, window, (x, y, w, h) = session.open_window([DEMO], "Toolkit demo")
         check((w, h) == (640, 480), f"demo at 96 dpi: 640x480 ({w}x{h})")
-        close(session, proc, out, window)
-        proc, out, window, (x, y, w, h) = open_window(
-            session, [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
+        session.close_window(proc, out, window)
+        proc, out, window, (x, y, w, h) = session.open_window(
+            [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
         check((w, h) == (650, 520), f"main window at 96 dpi: 650x520 ({w}x{h})")
         session.shot("plain-main.png", window)
-        close(session, proc, out, window)
+        session.close_window(proc, out, window)
 
 
 def small_screen_run():
     """The main window's custom panel on a 1024x600 screen: the grown window moves back up and
     gets no taller than the screen."""
     with Session(size="1024x600") as session:
-        proc, out, window, (x, y, w, h) = open_window(
-            session, [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
+        proc, out, window, (x, y, w, h) = session.open_window(
+            [DEMO, "--skin", SKIN, "--layout", "MainUI.xml"], "Toolkit layout")
         session.xdo("windowactivate", "--sync", window)
         # Install Now has the focus; four Tabs reach Custom Installation, Enter unfolds it.
         for _ in range(4):
@@ -90,7 +66,7 @@ def small_screen_run():
         check(y == 0 and y + h <= 600,
               f"small screen: the grown window stays on the screen ({x},{y} {w}x{h})")
         session.shot("small-screen-grown.png")
-        close(session, proc, out, window)
+        session.close_window(proc, out, window)
 
 
 def main():

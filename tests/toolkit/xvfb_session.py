@@ -93,6 +93,16 @@ class Output:
         regex = re.compile(pattern)
         return sum(1 for line in self.lines if regex.search(line))
 
+    def rects(self):
+        """The demo's "rect NAME LEFT TOP RIGHT BOTTOM" lines (layout units), by name."""
+        found = {}
+        self.settle()
+        for line in self.lines:
+            parts = line.split()
+            if parts and parts[0] == "rect":
+                found[parts[1]] = tuple(int(v) for v in parts[2:6])
+        return found
+
 
 class Session:
     """Xvfb of the given size and resources, openbox on it; ends both (and every program
@@ -220,6 +230,21 @@ class Session:
         """Starts a program printing on standard output; returns it and its Output."""
         proc = self.start(argv, stdout=subprocess.PIPE, env=dict(self.env, **(env or {})))
         return proc, Output(proc.stdout)
+
+    def open_window(self, argv, title):
+        """Starts a toolkit program and waits for its window: (program, output, window,
+        geometry)."""
+        proc, out = self.program(argv)
+        check(out.wait(r"^notify windowinit", 20) is not None, f"{title}: the window opens")
+        window = self.find_window(proc.pid, title)
+        return proc, out, window, self.geometry(window)
+
+    def close_window(self, proc, out, window):
+        """Ends a toolkit program with Escape in its window."""
+        self.xdo("windowactivate", "--sync", window)
+        self.xdo("key", "Escape")
+        out.wait(r"^destroy$", 10)
+        proc.wait(timeout=10)
 
     def xdo(self, *args):
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=15)

@@ -71,30 +71,9 @@ public:
 
     // The wheel (over the list or its items), and the mouse on the scroll bar.
     void DoEvent(TEventUI& event) override {
-        RECT inner = Inner();
-        switch (event.Type) {
-            case UIEVENT_SCROLLWHEEL:
-                ScrollBy(WheelScroll(scroll_, event.wParam, combo_.itemLook_.itemHeight,
-                                     ContentHeight(), inner.Height()));
-                break;
-            case UIEVENT_BUTTONDOWN:
-            case UIEVENT_DBLCLICK:
-                if (ScrollBarDrag::Hits(inner, ContentHeight(), inner.Height(), event.ptMouse)) {
-                    ScrollBy(scrollBar_.Press(inner, ContentHeight(), inner.Height(), scroll_,
-                                              event.ptMouse));
-                }
-                break;
-            case UIEVENT_MOUSEMOVE:
-                if (auto offset =
-                        scrollBar_.Move(inner, ContentHeight(), inner.Height(), event.ptMouse)) {
-                    ScrollBy(*offset);
-                }
-                break;
-            case UIEVENT_BUTTONUP:
-                scrollBar_.Release();
-                break;
-            default:
-                break;
+        if (auto offset = scrollBar_.Take(event, Inner(), ContentHeight(), scroll_,
+                                          combo_.itemLook_.itemHeight)) {
+            ScrollBy(*offset);
         }
     }
 

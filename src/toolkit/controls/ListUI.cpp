@@ -219,39 +219,11 @@ CControlUI* CListUI::FindControlAt(POINT pt) {
     return found;
 }
 
-// Mouse presses that reach the list itself are on its scroll bar or below its last item.
-bool CListUI::ScrollBarEvent(const TEventUI& event) {
-    RECT inner = InnerRect();
-    switch (event.Type) {
-        case UIEVENT_SCROLLWHEEL:
-            ScrollTo(WheelScroll(scroll_, event.wParam, itemLook_.itemHeight, ContentHeight(),
-                                 inner.Height()));
-            return true;
-        case UIEVENT_BUTTONDOWN:
-        case UIEVENT_DBLCLICK:
-            if (!ScrollBarDrag::Hits(inner, ContentHeight(), inner.Height(), event.ptMouse)) {
-                return false;
-            }
-            ScrollTo(
-                scrollBar_.Press(inner, ContentHeight(), inner.Height(), scroll_, event.ptMouse));
-            return true;
-        case UIEVENT_MOUSEMOVE:
-            if (auto offset =
-                    scrollBar_.Move(inner, ContentHeight(), inner.Height(), event.ptMouse)) {
-                ScrollTo(*offset);
-                return true;
-            }
-            return false;
-        case UIEVENT_BUTTONUP:
-            scrollBar_.Release();
-            return false;
-        default:
-            return false;
-    }
-}
-
 void CListUI::DoEvent(TEventUI& event) {
-    if (ScrollBarEvent(event)) {
+    // Mouse presses that reach the list itself are on its scroll bar or below its last item.
+    if (auto offset =
+            scrollBar_.Take(event, InnerRect(), ContentHeight(), scroll_, itemLook_.itemHeight)) {
+        ScrollTo(*offset);
         return;
     }
     if (event.Type == UIEVENT_KEYDOWN && (event.wKeyState & (KF_ALTDOWN | KF_CTRLDOWN)) == 0) {

@@ -103,8 +103,6 @@ protected:
 private:
     int ContentHeight() const;
     void ScrollTo(int offset);
-    // Whether the event scrolled the list.
-    bool ScrollBarEvent(const TEventUI& event);
 
     ItemSelection selection_;
     int scroll_ = 0;

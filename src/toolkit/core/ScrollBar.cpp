@@ -92,4 +92,26 @@ std::optional<int> ScrollBarDrag::Move(const RECT& area, int content, int view, 
     return static_cast<int>(std::clamp<long long>(offset, 0, range));
 }
 
+std::optional<int> ScrollBarDrag::Take(const TEventUI& event, const RECT& area, int content,
+                                       int offset, int line) {
+    int view = area.Height();
+    switch (event.Type) {
+        case UIEVENT_SCROLLWHEEL:
+            return WheelScroll(offset, event.wParam, line, content, view);
+        case UIEVENT_BUTTONDOWN:
+        case UIEVENT_DBLCLICK:
+            if (!Hits(area, content, view, event.ptMouse)) {
+                return std::nullopt;
+            }
+            return Press(area, content, view, offset, event.ptMouse);
+        case UIEVENT_MOUSEMOVE:
+            return Move(area, content, view, event.ptMouse);
+        case UIEVENT_BUTTONUP:
+            Release();
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace DuiLib

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "toolkit/base/UIDefs.h"
+#include "toolkit/core/ControlUI.h"
 
 typedef struct _cairo cairo_t;
 
@@ -31,6 +32,12 @@ public:
     std::optional<int> Move(const RECT& area, int content, int view, POINT pt) const;
     void Release() { grabbed_ = false; }
     bool IsGrabbed() const { return grabbed_; }
+    // A scrolling control's mouse input as far as it is the bar's (the view is `area`): the
+    // wheel anywhere over the control, `line` pixels three times a notch; a press on the bar;
+    // the pointer moving while the thumb is grabbed. A release lets the thumb go and stays the
+    // control's. The offset after the event when it was the bar's; nothing otherwise.
+    std::optional<int> Take(const TEventUI& event, const RECT& area, int content, int offset,
+                            int line);
 
 private:
     bool grabbed_ = false;

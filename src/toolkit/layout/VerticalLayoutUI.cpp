@@ -98,41 +98,15 @@ CControlUI* CVerticalLayoutUI::FindControlAt(POINT pt) {
     return CContainerUI::FindControlAt(pt);
 }
 
-bool CVerticalLayoutUI::ScrollBarEvent(const TEventUI& event) {
-    if (!Scrolls()) {
-        return false;
-    }
-    RECT inner = InnerRect();
-    int content = ContentHeight();
-    switch (event.Type) {
-        case UIEVENT_SCROLLWHEEL:
-            ScrollTo(WheelScroll(scroll_, event.wParam, kWheelLine, content, inner.Height()));
-            return true;
-        case UIEVENT_BUTTONDOWN:
-        case UIEVENT_DBLCLICK:
-            if (!ScrollBarDrag::Hits(inner, content, inner.Height(), event.ptMouse)) {
-                return false;
-            }
-            ScrollTo(scrollBar_.Press(inner, content, inner.Height(), scroll_, event.ptMouse));
-            return true;
-        case UIEVENT_MOUSEMOVE:
-            if (auto offset = scrollBar_.Move(inner, content, inner.Height(), event.ptMouse)) {
-                ScrollTo(*offset);
-                return true;
-            }
-            return false;
-        case UIEVENT_BUTTONUP:
-            scrollBar_.Release();
-            return false;
-        default:
-            return false;
-    }
-}
-
 void CVerticalLayoutUI::DoEvent(TEventUI& event) {
-    if (!ScrollBarEvent(event)) {
-        CContainerUI::DoEvent(event);
+    if (Scrolls()) {
+        if (auto offset =
+                scrollBar_.Take(event, InnerRect(), ContentHeight(), scroll_, kWheelLine)) {
+            ScrollTo(*offset);
+            return;
+        }
     }
+    CContainerUI::DoEvent(event);
 }
 
 void CVerticalLayoutUI::DoPaint(cairo_t* dc, const RECT& paint) {

@@ -31,7 +31,6 @@ private:
     int ContentHeight() const;
     bool Scrolls() const;
     void ScrollTo(int offset);
-    bool ScrollBarEvent(const TEventUI& event);
 
     bool vscroll_ = false;
     int scroll_ = 0;
