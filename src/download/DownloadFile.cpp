@@ -65,6 +65,7 @@ bool CDownloadFile::Start() {
     state = DownloadState::Running;
     stopRequested = false;
     failures = 0;
+    versionChanged = false;
     cancel.Rearm();
     // The thread waits for the lock until `worker` is set: its end report may destroy this
     // object, and the destructor looks at `worker`.
@@ -287,6 +288,7 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
         code = reply.Status() >= 300 ? CURLE_HTTP_RETURNED_ERROR : CURLE_PARTIAL_FILE;
     }
     ++failures;
+    versionChanged = versionChanged || reply.NamesAnotherVersion();
     const std::string reason = FailureReason(code);
     if (failures < kMaxFailures) {
         segment_log::Retrying(segmentFileName, failures, kMaxFailures, reason, options.retryPause);
@@ -301,7 +303,7 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
     }
     segment_log::GaveUp(segmentFileName, failures, reason);
     CloseSegmentFile();
-    failureCode = static_cast<std::int32_t>(code);
+    failureCode = versionChanged ? kRemoteFileChanged : static_cast<std::int32_t>(code);
     stopRequested = true;
     return Ending::Failed;
 }
@@ -309,6 +311,9 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
 std::string CDownloadFile::FailureReason(CURLcode code) const {
     if (reply.Status() >= 300) {
         return "HTTP " + std::to_string(reply.Status()) + " from " + HostOfUrl(url);
+    }
+    if (reply.NamesAnotherVersion()) {
+        return HostOfUrl(url) + " now serves another version of the file than was planned";
     }
     if (reply.Status() != 0 && !bodyAccepted && code == CURLE_WRITE_ERROR) {
         return "the answer of " + HostOfUrl(url) + " was not the requested bytes";

@@ -19,6 +19,11 @@
 #include "download/TransferOptions.h"
 #include "platform/UniqueFd.h"
 
+// The failure code of a worker that gave up because the server now serves another version
+// of the file than the one planned (another ETag, time or size): its bytes can no longer
+// complete the segment, so resuming it is useless and the download must be planned anew.
+inline constexpr std::int32_t kRemoteFileChanged = -4;
+
 enum class DownloadState : std::int32_t {
     Idle = 0,      // constructed
     Running = 1,   // Start was called (also after giving up: the thread has ended)
@@ -124,6 +129,7 @@ private:
     std::unique_ptr<curl_slist, HeaderListFree> requestHeaders;
     std::uint32_t segmentStart = 0;
     int failures = 0;
+    bool versionChanged = false;  // an answer of this run was of another version
     std::int32_t failureCode = 0;
     std::atomic<DownloadState> state{DownloadState::Idle};
     std::atomic<std::uint32_t> remoteSize{0};

@@ -116,6 +116,17 @@ bool RangeReply::IsExpectedVersion() const {
     return expectedValidator == etag || expectedValidator == lastModified;
 }
 
+bool RangeReply::NamesAnotherVersion() const {
+    if (status != 200 && status != 206) {
+        return false;
+    }
+    // A whole file's length and a range's total are both the size of the file served.
+    const std::int64_t size = status == 206 ? rangeTotal : contentLength;
+    const bool otherSize =
+        expectedTotal != 0 && size >= 0 && static_cast<std::uint64_t>(size) != expectedTotal;
+    return otherSize || !IsExpectedVersion();
+}
+
 bool RangeReply::BodyIsRequestedBytes() const {
     const auto isTotal = [this](std::int64_t size) {
         return expectedTotal == 0 ||

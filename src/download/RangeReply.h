@@ -25,6 +25,10 @@ public:
     void OnHeaderLine(std::string_view line);
 
     bool BodyIsRequestedBytes() const;
+    // The answer describes another version of the file than the one expected: another
+    // ETag or modification time than the validator, or another size. Bytes of it can never
+    // complete the expected file.
+    bool NamesAnotherVersion() const;
 
     int Status() const { return status; }
     // First byte of the Content-Range header, or -1 when there is none or it is malformed.

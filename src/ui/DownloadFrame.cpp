@@ -330,9 +330,8 @@ void CDownloadFrame::RetryDownload() {
         SetTimer(kRetryConfigTimer, kRetryConfigMs);
         return;
     }
-    Report(manager_.RestartsDownload()
-               ? "retry: fetching again what failed after the download (new configuration)"
-               : "retry: resuming the downloads");
+    Report(manager_.RestartsDownload() ? "retry: downloading anew from a fresh configuration"
+                                       : "retry: resuming the downloads");
     manager_.StartAll();
     RestartSlideTimer();
 }

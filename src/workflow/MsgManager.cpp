@@ -149,12 +149,12 @@ void CMsgManager::StopAll() {
 }
 
 void CMsgManager::StartAll() {
-    if (!failedAfterMerge) {
+    if (!restartNeeded) {
         RunWorkerWalk(startAllThread, /*start=*/true);
         return;
     }
-    // Every worker is complete, so starting them would fetch nothing, and the package may
-    // have changed on the server since: the choice is made again from a fresh probe.
+    // Resuming the workers would fetch nothing (all complete) or only bytes of a version
+    // that is gone: the choice is made again from a fresh probe.
     installer_log::Write("retry", "the download is begun again from a fresh configuration");
     ForgetFailedRun();
     FetchConfigAsync(configUrl, resultHandler);
@@ -167,6 +167,10 @@ void CMsgManager::ForgetFailedRun() {
     }
     JoinIfRunning(stopAllThread);
     JoinIfRunning(startAllThread);
+    // Outside segmentsLock: a stopping worker may finish and report it.
+    for (const auto& worker : workers) {
+        worker->Stop();
+    }
     Stop();
     // The next Start connects the handlers again: each event must reach them once.
     progressSignal.disconnect_all_slots();
@@ -183,7 +187,7 @@ void CMsgManager::ForgetFailedRun() {
         stopFlag = false;
         phase = MANAGER_PHASE_IDLE;
     }
-    failedAfterMerge = false;
+    restartNeeded = false;
 }
 
 void CMsgManager::OnSegmentData(const _tagDownloadInfo&) {
@@ -221,7 +225,7 @@ void CMsgManager::OnSegmentFinished(const std::wstring&) {
                 // run fails as a download, and its segments stay for a retry.
                 if (!JoinedEveryPackage(segments, packages)) {
                     installer_log::Write("merge", "a package could not be joined");
-                    failedAfterMerge = true;
+                    restartNeeded = true;
                     failureSignal(kPackageJoinFailed, MSG_STEP_DOWNLOAD);
                     EndMerge();
                     return;
@@ -235,6 +239,9 @@ void CMsgManager::OnSegmentFinished(const std::wstring&) {
 }
 
 void CMsgManager::OnSegmentFailed(const std::int32_t& code) {
+    if (code == kRemoteFileChanged) {
+        restartNeeded = true;
+    }
     failureSignal(code, MSG_STEP_DOWNLOAD);
 }
 
@@ -261,7 +268,7 @@ void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
         joined.emplace(package, lastSegment);
     }
     if (refused) {
-        failedAfterMerge = true;
+        restartNeeded = true;
         failureSignal(kPackageHashMismatch, MSG_STEP_DOWNLOAD);
         EndMerge();
         return;

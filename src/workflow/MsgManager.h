@@ -31,8 +31,9 @@ class CDownloadFile;
 // Stage events of one run: MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, then MSG_STEP_INSTALL_OK or
 // MSG_STEP_INSTALL_FAIL; only the last one when nothing was downloaded. Failure events
 // (step MSG_STEP_DOWNLOAD): a segment gave up (code = its libcurl result): the phase stays,
-// and StopAll then StartAll resume from the bytes on disk; or, after the merge, a package
-// whose bytes differ from its hash (kPackageHashMismatch) or that could not be joined
+// and StopAll then StartAll resume from the bytes on disk; or a segment gave up because the
+// server now serves another version of the file (kRemoteFileChanged), or, after the merge,
+// a package's bytes differ from its hash (kPackageHashMismatch) or it could not be joined
 // (kPackageJoinFailed): then StartAll begins the download again (see there).
 //
 // A manager runs one installation: once its ticker stopped it never restarts, except for
@@ -69,14 +70,15 @@ public:
     // Stop (StartAll: Start) every worker, in order, on a thread of their own; return at
     // once. A walk still running from an earlier call is waited for first.
     void StopAll();
-    // After a download that failed past the merge the workers are complete but their
-    // package was refused or not joined: StartAll then forgets this run (workers, queue,
-    // handlers) and fetches the configuration again for the result handler of the last
-    // fetch, which chooses the packages anew: whole ones are reused, the failed one is
-    // fetched again, of the version the server has now.
+    // After a failure that resuming cannot mend (a package refused or not joined by the
+    // merge, a segment of a file the server has replaced) StartAll instead stops and forgets
+    // this run (workers, queue, handlers) and fetches the configuration again for the result
+    // handler of the last fetch, which chooses the packages anew: whole ones are reused,
+    // segment files of an unchanged version continued, the rest fetched as the server has
+    // it now.
     void StartAll();
     // Whether StartAll would begin the download again rather than resume the workers.
-    bool RestartsDownload() const { return failedAfterMerge.load(); }
+    bool RestartsDownload() const { return restartNeeded.load(); }
 
     // A driver for the package, chosen by the driver line of Config.ini for its file name;
     // a package without one is not installed (the final check decides the outcome).
@@ -153,8 +155,8 @@ private:
     std::mutex mergeLock;
     std::condition_variable mergeEnded;
     bool mergeRunning = false;
-    // Set before the failure event of a package refused or not joined by the merge.
-    std::atomic<bool> failedAfterMerge{false};
+    // Set before the failure event that resuming cannot mend.
+    std::atomic<bool> restartNeeded{false};
 };
 
 // The process-wide manager, created on first use.

@@ -112,4 +112,38 @@ TEST(RangeReplyExpectTest, ExpectForgetsTheEarlierAnswer) {
     EXPECT_EQ(reply.RangeFirst(), -1);
 }
 
+TEST(RangeReplyVersionTest, TellsAnAnswerOfAnotherVersionOfTheFile) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        bool another;
+    } cases[] = {
+        {"the expected range",
+         {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1000\r\n", "ETag: \"v1\"\r\n"},
+         false},
+        {"the whole file, same version",
+         {"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "ETag: \"v1\"\r\n"},
+         false},
+        {"nothing to tell versions by", {"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n"}, false},
+        {"the whole file of another ETag",
+         {"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "ETag: \"v2\"\r\n"},
+         true},
+        {"a range of a file of another size",
+         {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1200\r\n"},
+         true},
+        {"the whole file of another size",
+         {"HTTP/1.1 200 OK\r\n", "Content-Length: 999\r\n"},
+         true},
+        {"an error page", {"HTTP/1.1 500 Oops\r\n", "ETag: \"x\"\r\n"}, false},
+    };
+    for (const auto& c : cases) {
+        RangeReply reply;
+        reply.Expect(100, 1000, "\"v1\"");
+        for (const auto& line : c.lines) {
+            reply.OnHeaderLine(line);
+        }
+        EXPECT_EQ(reply.NamesAnotherVersion(), c.another) << c.name;
+    }
+}
+
 }  // namespace

@@ -339,7 +339,7 @@ def hash_mismatch_retry(case):
         out.write(good)
     start = len(program.out.lines)
     case.x.click(window, DOWNLOAD_RETRY)
-    program.out.wait(r"retry: fetching again what failed", 10, start)
+    program.out.wait(r"retry: downloading anew from a fresh configuration", 10, start)
     program.out.wait(r"configuration: 0 package\(s\) already complete, 1 segment", 60, start)
     program.out.wait(r"^download window: finished page", 90, start)
     check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == hashlib.sha256(good).hexdigest(),

@@ -306,3 +306,48 @@ TEST_F(ManagerRunTest, AfterAFailurePastTheMergeStartAllFetchesThePackageAgain) 
         EXPECT_EQ(left, (std::vector<std::string>{kProductPackage}));
     }
 }
+
+TEST_F(ManagerRunTest, ASegmentOfAFileReplacedOnTheServerIsPlannedAnewOnStartAll) {
+    // Two signed packages of one size (each signature is new): only bytes and ETag differ.
+    const std::uint64_t size =
+        std::filesystem::file_size(testing_support::BinDir() / "packages" / kProductPackage) + 4096;
+    const auto served = ServePackage(kProductPackage, Served(), size);
+    const auto replacement = ServePackage(kProductPackage, Served() / "next", size);
+    ASSERT_NE(testing_support::ReadFile(replacement), testing_support::ReadFile(served));
+    // The first request breaks off after 1000 bytes and the next two fail: the worker gives
+    // up with those bytes on disk. The server names versions by a digest of the bytes.
+    auto faults = testing_support::HttpsTestServer::StartFaultServer(
+        served,
+        R"({"etag": "content", "get": [{"drop_after": 1000}, {"status": 503}, {"status": 503}],
+            "default": {}})",
+        Certificates());
+    WriteRemoteIni(RemoteIni(faults->Url("/" + std::string(kProductPackage)), ""));
+    MarkFrameworkPresent();
+
+    CMsgManager manager;
+    Install(manager, log);
+    ASSERT_TRUE(log.WaitForFailure());
+    EXPECT_FALSE(manager.RestartsDownload()) << "an ordinary failure is resumed";
+
+    // Meanwhile the package is replaced: the resumed worker's ranges are of a version that
+    // is gone, so it gives up again, saying so.
+    std::filesystem::copy_file(replacement, served,
+                               std::filesystem::copy_options::overwrite_existing);
+    manager.StopAll();
+    manager.StartAll();
+    ASSERT_TRUE(log.WaitForFailure(60s, 2));
+    EXPECT_EQ(log.Failures().back(), kRemoteFileChanged);
+    EXPECT_TRUE(manager.RestartsDownload());
+
+    const std::size_t requestsBefore = faults->RequestedRanges().size();
+    manager.StopAll();
+    manager.StartAll();
+    ASSERT_TRUE(log.WaitForEnd());
+    EXPECT_EQ(log.Stages(),
+              (std::vector<E_MSG_STEP>{MSG_STEP_MERGE, MSG_STEP_DOWNLOAD, MSG_STEP_INSTALL_OK}));
+    const auto ranges = faults->RequestedRanges();
+    ASSERT_GT(ranges.size(), requestsBefore);
+    EXPECT_TRUE(ranges[requestsBefore].starts_with("bytes=0-")) << ranges[requestsBefore];
+    EXPECT_EQ(platform::FileSha256(Downloads() / kProductPackage),
+              platform::FileSha256(replacement));
+}

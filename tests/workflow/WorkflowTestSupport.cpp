@@ -172,8 +172,8 @@ bool EventLog::WaitForStage(E_MSG_STEP step, std::chrono::seconds limit) {
     return WaitUntil(limit, [&] { return std::ranges::find(stages, step) != stages.end(); });
 }
 
-bool EventLog::WaitForFailure(std::chrono::seconds limit) {
-    return WaitUntil(limit, [&] { return !failures.empty(); });
+bool EventLog::WaitForFailure(std::chrono::seconds limit, std::size_t count) {
+    return WaitUntil(limit, [&] { return failures.size() >= count; });
 }
 
 bool EventLog::WaitForEnd(std::chrono::seconds limit) {

@@ -72,7 +72,9 @@ public:
 
     // Waits until a stage event `step` or a failure arrived; false when the time ran out.
     bool WaitForStage(E_MSG_STEP step, std::chrono::seconds limit = std::chrono::seconds(120));
-    bool WaitForFailure(std::chrono::seconds limit = std::chrono::seconds(60));
+    // Waits until `count` failures arrived.
+    bool WaitForFailure(std::chrono::seconds limit = std::chrono::seconds(60),
+                        std::size_t count = 1);
     // Waits for MSG_STEP_INSTALL_OK or MSG_STEP_INSTALL_FAIL.
     bool WaitForEnd(std::chrono::seconds limit = std::chrono::seconds(120));
 

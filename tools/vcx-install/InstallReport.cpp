@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/TextConversion.h"
+#include "download/DownloadFile.h"
 #include "download/PackageHashCheck.h"
 
 std::string FormatProgressLine(const _tagDownloadInfo& record) {
@@ -57,6 +58,8 @@ CMsgManager::FailureHandler InstallReport::OnFailure() {
         const std::string reason =
             code == kPackageHashMismatch
                 ? std::string("a package arrived with bytes other than its SHA-256 names")
+            : code == kRemoteFileChanged
+                ? std::string("a package changed on the server during the download")
                 : "a segment download gave up (libcurl code " + std::to_string(code) + ": " +
                       curl_easy_strerror(static_cast<CURLcode>(code)) + ")";
         Line("failure   " + reason);
