@@ -62,7 +62,6 @@ public:
     void SetWindowPos(WindowPoint value) { windowPos = value; }
     std::wstring GetDefaultBaseDir() const { return defaultBaseDir; }
     std::wstring GetInstallPath() const { return installPath; }
-    std::wstring& InstallPathRef() { return installPath; }
     void SetInstallPath(const std::wstring& value) { installPath = value; }
     bool GetExperienceOptIn() const { return experienceOptIn; }
     void SetExperienceOptIn(bool value) { experienceOptIn = value; }

@@ -84,7 +84,6 @@ public:
     DownloadState GetState() const { return state; }
     const std::wstring& GetSegmentPath() const { return segmentPath; }
     const std::wstring& GetTargetPath() const { return targetPath; }
-    std::uint32_t GetRemoteSize() const { return remoteSize; }
 
 private:
     enum class Ending { None, Finished, Failed };

@@ -30,7 +30,6 @@ void CFStream::Merge() {
         const auto end = mergeList.upper_bound(run->first);
         std::vector<std::wstring> segments;
         for (auto entry = run; entry != end; ++entry) {
-            currentPackage = entry->first;
             segments.push_back(entry->second);
         }
         if (!JoinPackage(run->first, segments)) {

@@ -49,7 +49,6 @@ private:
     // Copies the segments of one package into it; false when the merge must stop.
     bool JoinPackage(const std::wstring& package, const std::vector<std::wstring>& segments);
 
-    std::wstring currentPackage;
     MergeList mergeList;
     std::thread mergeThread;
     MergeDoneCallback MergeDone;

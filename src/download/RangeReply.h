@@ -33,10 +33,6 @@ public:
     int Status() const { return status; }
     // First byte of the Content-Range header, or -1 when there is none or it is malformed.
     std::int64_t RangeFirst() const { return rangeFirst; }
-    // The file size the Content-Range header names, or -1 when none ("*" included).
-    std::int64_t RangeTotal() const { return rangeTotal; }
-    // Content-Length, or -1 when there is none.
-    std::int64_t ContentLength() const { return contentLength; }
     const std::string& ETag() const { return etag; }
     const std::string& LastModified() const { return lastModified; }
 

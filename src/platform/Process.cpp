@@ -269,15 +269,4 @@ bool TerminateProcessNamed(pid_t pid, std::string_view exeName) {
     return pidfd && ExecutableNamesEqual(ExecutableNameOf(pid), exeName) && PidfdKill(pidfd);
 }
 
-bool GrantOwnerExecute(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
-    }
-    if (info.st_mode & S_IXUSR) {
-        return true;
-    }
-    return ::chmod(path.c_str(), (info.st_mode & 07777) | S_IXUSR) == 0;
-}
-
 }  // namespace platform

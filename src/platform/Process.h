@@ -74,7 +74,4 @@ bool ExecutableNamesEqual(std::string_view a, std::string_view b);
 // is pinned before the name is checked, so a reused id cannot be hit.
 bool TerminateProcessNamed(pid_t pid, std::string_view exeName);
 
-// Gives the file's owner the right to execute it; true when that holds afterwards.
-bool GrantOwnerExecute(const std::string& path);
-
 }  // namespace platform

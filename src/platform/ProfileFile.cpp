@@ -53,17 +53,4 @@ std::vector<std::string> ReadProfileSection(const std::string& path, const std::
     return entries;
 }
 
-std::string ReadProfileString(const std::string& path, const std::string& section,
-                              const std::string& key, const std::string& fallback) {
-    std::string value = fallback;
-    for (const auto& entry : ReadProfileSection(path, section)) {
-        const auto equals = entry.find('=');
-        if (equals != std::string::npos &&
-            RegistryNamesEqual(Trim(std::string_view(entry).substr(0, equals)), key)) {
-            value = std::string(Trim(std::string_view(entry).substr(equals + 1)));
-        }
-    }
-    return value;
-}
-
 }  // namespace platform

@@ -13,9 +13,4 @@ namespace platform {
 // Empty when the file or the section is missing.
 std::vector<std::string> ReadProfileSection(const std::string& path, const std::string& section);
 
-// One value of a section: the text after the first "=" of the last entry whose key matches
-// without regard to ASCII case, or `fallback`.
-std::string ReadProfileString(const std::string& path, const std::string& section,
-                              const std::string& key, const std::string& fallback = {});
-
 }  // namespace platform

@@ -180,14 +180,3 @@ TEST(ShellOpen, KeepsTheProcessOfAHiddenInstaller) {
     EXPECT_EQ(process->ExitCode(), 3);
     EXPECT_FALSE(ShellExecuteWithProcess("/nonexistent", "", "", true));
 }
-
-TEST(Process, GrantsOwnerExecuteOnRegularFilesOnly) {
-    TempDir dir;
-    WriteFile(dir / "package.exe", "content");
-    std::filesystem::permissions(dir / "package.exe", std::filesystem::perms(0644));
-    EXPECT_TRUE(GrantOwnerExecute((dir / "package.exe").string()));
-    EXPECT_EQ(std::filesystem::status(dir / "package.exe").permissions(),
-              std::filesystem::perms(0744));
-    EXPECT_FALSE(GrantOwnerExecute(dir.Path().string()));
-    EXPECT_FALSE(GrantOwnerExecute((dir / "missing").string()));
-}
