@@ -10,18 +10,16 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
 
+#include "ArgumentReader.h"
+#include "InterruptFlag.h"
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
@@ -38,12 +36,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::atomic<bool> g_interrupted{false};
-
-void OnInterrupt(int) {
-    g_interrupted = true;
-}
 
 struct Arguments {
     std::string url;
@@ -62,26 +54,28 @@ int Usage() {
 }
 
 bool ParseArguments(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--connections" && i + 1 < argc) {
-            args.connections = std::atoi(argv[++i]);
-            if (args.connections < 1) {
-                return false;
-            }
-        } else if (arg == "--ca-file" && i + 1 < argc) {
-            args.caFile = argv[++i];
+    ArgumentReader reader(argc, argv);
+    while (!reader.Done()) {
+        const std::string arg = reader.Next();
+        bool good = true;
+        if (arg == "--connections") {
+            good = reader.TakePositiveNumber(args.connections);
+        } else if (arg == "--ca-file") {
+            good = reader.TakeValue(args.caFile);
         } else if (arg == "--quiet") {
             args.quiet = true;
         } else if (arg == "--verbose") {
             args.verbose = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return false;
+        } else if (arg.starts_with('-')) {
+            good = false;
         } else if (args.url.empty()) {
             args.url = arg;
         } else if (args.folder.empty()) {
             args.folder = arg;
         } else {
+            good = false;
+        }
+        if (!good) {
             return false;
         }
     }
@@ -119,8 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vcx-fetch: cannot initialise libcurl\n");
         return 1;
     }
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    CatchInterrupts();
     if (args.verbose) {
         installer_log::EchoToStandardError();
     }
@@ -162,7 +155,7 @@ int main(int argc, char** argv) {
     }
 
     bool done = false, failed = false;
-    while (!done && !failed && !g_interrupted) {
+    while (!done && !failed && !Interrupted()) {
         std::unique_lock guard(run.lock);
         run.changed.wait_for(guard, std::chrono::milliseconds(500));
         done = run.finished == workers.size();
@@ -175,7 +168,7 @@ int main(int argc, char** argv) {
     for (const auto& worker : workers) {
         worker->Stop();
     }
-    if (g_interrupted) {
+    if (Interrupted()) {
         std::fprintf(stderr, "\nvcx-fetch: interrupted\n");
         return 130;
     }

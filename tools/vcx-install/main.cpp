@@ -15,13 +15,12 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "ArgumentReader.h"
 #include "InstallReport.h"
+#include "InterruptFlag.h"
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
 #include "app/TextConversion.h"
@@ -33,12 +32,6 @@
 #include "workflow/PackageChoice.h"
 
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-
-void OnInterrupt(int) {
-    g_interrupted = true;
-}
 
 struct Arguments {
     std::string configIni;
@@ -55,25 +48,22 @@ int Usage() {
 }
 
 bool ParseArguments(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    ArgumentReader reader(argc, argv);
+    while (!reader.Done()) {
+        const std::string arg = reader.Next();
+        bool good = true;
         if (arg == "--verbose") {
             args.verbose = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            return false;
-        }
-        if (arg == "--config") {
-            args.configIni = argv[++i];
+        } else if (arg == "--config") {
+            good = reader.TakeValue(args.configIni);
         } else if (arg == "--install-dir") {
-            args.installDir = argv[++i];
+            good = reader.TakeValue(args.installDir);
         } else if (arg == "--processors") {
-            args.processors = std::atoi(argv[++i]);
-            if (args.processors < 1) {
-                return false;
-            }
+            good = reader.TakePositiveNumber(args.processors);
         } else {
+            good = false;
+        }
+        if (!good) {
             return false;
         }
     }
@@ -111,8 +101,7 @@ int main(int argc, char** argv) {
     if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
         return Failed("cannot initialise libcurl");
     }
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    CatchInterrupts();
     installer_log::BeginRun("vcx-install");
     if (args.verbose) {
         installer_log::EchoToStandardError();
@@ -157,7 +146,7 @@ int main(int argc, char** argv) {
                                 report.OnFailure(), FromUtf8(configUrl));
             return true;
         });
-        const auto outcome = report.Wait([] { return g_interrupted.load(); });
+        const auto outcome = report.Wait(Interrupted);
         manager.Stop();
         manager.StopAll();
         if (outcome == InstallReport::Outcome::Running) {
