@@ -148,11 +148,7 @@ LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         default:
             break;
     }
-    LRESULT result = 0;
-    if (paintManager.MessageHandler(message, wParam, lParam, result)) {
-        return result;
-    }
-    return CWindowWnd::HandleMessage(message, wParam, lParam);
+    return LayoutThenDefault(*this, paintManager, message, wParam, lParam);
 }
 
 LRESULT CDownloadFrame::OnCreate() {

@@ -90,12 +90,7 @@ LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    LRESULT result = 0;
-    if (paintManager.MessageHandler(message, wParam, lParam, result)) {
-        return result;
-    }
-    // May destroy and delete the window: nothing of it is touched afterwards.
-    return CWindowWnd::HandleMessage(message, wParam, lParam);
+    return LayoutThenDefault(*this, paintManager, message, wParam, lParam);
 }
 
 void CMainWindow::OnGetMinMaxInfo(LPARAM lParam) {

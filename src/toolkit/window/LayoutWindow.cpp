@@ -63,4 +63,13 @@ void ApplyRoundCorners(CWindowWnd& window, const CPaintManagerUI& manager) {
     }
 }
 
+LRESULT LayoutThenDefault(CWindowWnd& window, CPaintManagerUI& manager, UINT message, WPARAM wParam,
+                          LPARAM lParam) {
+    LRESULT result = 0;
+    if (manager.MessageHandler(message, wParam, lParam, result)) {
+        return result;
+    }
+    return window.CWindowWnd::HandleMessage(message, wParam, lParam);
+}
+
 }  // namespace DuiLib

@@ -27,4 +27,10 @@ LRESULT CaptionHitTest(const CWindowWnd& window, const CPaintManagerUI& manager,
 // none or the window is minimised).
 void ApplyRoundCorners(CWindowWnd& window, const CPaintManagerUI& manager);
 
+// The end of every such window's message handler, for what its own cases left: the paint
+// manager's controls first, then the window's default handling. The default may destroy and
+// delete the window, so the caller touches nothing of it afterwards.
+LRESULT LayoutThenDefault(CWindowWnd& window, CPaintManagerUI& manager, UINT message, WPARAM wParam,
+                          LPARAM lParam);
+
 }  // namespace DuiLib

@@ -52,10 +52,7 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     if (handled) {
         return result;
     }
-    if (m_PaintManager.MessageHandler(message, wParam, lParam, result)) {
-        return result;
-    }
-    return CWindowWnd::HandleMessage(message, wParam, lParam);
+    return LayoutThenDefault(*this, m_PaintManager, message, wParam, lParam);
 }
 
 LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, bool& handled) {
