@@ -3,6 +3,8 @@
 #include <boost/locale/encoding_utf.hpp>
 #include <iostream>
 
+#include "platform/Utf8Text.h"
+
 namespace {
 
 template <typename To, typename From>
@@ -16,12 +18,6 @@ std::basic_string<To> ConvertStrict(std::basic_string_view<From> text) {
     }
 }
 
-template <typename To, typename From>
-std::basic_string<To> ConvertLenient(std::basic_string_view<From> text) {
-    return boost::locale::conv::utf_to_utf<To>(text.data(), text.data() + text.size(),
-                                               boost::locale::conv::skip);
-}
-
 }  // namespace
 
 std::string ToUtf8(std::wstring_view text) {
@@ -33,9 +29,9 @@ std::wstring FromUtf8(std::string_view bytes) {
 }
 
 std::string ToAnsi(std::wstring_view text) {
-    return ConvertLenient<char>(text);
+    return platform::NarrowText(text);
 }
 
 std::wstring FromAnsi(std::string_view bytes) {
-    return ConvertLenient<wchar_t>(bytes);
+    return platform::WideText(bytes);
 }
