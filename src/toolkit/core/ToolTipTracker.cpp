@@ -102,8 +102,8 @@ void ToolTipTracker::Show() {
     if (text.empty()) {
         return;
     }
-    int font = -1;
-    TextLayout layout(nullptr, &manager_, text, font);
+    // The window's default font.
+    TextLayout layout(nullptr, &manager_, text, -1);
     SIZE size = layout.Size();
     int width = size.cx + 2 * kPadX;
     int height = size.cy + 2 * kPadY;
