@@ -72,6 +72,21 @@ protected:
         ASSERT_TRUE(key && key->Set("Release", platform::RegistryValue::Dword(528040)));
     }
 
+    // A fault server for the only wanted package, the product: its first request breaks off
+    // after 1000 bytes and the next two fail, so the worker gives up with 1000 bytes on
+    // disk; from then on it behaves. `moreKeys` go into its script.
+    std::unique_ptr<testing_support::HttpsTestServer> ServeProductThatGivesUpOnce(
+        const std::filesystem::path& body, const std::string& moreKeys = "") {
+        auto faults = testing_support::HttpsTestServer::StartFaultServer(
+            body,
+            "{" + moreKeys +
+                R"("get": [{"drop_after": 1000}, {"status": 500}, {"status": 500}], "default": {}})",
+            Certificates());
+        WriteRemoteIni(RemoteIni(faults->Url("/" + std::string(kProductPackage)), ""));
+        MarkFrameworkPresent();
+        return faults;
+    }
+
     static bool WaitForTickerEnd(const CMsgManager& manager) {
         for (auto until = std::chrono::steady_clock::now() + 5s;
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
@@ -220,14 +235,7 @@ TEST_F(ManagerRunTest, ATamperedPackageIsNeverRunEvenOverAnEarlierInstallation) 
 
 TEST_F(ManagerRunTest, ASegmentThatGivesUpResumesFromItsBytesAfterStopAllAndStartAll) {
     ServePackage(kProductPackage, Served());
-    // The first request breaks off after 1000 bytes, the next two fail: the worker gives up
-    // with 1000 bytes on disk; from then on the server behaves.
-    auto faults = testing_support::HttpsTestServer::StartFaultServer(
-        Served() / kProductPackage,
-        R"({"get": [{"drop_after": 1000}, {"status": 500}, {"status": 500}], "default": {}})",
-        Certificates());
-    WriteRemoteIni(RemoteIni(faults->Url("/" + std::string(kProductPackage)), ""));
-    MarkFrameworkPresent();
+    auto faults = ServeProductThatGivesUpOnce(Served() / kProductPackage);
 
     CMsgManager manager;
     Install(manager, log);
@@ -314,15 +322,8 @@ TEST_F(ManagerRunTest, ASegmentOfAFileReplacedOnTheServerIsPlannedAnewOnStartAll
     const auto served = ServePackage(kProductPackage, Served(), size);
     const auto replacement = ServePackage(kProductPackage, Served() / "next", size);
     ASSERT_NE(testing_support::ReadFile(replacement), testing_support::ReadFile(served));
-    // The first request breaks off after 1000 bytes and the next two fail: the worker gives
-    // up with those bytes on disk. The server names versions by a digest of the bytes.
-    auto faults = testing_support::HttpsTestServer::StartFaultServer(
-        served,
-        R"({"etag": "content", "get": [{"drop_after": 1000}, {"status": 503}, {"status": 503}],
-            "default": {}})",
-        Certificates());
-    WriteRemoteIni(RemoteIni(faults->Url("/" + std::string(kProductPackage)), ""));
-    MarkFrameworkPresent();
+    // The server names versions by a digest of the bytes.
+    auto faults = ServeProductThatGivesUpOnce(served, R"("etag": "content", )");
 
     CMsgManager manager;
     Install(manager, log);
