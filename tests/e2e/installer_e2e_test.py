@@ -24,21 +24,13 @@ import time
 from installer_session import (DIALOG_CANCEL, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_ERROR_CLOSE,
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
                                MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Processes, Program,
-                               Servers, XSession, wait_until)
+                               Servers, XSession, check, failures, wait_until)
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", "")
 PACKAGES = os.path.join(BIN_DIR, "packages")
 PRODUCT = "corvexa-setup.exe"
 FRAMEWORK = "framework-web-installer.exe"
 FRAMEWORK_KEY = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full"
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 class Case:

@@ -7,19 +7,22 @@ Every wait is bounded and waits for something (a window, a line, a file); nothin
 running: each object stops what it started, by process id."""
 
 import os
-import queue
 import re
 import shutil
 import signal
 import socket
 import subprocess
-import tempfile
+import sys
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 TESTSERVERS = os.path.join(SOURCE, "tools", "testservers")
+
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+# The X session, the process owner and the checks are shared with the toolkit's display
+# tests; the drivers of the end-to-end cases and the demo take them from here.
+from xsession import Processes, XSession, check, failures, stop, wait_until  # noqa: E402,F401
 
 # Places of the controls the scripts click, in client coordinates of their windows (from the
 # skin's layouts).
@@ -40,153 +43,10 @@ MAIN_TITLE = "Online installation"
 DOWNLOAD_TITLE = "Online Download"
 
 
-# A loaded machine (the whole suite on two cores) can take long to bring up a display.
-STARTUP_TIMEOUT = float(os.environ.get("VCX_X_STARTUP_TIMEOUT", "90"))
-
-
-def wait_until(condition, timeout, what, interval=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError(f"{what} (waited {timeout} s)")
-        time.sleep(interval)
-
-
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
-
-
-def _end_with_starter():
-    """In the child: SIGTERM when the process that started it dies (even by SIGKILL, as
-    when CTest's timeout ends a test), so nothing started here outlives the driver."""
-    import ctypes
-    pr_set_pdeathsig = 1
-    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM, 0, 0, 0)
-
-
-class Processes:
-    """Processes started here, ended by their own ids (their groups), newest first."""
-
-    def __init__(self):
-        self.started = []
-
-    def start(self, argv, **kwargs):
-        proc = subprocess.Popen(argv, start_new_session=True, preexec_fn=_end_with_starter,
-                                **kwargs)
-        self.started.append(proc)
-        return proc
-
-    def stop_all(self):
-        for proc in reversed(self.started):
-            stop(proc)
-        self.started.clear()
-
-
-def stop(proc, timeout=10):
-    if proc.poll() is not None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
-
-
-class XSession:
-    """Xvfb on a display of its choosing with openbox running; Processes ends both."""
-
-    def __init__(self, processes, log_dir, width=1280, height=800):
-        self.processes = processes
-        # Xvfb picks a free display itself and names it on a pipe: choosing a number here
-        # would race with other servers starting on the machine.
-        read_end, write_end = os.pipe()
-        processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                         f"{width}x{height}x24", "-nolisten", "tcp"], pass_fds=(write_end,),
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as named:
-            self.display = int(named.readline().strip() or -1)
-        if self.display < 0:
-            raise RuntimeError("Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=f":{self.display}")
-        self.env.pop("SDL_VIDEODRIVER", None)
-        wait_until(lambda: subprocess.run(["xdpyinfo"], env=self.env, capture_output=True)
-                   .returncode == 0, STARTUP_TIMEOUT, "Xvfb answers")
-        # The window manager first: it must place and decorate nothing before the program.
-        # openbox now and then fails to open a display that has just answered; a window manager
-        # that ended is started again rather than waited for.
-        log_path = os.path.join(log_dir, "openbox.log")
-        for attempt in range(3):
-            with open(log_path, "w") as log:
-                openbox = processes.start(["openbox", "--sm-disable"], env=self.env, stdout=log,
-                                          stderr=log)
-            try:
-                wait_until(lambda: openbox.poll() is not None or
-                           "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-                               ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                               capture_output=True, text=True).stdout,
-                           STARTUP_TIMEOUT, "openbox runs")
-            except Exception:
-                with open(log_path, errors="replace") as log:
-                    print("openbox said:", log.read()[-2000:], flush=True)
-                raise
-            if openbox.poll() is None:
-                break
-            with open(log_path, errors="replace") as log:
-                print("openbox ended at start, again:", log.read()[-500:], flush=True)
-            time.sleep(0.5)
-        else:
-            raise RuntimeError("openbox did not stay running")
-
-    def xdo(self, *args):
-        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
-                              timeout=20)
-        return done.stdout.strip() if done.returncode == 0 else ""
-
-    def window(self, title, pid=None, timeout=30):
-        """The visible window with this title once the window manager has placed it."""
-        last = [None, None]
-
-        def found():
-            ids = self.xdo("search", "--onlyvisible", "--name", f"^{re.escape(title)}$").split()
-            current = ids[-1] if ids else None
-            where = self.origin(current) if current else None
-            steady = current is not None and where is not None and last == [current, where]
-            last[:] = [current, where]
-            return current if steady else None
-
-        return wait_until(found, timeout, f"window '{title}'", interval=0.3)
-
-    def has_window(self, title):
-        return bool(self.xdo("search", "--onlyvisible", "--name", f"^{re.escape(title)}$"))
-
-    def origin(self, window):
-        match = re.search(r"Position: (-?\d+),(-?\d+)", self.xdo("getwindowgeometry", window))
-        return (int(match.group(1)), int(match.group(2))) if match else None
-
-    def click(self, window, point):
-        x0, y0 = self.origin(window)
-        self.xdo("mousemove", "--sync", str(x0 + point[0]), str(y0 + point[1]))
-        time.sleep(0.05)
-        self.xdo("click", "1")
-
-    def key(self, window, keys):
-        self.xdo("windowactivate", "--sync", window)
-        self.xdo("key", "--window", window, keys)
-
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", path], env=self.env, timeout=30,
-                       capture_output=True)
-        return path
 
 
 class Output:
