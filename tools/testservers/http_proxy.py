@@ -11,11 +11,9 @@ and stops tinyproxy with it.
 """
 import argparse
 import os
-import socket
 import subprocess
 import sys
 import threading
-import time
 
 import serverlife
 
@@ -31,14 +29,6 @@ DisableViaHeader Yes
 """
 
 
-def accepts(port):
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=0.2):
-            return True
-    except OSError:
-        return False
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--state", required=True)
@@ -51,35 +41,20 @@ def main():
     done = threading.Event()
     serverlife.end_with_parent(done.set)
 
-    for _ in range(20):
-        port = args.port or serverlife.free_port()
-        config = os.path.join(state, "tinyproxy.conf")
+    config = os.path.join(state, "tinyproxy.conf")
+
+    def launch(port):
         with open(config, "w", encoding="utf-8") as out:
             out.write(CONFIG.format(port=port, log=log))
-        proxy = subprocess.Popen(["tinyproxy", "-d", "-c", config], stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while proxy.poll() is None and not accepts(port) and time.monotonic() < deadline:
-            time.sleep(0.02)
-        if proxy.poll() is None and accepts(port):
-            break
-        proxy.kill()
-        proxy.wait()
-        if args.port:
-            return 1
-    else:
-        return 1
+        return subprocess.Popen(["tinyproxy", "-d", "-c", config], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    started = serverlife.start_listening(launch, args.port)
+    if not started:
+        return 1
+    proxy, port = started
     serverlife.announce(port, log)
-    while not done.wait(0.2) and proxy.poll() is None:
-        pass
-    if proxy.poll() is None:
-        proxy.terminate()
-        try:
-            proxy.wait(5)
-        except subprocess.TimeoutExpired:
-            proxy.kill()
-            proxy.wait()
+    serverlife.serve_until(done, proxy)
     return 0
 
 

@@ -10,11 +10,9 @@ then runs until it receives SIGTERM/SIGINT or its starter ends, and stops nginx 
 """
 import argparse
 import os
-import socket
 import subprocess
 import sys
 import threading
-import time
 
 import serverlife
 
@@ -49,14 +47,6 @@ http {{
 """
 
 
-def accepts(port):
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=0.2):
-            return True
-    except OSError:
-        return False
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", required=True)
@@ -73,39 +63,26 @@ def main():
     done = threading.Event()
     serverlife.end_with_parent(done.set)
 
-    for _ in range(20):
-        port = args.port or serverlife.free_port()
-        with open(os.path.join(state, "nginx.conf"), "w", encoding="utf-8") as conf:
-            conf.write(CONFIG.format(
+    conf = os.path.join(state, "nginx.conf")
+    error_log = os.path.join(state, "error.log")
+
+    def launch(port):
+        with open(conf, "w", encoding="utf-8") as out:
+            out.write(CONFIG.format(
                 state=state, tls=tls, port=port, root=os.path.abspath(args.root),
                 access_log=(state + "/access.log") if args.access_log else "off",
                 limit_rate=("limit_rate %s;" % args.limit_rate) if args.limit_rate else ""))
-        nginx = subprocess.Popen(["nginx", "-p", state, "-c", os.path.join(state, "nginx.conf"),
-                                  "-e", os.path.join(state, "error.log")],
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while nginx.poll() is None and not accepts(port) and time.monotonic() < deadline:
-            time.sleep(0.02)
-        if nginx.poll() is None and accepts(port):
-            break
-        nginx.kill()
-        nginx.wait()
-        if args.port:
-            sys.stderr.write(open(os.path.join(state, "error.log"), encoding="utf-8").read())
-            return 1
-    else:
-        return 1
+        return subprocess.Popen(["nginx", "-p", state, "-c", conf, "-e", error_log],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
+    started = serverlife.start_listening(launch, args.port)
+    if not started:
+        if args.port:
+            sys.stderr.write(open(error_log, encoding="utf-8").read())
+        return 1
+    nginx, port = started
     serverlife.announce(port, os.path.join(tls, "ca.pem"))
-    while not done.wait(0.2) and nginx.poll() is None:
-        pass
-    if nginx.poll() is None:
-        nginx.terminate()
-        try:
-            nginx.wait(5)
-        except subprocess.TimeoutExpired:
-            nginx.kill()
-            nginx.wait()
+    serverlife.serve_until(done, nginx)
     return 0
 
 

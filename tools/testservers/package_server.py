@@ -111,11 +111,7 @@ def main():
         serverlife.end_with_parent(done.set)
     sys.stdout.write("READY %d %s %s\n" % (port, ca_file, config_ini))
     sys.stdout.flush()
-    while not done.wait(0.2) and nginx.poll() is None:
-        pass
-    if nginx.poll() is None:
-        nginx.terminate()
-        nginx.wait()
+    serverlife.serve_until(done, nginx)
     return 0
 
 

@@ -3,6 +3,7 @@ ending when the process that started them ends (so a crashed test leaves nothing
 import os
 import signal
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -44,3 +45,46 @@ def end_with_parent(on_end):
     threading.Thread(target=watch, daemon=True).start()
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, lambda *_: on_end())
+
+
+def accepts(port):
+    """Whether something accepts connections on the loopback port."""
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=0.2):
+            return True
+    except OSError:
+        return False
+
+
+def start_listening(launch, port=0, attempts=20):
+    """Starts a server made by launch(port) and returns (process, port) once it accepts
+    connections, or None. On a free port another process may take the port between the
+    probe and the server's bind, so a server that ends or never listens is tried again on
+    another one; a given port is tried once."""
+    for _ in range(attempts):
+        chosen = port or free_port()
+        server = launch(chosen)
+        deadline = time.monotonic() + 10
+        while server.poll() is None and not accepts(chosen) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if server.poll() is None and accepts(chosen):
+            return server, chosen
+        server.kill()
+        server.wait()
+        if port:
+            return None
+    return None
+
+
+def serve_until(done, server):
+    """Waits until done is set or the server ends by itself, then ends the server: SIGTERM,
+    and SIGKILL when it is still there after five seconds."""
+    while not done.wait(0.2) and server.poll() is None:
+        pass
+    if server.poll() is None:
+        server.terminate()
+        try:
+            server.wait(5)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
