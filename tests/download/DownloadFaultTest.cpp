@@ -5,14 +5,11 @@
 #include "DownloadTestSupport.h"
 #include "app/InstallPublic.h"
 #include "download/DownloadFile.h"
-#include "support/HttpsTestServer.h"
 
 namespace {
 
-using download_testing::PatternBytes;
 using download_testing::SegmentWatch;
 using download_testing::Wide;
-using testing_support::HttpsTestServer;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
@@ -24,21 +21,9 @@ constexpr std::uint32_t kSegmentSize = 100000;
 
 // One package of two segments of 100000 bytes behind a misbehaving server; the cases
 // download one of them.
-class FaultFixture : public testing::Test {
+class FaultFixture : public download_testing::FaultServerTest {
 protected:
-    void SetUp() override {
-        download_testing::EnsureCurlReady();
-        body = PatternBytes(kBodySize, 5);
-        testing_support::WriteFile(dir / "served.bin", body);
-        certificates = dir / "tls";
-        testing_support::MakeTestCertificates(certificates);
-        options.caFile = (certificates / "ca.pem").string();
-        options.retryPause = 20ms;
-    }
-
-    void Serve(const std::string& script) {
-        server = HttpsTestServer::StartFaultServer(dir / "served.bin", script, certificates);
-    }
+    FaultFixture() : FaultServerTest(kBodySize, 5) {}
 
     std::unique_ptr<CDownloadFile> MakeWorker(std::uint32_t start, std::uint32_t length,
                                               SegmentWatch& watch) {
@@ -61,12 +46,6 @@ protected:
         worker.GetProgress(percent, speed, bytes);
         return bytes;
     }
-
-    TempDir dir;
-    fs::path certificates;
-    std::string body;
-    TransferOptions options;
-    std::unique_ptr<HttpsTestServer> server;
 };
 
 struct FaultCase {

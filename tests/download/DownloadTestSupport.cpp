@@ -132,4 +132,18 @@ unsigned long Inode(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<unsigned long>(info.st_ino) : 0;
 }
 
+FaultServerTest::FaultServerTest(std::size_t bodySize, std::uint64_t seed)
+    : certificates(dir / "tls"), body(PatternBytes(bodySize, seed)) {
+    using namespace std::chrono_literals;
+    EnsureCurlReady();
+    testing_support::WriteFile(dir / "served.bin", body);
+    options.caFile = testing_support::MakeTestCertificates(certificates).string();
+    options.retryPause = 20ms;
+}
+
+void FaultServerTest::Serve(const std::string& scriptJson) {
+    server = testing_support::HttpsTestServer::StartFaultServer(dir / "served.bin", scriptJson,
+                                                                certificates);
+}
+
 }  // namespace download_testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "download/DownloadFile.h"
 #include "download/FStream.h"
+#include "support/HttpsTestServer.h"
 
 namespace download_testing {
 
@@ -48,5 +51,21 @@ std::wstring Wide(const std::filesystem::path& path);
 
 // The file's inode number (0 when it does not exist): a renamed file keeps it, a copy not.
 unsigned long Inode(const std::filesystem::path& path);
+
+// A body of pattern bytes behind the scripted fault server (HTTPS on loopback), and transfer
+// options that trust the server's authority and retry after a short pause. The authority is
+// made once, so a test may Serve again (a server coming back) and still be trusted.
+class FaultServerTest : public testing::Test {
+protected:
+    FaultServerTest(std::size_t bodySize, std::uint64_t seed);
+    // Starts the fault server (replacing one already running) with this script.
+    void Serve(const std::string& scriptJson);
+
+    testing_support::TempDir dir;
+    std::filesystem::path certificates;
+    std::string body;
+    TransferOptions options;
+    std::unique_ptr<testing_support::HttpsTestServer> server;
+};
 
 }  // namespace download_testing

@@ -15,6 +15,15 @@
 
 namespace driver_tests {
 
+// The general helpers every driver test uses, reachable through this namespace.
+using testing_support::IsolatedMachine;
+using testing_support::ReadFile;
+using testing_support::RunProcess;
+using testing_support::ScopedEnv;
+using testing_support::SplitLines;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
 // Every program of the build, the signed packages and the skin land in one folder, this
 // test's own included.
 inline std::filesystem::path Programs() {

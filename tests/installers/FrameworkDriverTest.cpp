@@ -12,10 +12,6 @@
 #include "platform/RobustMutex.h"
 
 using namespace driver_tests;
-using testing_support::IsolatedMachine;
-using testing_support::ReadFile;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
 
 namespace {
 
@@ -184,10 +180,14 @@ TEST_F(FrameworkDriverTest, StartsNothingWhenTheFrameworkIsPresentOrNotOurs) {
         bool started;
     };
     const Case cases[] = {
-        {379893, "0", false},          {528040, "", false},        {std::nullopt, "1", false},
-        {std::nullopt, " 01 ", false}, {379892, "0", true},  // one release short of the required
-                                                             // one
-        {std::nullopt, "2", true},     {std::nullopt, "1x", true},
+        {379893, "0", false},
+        {528040, "", false},
+        {std::nullopt, "1", false},
+        {std::nullopt, " 01 ", false},
+        {379892, "0", true},  // one release short of the required
+                              // one
+        {std::nullopt, "2", true},
+        {std::nullopt, "1x", true},
     };
     ScopedEnv step("VCX_STANDIN_FRAMEWORK_STEP_MS", "1");
     ScopedEnv noQuestion("VCX_STANDIN_FRAMEWORK_MESSAGE", "0");

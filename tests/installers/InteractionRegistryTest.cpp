@@ -6,8 +6,6 @@
 #include "installers/InteractionRegistry.h"
 
 using namespace driver_tests;
-using testing_support::IsolatedMachine;
-using testing_support::WriteFile;
 
 TEST(DriverDescription, SplitsAtTheFirstCommaUnlessItLeads) {
     struct Case {

@@ -10,12 +10,6 @@
 #include "platform/Registry.h"
 
 using namespace driver_tests;
-using testing_support::IsolatedMachine;
-using testing_support::ReadFile;
-using testing_support::RunProcess;
-using testing_support::ScopedEnv;
-using testing_support::SplitLines;
-using testing_support::WriteFile;
 
 namespace {
 

@@ -6,9 +6,6 @@
 #include "platform/Registry.h"
 
 using namespace driver_tests;
-using testing_support::IsolatedMachine;
-using testing_support::ReadFile;
-using testing_support::RunProcess;
 
 namespace {
 

@@ -14,11 +14,6 @@
 #include "installers/InnosetupOLInteract.h"
 
 using namespace driver_tests;
-using testing_support::IsolatedMachine;
-using testing_support::ReadFile;
-using testing_support::RunProcess;
-using testing_support::ScopedEnv;
-using testing_support::WriteFile;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -51,8 +52,8 @@ private:
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
-// `text` split at its line breaks, without them.
-std::vector<std::string> SplitLines(const std::string& text);
+// The lines of `text` without their line breaks; with a prefix, only the lines starting with it.
+std::vector<std::string> SplitLines(const std::string& text, std::string_view prefix = {});
 
 // The folder of the built programs (set by the test registration).
 std::filesystem::path BinDir();

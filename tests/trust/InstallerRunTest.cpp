@@ -62,16 +62,8 @@ protected:
     std::vector<std::string> InstallerCommand(std::vector<std::string> environment,
                                               const std::string& caBundle = "../tls/ca.pem",
                                               int processors = 2) {
-        const auto config = machine.Root() / "vcx-install" / "Config.ini";
-        WriteFile(config, "[Config]\nconfig_host=127.0.0.1:" + std::to_string(server->Port()) +
-                              "\nca_bundle=" + caBundle +
-                              "\n"
-                              "install_software_defaultdir_name=/VeltranoCorvexa\n"
-                              "install_software_defaultexe_name=/Veltrano Corvexa\n"
-                              "insatll_software_name=corvexa-setup\n"
-                              "install_netframe_name=framework-web-installer\n"
-                              "corvexa-setup.exe=CConfigOLInteract\n"
-                              "framework-web-installer.exe=CCInnosetupOLInteract,Framework\n");
+        const auto config =
+            WriteInstallerConfig("127.0.0.1:" + std::to_string(server->Port()), caBundle);
         std::vector<std::string> command = {"/usr/bin/env",
                                             "VCX_STANDIN_SETUP_STEP_MS=5",
                                             "VCX_STANDIN_FRAMEWORK_STEP_MS=5",

@@ -3,47 +3,31 @@
 #include "DownloadTestSupport.h"
 #include "download/DownloadFile.h"
 #include "download/StallWatch.h"
-#include "support/HttpsTestServer.h"
 
 namespace {
 
-using download_testing::PatternBytes;
 using download_testing::SegmentWatch;
 using download_testing::Wide;
-using testing_support::HttpsTestServer;
 using testing_support::ReadFile;
-using testing_support::TempDir;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kBodySize = 300000;
 
 // A server that stops sending in the middle of a segment and keeps the connection open
 // (the script's stall lasts far longer than the stall limit).
-class StallTest : public testing::Test {
+class StallTest : public download_testing::FaultServerTest {
 protected:
-    void SetUp() override {
-        download_testing::EnsureCurlReady();
-        body_ = PatternBytes(kBodySize, 7);
-        testing_support::WriteFile(dir_ / "served.bin", body_);
-        server_ = HttpsTestServer::StartFaultServer(
-            dir_ / "served.bin", R"({"get": [{"stall_after": 120000, "stall_seconds": 60}]})");
-        options_.caFile = server_->CaFile().string();
-        options_.retryPause = 20ms;
-    }
-
-    TempDir dir_;
-    std::string body_;
-    std::unique_ptr<HttpsTestServer> server_;
-    TransferOptions options_;
+    StallTest() : FaultServerTest(kBodySize, 7) {}
+    void SetUp() override { Serve(R"({"get": [{"stall_after": 120000, "stall_seconds": 60}]})"); }
 };
 
 }  // namespace
 
 TEST_F(StallTest, ASilentConnectionIsEndedAtTheLimitAndTheSegmentResumesAsATimeOut) {
-    options_.stallTimeout = 1s;
-    CDownloadFile worker(server_->Url("/pkg.exe"), Wide(dir_ / "pkg.exe"));
+    options.stallTimeout = 1s;
+    CDownloadFile worker(server->Url("/pkg.exe"), Wide(dir / "pkg.exe"));
     worker.SetSegment(0, kBodySize, kBodySize);
-    worker.SetTransferOptions(options_);
+    worker.SetTransferOptions(options);
     SegmentWatch watch;
     watch.Attach(worker);
     const auto started = std::chrono::steady_clock::now();
@@ -55,8 +39,8 @@ TEST_F(StallTest, ASilentConnectionIsEndedAtTheLimitAndTheSegmentResumesAsATimeO
 
     EXPECT_EQ(watch.Finished(), 1);
     EXPECT_TRUE(watch.Failures().empty()) << "a stall is a time-out, not a failure";
-    EXPECT_EQ(ReadFile(dir_ / "pkg.exe_0"), body_);
-    EXPECT_EQ(server_->RequestedRanges(),
+    EXPECT_EQ(ReadFile(dir / "pkg.exe_0"), body);
+    EXPECT_EQ(server->RequestedRanges(),
               (std::vector<std::string>{"bytes=0-299999", "bytes=120000-299999"}));
     // The limit plus a generous allowance for a loaded machine; far below the transfer
     // time-out it replaces.

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "WorkflowTestSupport.h"
 
 using namespace workflow_tests;
 using testing_support::BinDir;
 using testing_support::ProcessResult;
 using testing_support::RunProcess;
-using testing_support::WriteFile;
+using testing_support::SplitLines;
 
 namespace {
 
@@ -16,30 +14,11 @@ namespace {
 class VcxInstallTest : public InstallationFixture {
 protected:
     ProcessResult RunInstaller(const std::string& configHost) {
-        const auto config = machine.Root() / "vcx-install" / "Config.ini";
-        WriteFile(config, "[Config]\nconfig_host=" + configHost +
-                              "\nca_bundle=../tls/ca.pem\n"
-                              "install_software_defaultdir_name=/VeltranoCorvexa\n"
-                              "install_software_defaultexe_name=/Veltrano Corvexa\n"
-                              "insatll_software_name=corvexa-setup\n"
-                              "install_netframe_name=framework-web-installer\n"
-                              "corvexa-setup.exe=CConfigOLInteract\n"
-                              "framework-web-installer.exe=CCInnosetupOLInteract,Framework\n");
+        const auto config = WriteInstallerConfig(configHost);
         return RunProcess({(BinDir() / "vcx-install").string(), "--config", config.string()},
                           {"VCX_STANDIN_SETUP_STEP_MS=5", "VCX_STANDIN_FRAMEWORK_STEP_MS=5"});
     }
 };
-
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with(prefix)) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -47,15 +26,15 @@ TEST_F(VcxInstallTest, InstallsFromThePackageServerAndPrintsEachEvent) {
     ServeBothPackages();
     const ProcessResult run = RunInstaller("127.0.0.1:" + std::to_string(server->Port()));
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    const auto stages = LinesStartingWith(run.out, "stage");
+    const auto stages = SplitLines(run.out, "stage");
     ASSERT_EQ(stages.size(), 3u) << run.out;
     EXPECT_NE(stages[0].find("MSG_STEP_MERGE"), std::string::npos);
     EXPECT_NE(stages[1].find("MSG_STEP_DOWNLOAD"), std::string::npos);
     EXPECT_NE(stages[2].find("MSG_STEP_INSTALL_OK"), std::string::npos);
-    const auto progress = LinesStartingWith(run.out, "download");
+    const auto progress = SplitLines(run.out, "download");
     ASSERT_FALSE(progress.empty());
     EXPECT_NE(progress.back().find("100.00%"), std::string::npos);
-    EXPECT_FALSE(LinesStartingWith(run.out, "install   Framework").empty());
+    EXPECT_FALSE(SplitLines(run.out, "install   Framework").empty());
     EXPECT_TRUE(std::filesystem::exists(InstalledProgram()));
 }
 
@@ -67,5 +46,5 @@ TEST_F(VcxInstallTest, FailsWithOneLineWhenNoConfigurationArrives) {
         << run.err;
     EXPECT_NE(run.err.find("Couldn't connect to server"), std::string::npos) << run.err;
     EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << run.err;
-    EXPECT_TRUE(LinesStartingWith(run.out, "stage").empty());
+    EXPECT_TRUE(SplitLines(run.out, "stage").empty());
 }

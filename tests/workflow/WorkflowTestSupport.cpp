@@ -84,6 +84,20 @@ std::filesystem::path ServePackage(const std::string& name, const std::filesyste
     return target;
 }
 
+std::filesystem::path InstallationFixture::WriteInstallerConfig(const std::string& configHost,
+                                                                const std::string& caBundle) {
+    const auto config = machine.Root() / "vcx-install" / "Config.ini";
+    WriteFile(config, "[Config]\nconfig_host=" + configHost + "\nca_bundle=" + caBundle +
+                          "\n"
+                          "install_software_defaultdir_name=/VeltranoCorvexa\n"
+                          "install_software_defaultexe_name=/Veltrano Corvexa\n"
+                          "insatll_software_name=corvexa-setup\n"
+                          "install_netframe_name=framework-web-installer\n"
+                          "corvexa-setup.exe=CConfigOLInteract\n"
+                          "framework-web-installer.exe=CCInnosetupOLInteract,Framework\n");
+    return config;
+}
+
 void InstallationFixture::SetUp() {
     home = std::make_unique<testing_support::ScopedEnv>("HOME", (machine.Root() / "home").string());
     programs = std::make_unique<testing_support::ScopedEnv>("ProgramW6432",

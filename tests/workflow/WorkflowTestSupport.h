@@ -48,6 +48,10 @@ protected:
     // Both signed packages served and named by the remote configuration.
     void ServeBothPackages(std::uint64_t productSize = 0);
     std::filesystem::path Certificates() const { return machine.Root() / "tls"; }
+    // The headless installer's Config.ini in a folder of its own beside Certificates(),
+    // naming `configHost` and trusting `caBundle` (relative to that folder); returns its path.
+    std::filesystem::path WriteInstallerConfig(const std::string& configHost,
+                                               const std::string& caBundle = "../tls/ca.pem");
 
     static constexpr const char* kConfigPath = "/app_config/vcx/cx-update-checking.ini";
 
