@@ -19,7 +19,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 from installer_session import (DIALOG_CANCEL, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_ERROR_CLOSE,
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
