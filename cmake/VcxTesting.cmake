@@ -25,7 +25,9 @@ function(vcx_add_test)
   if(T_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
+  # NO_PRETTY_VALUES: a table's row is named by its index or its own name, never by the bytes
+  # of its value, which change from build to build.
   gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_NAME} ${lock})
 endfunction()

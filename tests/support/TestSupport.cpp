@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -75,6 +76,21 @@ std::vector<std::string> SplitLines(const std::string& text, std::string_view pr
         }
     }
     return lines;
+}
+
+std::string CaseName(std::string_view what, std::size_t index) {
+    std::string name;
+    bool wordStart = true;
+    for (char c : what) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) == 0) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(u)) : c;
+        wordStart = false;
+    }
+    return name + "_" + std::to_string(index);
 }
 
 std::filesystem::path BinDir() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -54,6 +55,19 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // The lines of `text` without their line breaks; with a prefix, only the lines starting with it.
 std::vector<std::string> SplitLines(const std::string& text, std::string_view prefix = {});
+
+// A test name from a case's sentence: its words capitalised and joined, anything but letters
+// and digits dropped, so a table's cases read as sentences in the test list. The case's index
+// follows, which keeps two sentences that differ only in punctuation apart.
+std::string CaseName(std::string_view what, std::size_t index);
+
+// For INSTANTIATE_TEST_SUITE_P over a table whose rows carry a `what` sentence.
+struct NameFromWhat {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        return CaseName(info.param.what, info.index);
+    }
+};
 
 // The folder of the built programs (set by the test registration).
 std::filesystem::path BinDir();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Headless.h"
+#include "support/TestSupport.h"
 #include "toolkit/controls/EditClipboard.h"
 #include "toolkit/core/ScrollBar.h"
 
@@ -183,7 +184,8 @@ TEST_P(KeySequenceTest, GivesTheNotifications) {
     window.DestroyWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keyboard, KeySequenceTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeySequenceTest, ::testing::ValuesIn(kCases),
+                         testing_support::NameFromWhat());
 
 TEST(KeyboardTest, EscapeReachesTheWindowOnlyOnceTheComboListIsClosed) {
     TestWindow window(kLayout);
@@ -377,7 +379,8 @@ TEST_P(EditKeysTest, MoveAndChangeOverWholeCharacters) {
     window.DestroyWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keyboard, EditKeysTest, ::testing::ValuesIn(kEditCases));
+INSTANTIATE_TEST_SUITE_P(Keyboard, EditKeysTest, ::testing::ValuesIn(kEditCases),
+                         testing_support::NameFromWhat());
 
 TEST(EditTest, CtrlZUndoesARunOfTypingAsOneStepAndAPasteAsAnother) {
     TestWindow window(LR"(<Window size="300,40"><Edit name="edit"/></Window>)");

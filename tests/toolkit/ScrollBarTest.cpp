@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Headless.h"
+#include "support/TestSupport.h"
 
 using namespace DuiLib;
 using headless::Pump;
@@ -151,7 +152,8 @@ TEST_P(ScrollBarTest, ScrollsAVerticalLayoutThatDoesNotFit) {
     EXPECT_EQ(rows_->GetPos().top - rows_->GetItemAt(0)->GetPos().top, c.offset) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Mouse, ScrollBarTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Mouse, ScrollBarTest, ::testing::ValuesIn(kCases),
+                         testing_support::NameFromWhat());
 
 TEST(ScrollingLayoutTest, TheFocusMovingOutOfViewScrollsItInAndHiddenRowsTakeNoClicks) {
     TestWindow window(

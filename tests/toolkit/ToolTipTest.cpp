@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Headless.h"
+#include "support/TestSupport.h"
 
 using namespace DuiLib;
 using headless::Pump;
@@ -132,7 +133,8 @@ TEST_P(ToolTipHideTest, GoesAway) {
     EXPECT_TRUE(WaitShown()) << c.what << ": back on the next rest";
 }
 
-INSTANTIATE_TEST_SUITE_P(ToolTip, ToolTipHideTest, ::testing::ValuesIn(kHideCases));
+INSTANTIATE_TEST_SUITE_P(ToolTip, ToolTipHideTest, ::testing::ValuesIn(kHideCases),
+                         testing_support::NameFromWhat());
 
 TEST_F(ToolTipTest, AControlThatGoesAwayTakesItsTooltip) {
     MoveTo(L"min");
