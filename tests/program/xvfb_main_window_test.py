@@ -90,7 +90,7 @@ class Run:
 
     def click(self, window, point):
         x, y, _, _ = self.geometry(window)
-        self.xdo("mousemove", "--sync", str(x + point[0]), str(y + point[1]))
+        self.x.move_pointer(x + point[0], y + point[1])
         time.sleep(0.1)
         self.xdo("click", "1")
         time.sleep(0.3)
@@ -239,7 +239,7 @@ def small_screen_run(x, machine):
     run.screenshot("small-screen-custom")
     # The panel shows 52 of its 94 pixels of rows: the wheel scrolls it by 42 to the opt-in.
     px, py, _, _ = run.geometry(main)
-    run.xdo("mousemove", "--sync", str(px + COMBO[0] + 200), str(py + 560))
+    run.x.move_pointer(px + COMBO[0] + 200, py + 560)
     run.xdo("click", "--repeat", "2", "5")
     time.sleep(0.4)
     run.screenshot("small-screen-scrolled")

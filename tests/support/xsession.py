@@ -290,9 +290,25 @@ class XSession:
             time.sleep(0.3)
         return last
 
+    def move_pointer(self, x, y, timeout=15):
+        """Moves the pointer to (x, y) on the screen and waits until the server reports it
+        there. The move is sent again each second: on a loaded machine a move has gone
+        missing, and xdotool's own --sync then waits for ever."""
+        sent = [0.0]
+
+        def arrived():
+            if time.monotonic() - sent[0] >= 1.0:
+                self.xdo("mousemove", str(x), str(y))
+                sent[0] = time.monotonic()
+            where = dict(line.split("=", 1) for line in
+                         self.xdo("getmouselocation", "--shell").splitlines() if "=" in line)
+            return where.get("X") == str(x) and where.get("Y") == str(y)
+
+        wait_until(arrived, timeout, f"the pointer at {x},{y}", interval=0.05)
+
     def click(self, window, point):
         x0, y0 = self.origin(window)
-        self.xdo("mousemove", "--sync", str(x0 + point[0]), str(y0 + point[1]))
+        self.move_pointer(x0 + point[0], y0 + point[1])
         time.sleep(0.05)
         self.xdo("click", "1")
 

@@ -63,7 +63,7 @@ def drive_demo(session):
         x0, y0 = origin()
         x = x0 + (left + right) // 2 if dx is None else x0 + left + dx
         y = y0 + (top + bottom) // 2 if dy is None else y0 + top + dy
-        xdo("mousemove", "--sync", str(x), str(y))
+        session.move_pointer(x, y)
         time.sleep(0.05)
         xdo("click", button)
 
@@ -78,10 +78,10 @@ def drive_demo(session):
     # Drag by the title label (caption zone), in steps as a hand would.
     x0, y0 = origin()
     left, top, right, bottom = rects["title"]
-    xdo("mousemove", "--sync", str(x0 + left + 40), str(y0 + (top + bottom) // 2))
+    session.move_pointer(x0 + left + 40, y0 + (top + bottom) // 2)
     xdo("mousedown", "1")
     for step in range(1, 11):
-        xdo("mousemove", "--sync", str(x0 + left + 40 + 8 * step), str(y0 + (top + bottom) // 2 + 5 * step))
+        session.move_pointer(x0 + left + 40 + 8 * step, y0 + (top + bottom) // 2 + 5 * step)
         time.sleep(0.03)
     xdo("mouseup", "1")
     time.sleep(0.5)
@@ -116,7 +116,7 @@ def drive_demo(session):
                    env=env, timeout=20)
     dx, dy = settled(dialog)
     l, t, r, b = (int(v) for v in ok.groups())
-    xdo("mousemove", "--sync", str(dx + (l + r) // 2), str(dy + (t + b) // 2))
+    session.move_pointer(dx + (l + r) // 2, dy + (t + b) // 2)
     time.sleep(0.05)
     xdo("click", "1")
     time.sleep(0.5)

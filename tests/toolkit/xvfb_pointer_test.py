@@ -37,8 +37,7 @@ def cursor(session):
 def point_at(session, window, rect):
     x, y, _, _ = session.geometry(window)
     left, top, right, bottom = rect
-    session.xdo("mousemove", "--sync", str(x + round((left + right) / 2 * SCALE)),
-                str(y + round((top + bottom) / 2 * SCALE)))
+    session.move_pointer(x + round((left + right) / 2 * SCALE), y + round((top + bottom) / 2 * SCALE))
     time.sleep(0.3)
     return x + round((left + right) / 2 * SCALE), y + round((top + bottom) / 2 * SCALE)
 
@@ -96,7 +95,7 @@ def tooltip_run(session):
               f"the tooltip is just below the pointer ({tx},{ty} under {pointer})")
         check(30 <= th <= 40, f"the tooltip is drawn at 1.5 times its height ({tw}x{th})")
         session.shot("tooltip-1.5.png", window, margin=80)
-        session.xdo("mousemove", "--sync", str(x + 300), str(y + 250))
+        session.move_pointer(x + 300, y + 250)
         deadline = time.monotonic() + 5
         while tip in windows_of(session, proc.pid) and time.monotonic() < deadline:
             time.sleep(0.1)

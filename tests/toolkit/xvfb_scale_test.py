@@ -22,7 +22,7 @@ def scaled_run():
         session.shot("scaled-demo.png", window)
         # A click in display pixels reaches the control under it in layout units.
         left, top, right, bottom = out.rects()["okbtn"]
-        session.xdo("mousemove", "--sync", str(x + left + right), str(y + top + bottom))
+        session.move_pointer(x + left + right, y + top + bottom)
         session.xdo("click", "1")
         check(out.wait(r"^notify click okbtn$") is not None, "demo at Xft.dpi 192: a click hits OK")
         session.close_window(proc, out, window)
