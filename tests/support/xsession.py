@@ -241,8 +241,10 @@ class XSession:
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                               timeout=20)
         if done.returncode != 0:
-            if done.stderr.strip():
-                print("xdotool " + " ".join(args) + ": " + done.stderr.strip(), flush=True)
+            # One line is enough: a window that closed meanwhile makes Xlib print a whole report.
+            said = done.stderr.strip().splitlines()
+            if said:
+                print("xdotool " + " ".join(args) + ": " + said[0], flush=True)
             return ""
         return done.stdout.strip()
 
