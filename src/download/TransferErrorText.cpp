@@ -1,5 +1,9 @@
 #include "download/TransferErrorText.h"
 
+#include "download/DownloadFile.h"
+#include "download/FStream.h"
+#include "download/PackageHashCheck.h"
+
 std::string HostOfUrl(const std::string& url) {
     std::string_view rest = url;
     if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
@@ -38,4 +42,22 @@ std::string DescribeTransferError(CURLcode code, const std::string& url) {
         default:
             return std::string(curl_easy_strerror(code)) + " (" + host + ")";
     }
+}
+
+std::string DescribeDownloadFailure(std::int32_t code) {
+    switch (code) {
+        case kPackageHashMismatch:
+            return "a package arrived with bytes other than its SHA-256 names";
+        case kPackageJoinFailed:
+            return "a package's segments could not be joined";
+        case kRemoteFileChanged:
+            return "a package changed on the server during the download";
+        default:
+            break;
+    }
+    if (code <= 0) {
+        return "a download failed (code " + std::to_string(code) + ")";
+    }
+    return "a segment download gave up (libcurl code " + std::to_string(code) + ": " +
+           curl_easy_strerror(static_cast<CURLcode>(code)) + ")";
 }

@@ -7,6 +7,7 @@
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
+#include "download/TransferErrorText.h"
 #include "platform/ShellOpen.h"
 #include "toolkit/window/LayoutWindow.h"
 #include "ui/AnimLayout.h"
@@ -133,8 +134,7 @@ LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             OnStepMessage(wParam, lParam);
             break;
         case WM_WORKFLOW_FAILURE:
-            Report("offline page: a download gave up (transfer result " +
-                   std::to_string(mailbox_->LastFailureCode()) + ")");
+            Report("offline page: " + DescribeDownloadFailure(mailbox_->LastFailureCode()));
             ShowOfflinePage();
             return 0;
         case WM_WORKFLOW_CONFIG:

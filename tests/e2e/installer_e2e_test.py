@@ -217,7 +217,7 @@ def worker_gives_up(case):
     program.out.wait(r"^download window: slide 1$", 60)
     case.x.key(window, "alt+F4")
     program.out.wait(r"^download window: close ignored: the installation is running", 20)
-    program.out.wait(r"^download window: offline page: a download gave up", 90)
+    program.out.wait(r"^download window: offline page: a segment download gave up \(libcurl code", 90)
     check(program.out.count(r"offline page") == 1, "one offline page for the failure")
     case.shot("worker-gave-up")
     # "Restartdownload": the download resumes from the bytes on disk.
@@ -321,7 +321,8 @@ def hash_mismatch_retry(case):
     program = case.run()
     case.through_main_window(program)
     window = case.download_window()
-    program.out.wait(r"^download window: offline page: a download gave up", 90)
+    program.out.wait(r"^download window: offline page: a package arrived with bytes other than its "
+                     r"SHA-256 names$", 90)
     check(not os.path.exists(os.path.join(case.machine.downloads, PRODUCT)),
           "the package with other bytes was deleted")
     case.shot("hash-mismatch")

@@ -1,13 +1,10 @@
 #include "InstallReport.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <cstdio>
 
 #include "app/TextConversion.h"
-#include "download/DownloadFile.h"
-#include "download/PackageHashCheck.h"
+#include "download/TransferErrorText.h"
 
 std::string FormatProgressLine(const _tagDownloadInfo& record) {
     char line[512];
@@ -55,13 +52,7 @@ CMsgManager::StageHandler InstallReport::OnStage() {
 
 CMsgManager::FailureHandler InstallReport::OnFailure() {
     return [this](const std::int32_t& code, const E_MSG_STEP&) {
-        const std::string reason =
-            code == kPackageHashMismatch
-                ? std::string("a package arrived with bytes other than its SHA-256 names")
-            : code == kRemoteFileChanged
-                ? std::string("a package changed on the server during the download")
-                : "a segment download gave up (libcurl code " + std::to_string(code) + ": " +
-                      curl_easy_strerror(static_cast<CURLcode>(code)) + ")";
+        const std::string reason = DescribeDownloadFailure(code);
         Line("failure   " + reason);
         End(Outcome::Failed, reason);
     };
