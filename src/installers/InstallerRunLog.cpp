@@ -39,16 +39,16 @@ void Ended(const std::string& packagePath, platform::Process& process) {
         installer_log::Write(kTopic, name + " reported its end and is still running");
         return;
     }
-    installer_log::Write(kTopic, name + " ended with " + DescribeExitStatus(*process.ExitCode()));
+    installer_log::Write(kTopic, name + " ended with " +
+                                     DescribeExitStatus(*process.ExitCode(), process.EndSignal()));
 }
 
-std::string DescribeExitStatus(int status) {
-    std::string text = "exit code " + std::to_string(status);
-    // A program ended by a signal reports 128 + the signal, as a shell does.
-    if (status > 128 && status < 128 + 65) {
-        text += " (128 + signal " + std::to_string(status - 128) + ")";
+std::string DescribeExitStatus(int status, std::optional<int> endSignal) {
+    if (endSignal) {
+        return "signal " + std::to_string(*endSignal) + " (exit status " + std::to_string(status) +
+               ")";
     }
-    return text;
+    return "exit code " + std::to_string(status);
 }
 
 }  // namespace installer_run_log

@@ -20,7 +20,7 @@ void NotStarted(const std::string& packagePath, const std::string& why);
 // How `process` (started from `packagePath`) ended, or that it is still running.
 void Ended(const std::string& packagePath, platform::Process& process);
 
-// "exit code 1", or for a status above 128 the signal it stands for as well.
-std::string DescribeExitStatus(int status);
+// "exit code 1", or "signal 9 (exit status 137)" for a program a signal ended.
+std::string DescribeExitStatus(int status, std::optional<int> endSignal);
 
 }  // namespace installer_run_log

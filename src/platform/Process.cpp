@@ -156,7 +156,8 @@ std::optional<Process> Process::SpawnCommandLine(std::string_view commandLine,
 Process::Process(Process&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       pidfd_(std::move(other.pidfd_)),
-      exitCode_(other.exitCode_) {}
+      exitCode_(other.exitCode_),
+      endSignal_(other.endSignal_) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
@@ -164,6 +165,7 @@ Process& Process::operator=(Process&& other) noexcept {
         pid_ = std::exchange(other.pid_, -1);
         pidfd_ = std::move(other.pidfd_);
         exitCode_ = other.exitCode_;
+        endSignal_ = other.endSignal_;
     }
     return *this;
 }
@@ -198,6 +200,9 @@ bool Process::Wait(int timeoutMs) {
         const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
         if (reaped == pid_) {
             exitCode_ = StatusToExitCode(status);
+            if (WIFSIGNALED(status)) {
+                endSignal_ = WTERMSIG(status);
+            }
             return true;
         }
         if (reaped < 0 && errno != EINTR) {

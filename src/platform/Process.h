@@ -47,6 +47,8 @@ public:
     bool HasEnded() { return Wait(0); }
     // The exit status once ended: the exit code, or 128 + the signal that ended it.
     std::optional<int> ExitCode() const { return exitCode_; }
+    // The signal that ended the program, when one did: tells a kill from an exit code above 128.
+    std::optional<int> EndSignal() const { return endSignal_; }
     // Ends the program at once (SIGKILL); true when the signal was delivered.
     bool Terminate();
 
@@ -57,6 +59,7 @@ private:
     pid_t pid_ = -1;
     UniqueFd pidfd_;
     std::optional<int> exitCode_;
+    std::optional<int> endSignal_;
 };
 
 // Every running process, in the order of their ids, with the file name of its executable.

@@ -43,6 +43,13 @@ TEST(Process, ReportsTheExitCodeAndEndsWhenTerminated) {
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->Wait(5000));
     EXPECT_EQ(done->ExitCode(), 7);
+    EXPECT_EQ(done->EndSignal(), std::nullopt);
+
+    auto highCode = Process::SpawnCommandLine("/bin/sh -c \"exit 137\"");
+    ASSERT_TRUE(highCode);
+    EXPECT_TRUE(highCode->Wait(5000));
+    EXPECT_EQ(highCode->ExitCode(), 137);
+    EXPECT_EQ(highCode->EndSignal(), std::nullopt) << "an exit code above 128 is no signal";
 
     auto sleeper = Process::Spawn({"/bin/sleep", "30"});
     ASSERT_TRUE(sleeper);
@@ -50,6 +57,7 @@ TEST(Process, ReportsTheExitCodeAndEndsWhenTerminated) {
     EXPECT_TRUE(sleeper->Terminate());
     EXPECT_TRUE(sleeper->Wait(5000));
     EXPECT_EQ(sleeper->ExitCode(), 128 + SIGKILL);
+    EXPECT_EQ(sleeper->EndSignal(), SIGKILL);
 }
 
 TEST(Process, AMissingProgramIsNotStarted) {
