@@ -28,15 +28,6 @@ constexpr DWORDCOLOR kBackground = 0xFF2E3440;
 constexpr DWORDCOLOR kBorder = 0xFF1C2028;
 constexpr DWORDCOLOR kText = 0xFFF5F6F8;
 
-struct Surface {
-    cairo_surface_t* surface = nullptr;
-    ~Surface() {
-        if (surface) {
-            cairo_surface_destroy(surface);
-        }
-    }
-};
-
 }  // namespace
 
 ToolTipTracker::ToolTipTracker(CPaintManagerUI& manager) : manager_(manager) {}
@@ -108,11 +99,12 @@ void ToolTipTracker::Show() {
     int width = size.cx + 2 * kPadX;
     int height = size.cy + 2 * kPadY;
     double scale = UiScale();
-    Surface painted;
-    painted.surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * scale)),
-                                   static_cast<int>(std::ceil(height * scale)));
-    cairo_t* dc = cairo_create(painted.surface);
+    const auto painted = CBitmap::Create(static_cast<int>(std::ceil(width * scale)),
+                                         static_cast<int>(std::ceil(height * scale)));
+    if (!painted) {
+        return;
+    }
+    cairo_t* dc = cairo_create(painted->Surface());
     cairo_scale(dc, scale, scale);
     RECT all{0, 0, width, height};
     CRenderEngine::DrawColor(dc, all, kBackground);
@@ -131,7 +123,7 @@ void ToolTipTracker::Show() {
     if (!window_) {
         window_ = std::make_unique<detail::ToolTipWindow>();
     }
-    if (window_->Show(painted.surface, {x, y})) {
+    if (window_->Show(painted->Surface(), {x, y})) {
         shownText_ = std::move(text);
         shownRect_ = {x, y, x + width, y + height};
     }
