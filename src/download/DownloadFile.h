@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "download/DownloadFailureCodes.h"
 #include "download/DownloadInfo.h"
 #include "download/RangeReply.h"
 #include "download/RemoteProbe.h"
@@ -18,11 +19,6 @@
 #include "download/TransferCancel.h"
 #include "download/TransferOptions.h"
 #include "platform/UniqueFd.h"
-
-// The failure code of a worker that gave up because the server now serves another version
-// of the file than the one planned (another ETag, time or size): its bytes can no longer
-// complete the segment, so resuming it is useless and the download must be planned anew.
-inline constexpr std::int32_t kRemoteFileChanged = -4;
 
 enum class DownloadState : std::int32_t {
     Idle = 0,      // constructed

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "download/DownloadFailureCodes.h"
+
 // Joins the segment files of downloaded packages into the package files on its own thread,
 // and, separately, reads the head of a small text file (the installer's progress file).
 class CFStream {
@@ -54,10 +56,6 @@ private:
     MergeDoneCallback MergeDone;
     std::ifstream fileStream;
 };
-
-// The failure code of a download whose package could not be joined (a read or write
-// error, a missing segment): the merge leaves such a package out of its result.
-inline constexpr std::int32_t kPackageJoinFailed = -3;
 
 // Whether the merge result holds every package of the list it was given.
 bool JoinedEveryPackage(const CFStream::MergeList& list, const CFStream::MergeResult& result);

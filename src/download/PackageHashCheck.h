@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// The failure code a run reports when a package arrived with bytes other than its hash
-// names (libcurl's codes are all positive).
-inline constexpr std::int32_t kPackageHashMismatch = -2;
+#include "download/DownloadFailureCodes.h"
 
 enum class PackageHashResult {
     NotNamed,  // the configuration named no hash for the package: nothing to check

@@ -1,8 +1,6 @@
 #include "download/TransferErrorText.h"
 
-#include "download/DownloadFile.h"
-#include "download/FStream.h"
-#include "download/PackageHashCheck.h"
+#include "download/DownloadFailureCodes.h"
 
 std::string HostOfUrl(const std::string& url) {
     std::string_view rest = url;

@@ -112,13 +112,6 @@ bool ReadExactly(int fd, void* out, std::size_t size, std::uint64_t offset) {
     return true;
 }
 
-// Whether the certificate names code signing among its extended key usages. A certificate
-// without that extension, or one for TLS servers only, does not sign packages.
-bool IsCodeSigningCertificate(X509* certificate) {
-    return (X509_get_extension_flags(certificate) & EXFLAG_XKUSAGE) != 0 &&
-           (X509_get_extended_key_usage(certificate) & XKU_CODE_SIGN) != 0;
-}
-
 // The certificate's subject in the one-line form of RFC 2253 ("CN=...,O=...").
 std::string SubjectOf(X509* certificate) {
     BioPtr out(BIO_new(BIO_s_mem()));
@@ -284,6 +277,11 @@ SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder,
     return verified == 1 && complete && EverySignerSignsCode(cms.get(), signerSubject)
                ? SignatureStatus::Valid
                : SignatureStatus::Invalid;
+}
+
+bool IsCodeSigningCertificate(X509* certificate) {
+    return (X509_get_extension_flags(certificate) & EXFLAG_XKUSAGE) != 0 &&
+           (X509_get_extended_key_usage(certificate) & XKU_CODE_SIGN) != 0;
 }
 
 }  // namespace platform

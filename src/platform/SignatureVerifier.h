@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+typedef struct x509_st X509;
+
 // Code signatures of installer packages. A signed package is its content followed by a
 // trailer: a detached CMS (PKCS#7) signature over the content in DER, the signature's
 // length as 4 bytes little-endian, and the 8-byte tag below. A package is trusted only when
@@ -51,6 +53,11 @@ SignatureStatus VerifyPackageSignature(const std::string& path, const std::strin
 // The same for an open regular file; its file position is left alone.
 SignatureStatus VerifyPackageDescriptor(int fd, const std::string& trustFolder,
                                         std::string* signerSubject = nullptr);
+
+// Whether the certificate names code signing among its extended key usages. A certificate
+// without that extension, or one for TLS servers only, does not sign packages; the signer
+// refuses it for the same reason.
+bool IsCodeSigningCertificate(X509* certificate);
 
 // The status as a few words for a log line ("not signed").
 const char* DescribeSignatureStatus(SignatureStatus status);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "download/DownloadFile.h"
-#include "download/FStream.h"
-#include "download/PackageHashCheck.h"
+#include "download/DownloadFailureCodes.h"
 #include "download/TransferErrorText.h"
 
 namespace {

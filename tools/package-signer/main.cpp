@@ -135,8 +135,7 @@ int main(int argc, char** argv) {
         return Fail("cannot read the key or the certificate");
     }
     // A package signed with any other certificate would never verify: say so now.
-    if ((X509_get_extension_flags(cert.get()) & EXFLAG_XKUSAGE) == 0 ||
-        (X509_get_extended_key_usage(cert.get()) & XKU_CODE_SIGN) == 0) {
+    if (!platform::IsCodeSigningCertificate(cert.get())) {
         return Fail("the certificate is not meant for code signing (extendedKeyUsage)");
     }
     std::unique_ptr<BIO, decltype(&BIO_free)> data(BIO_new_file(input.c_str(), "rb"), BIO_free);

@@ -8,8 +8,6 @@ namespace DuiLib {
 
 namespace {
 
-constexpr int kBarWidth = 6;
-constexpr int kBarMargin = 2;
 constexpr int kMinThumb = 16;
 // The pointer may miss the drawn bar by this much on its inner side.
 constexpr int kHitSlack = 4;
@@ -27,8 +25,7 @@ RECT ScrollThumb(const RECT& area, int content, int view, int offset) {
     int track = area.Height() - 2 * kBarMargin;
     int thumb = std::clamp(track * view / content, std::min(kMinThumb, track), track);
     int range = content - view;
-    int top = area.top + kBarMargin +
-              (range > 0 ? (track - thumb) * std::clamp(offset, 0, range) / range : 0);
+    int top = area.top + kBarMargin + (track - thumb) * std::clamp(offset, 0, range) / range;
     int right = area.right - kBarMargin;
     return {right - kBarWidth, top, right, top + thumb};
 }
@@ -86,9 +83,6 @@ std::optional<int> ScrollBarDrag::Move(const RECT& area, int content, int view, 
     int top = pt.y - grabY_ - (area.top + kBarMargin);
     // Rounded, so the thumb lands where it is drawn for that offset.
     long long offset = (static_cast<long long>(top) * range + travel / 2) / travel;
-    if (top < 0) {
-        offset = 0;
-    }
     return static_cast<int>(std::clamp<long long>(offset, 0, range));
 }
 

@@ -9,6 +9,11 @@ typedef struct _cairo cairo_t;
 
 namespace DuiLib {
 
+constexpr int kBarWidth = 6;
+constexpr int kBarMargin = 2;
+// Room a scrolling container keeps at its right for the bar while its children do not fit.
+constexpr int kScrollBarRoom = kBarWidth + 2 * kBarMargin;
+
 // The thumb of the thin vertical scroll bar a scrolling list shows at the right edge of
 // `area` when its `content` (pixels) is taller than the `view`, scrolled by `offset`; an empty
 // rectangle when everything fits.

@@ -6,8 +6,6 @@ namespace DuiLib {
 
 namespace {
 
-// Room kept at the right for the bar while the children do not fit.
-constexpr int kBarRoom = 10;
 // A wheel notch moves three of these, as in a list of ordinary rows.
 constexpr int kWheelLine = 20;
 
@@ -61,7 +59,7 @@ void CVerticalLayoutUI::LayoutChildren(const RECT& inner) {
         return;
     }
     scroll_ = std::clamp(scroll_, 0, content - inner.Height());
-    RECT all{inner.left, inner.top - scroll_, std::max(inner.right - kBarRoom, inner.left),
+    RECT all{inner.left, inner.top - scroll_, std::max(inner.right - kScrollBarRoom, inner.left),
              inner.top - scroll_ + content};
     LayoutLine(all, true);
 }

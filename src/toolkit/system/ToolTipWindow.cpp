@@ -43,8 +43,4 @@ void ToolTipWindow::Hide() {
     }
 }
 
-bool ToolTipWindow::IsShown() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
-}
-
 }  // namespace DuiLib::detail

@@ -22,7 +22,6 @@ public:
     // point (layout units); false when no window could be made.
     bool Show(cairo_surface_t* surface, POINT screen);
     void Hide();
-    bool IsShown() const;
 
 private:
     SDL_Window* window_ = nullptr;

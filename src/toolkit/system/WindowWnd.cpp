@@ -182,11 +182,7 @@ void CWindowWnd::SetIcon(UINT resourceId) {
         if (!picture) {
             return;
         }
-        cairo_surface_t* surface = picture->Surface();
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-            cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface),
-            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* icon = detail::WrapCairoSurface(picture->Surface());
         if (icon) {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
