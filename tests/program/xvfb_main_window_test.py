@@ -12,8 +12,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "toolkit"))
-from xvfb_session import Session, check, failures  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import XSession, check, failures  # noqa: E402
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.path.join(BIN_DIR, "vcx-online-installer")
@@ -48,8 +48,9 @@ class Run:
                    VCX_RUNTIME_DIR=os.path.join(machine, "runtime"),
                    ProgramW6432=os.path.join(machine, "programs"))
         self.env = env
-        self.proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
+        # Started by the session, so it ends with the session when a run fails half-way.
+        self.proc = x.start([PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True)
 
     def xdo(self, *args):
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
@@ -254,10 +255,10 @@ def small_screen_run(x, machine):
 
 def main():
     # Each run gets a display of its own: keys sent to end one run must not reach the next.
-    scenarios = [(options_run, "1280x800"), (quit_run, "1280x800"),
-                 (earlier_installation_run, "1280x800"), (small_screen_run, "1024x600")]
-    for scenario, size in scenarios:
-        with Session(size=size) as x, tempfile.TemporaryDirectory(prefix="vcx-main-window-") as machine:
+    scenarios = [(options_run, (1280, 800)), (quit_run, (1280, 800)),
+                 (earlier_installation_run, (1280, 800)), (small_screen_run, (1024, 600))]
+    for scenario, (width, height) in scenarios:
+        with XSession(width=width, height=height) as x, tempfile.TemporaryDirectory(prefix="vcx-main-window-") as machine:
             try:
                 scenario(x, machine)
             except RuntimeError as error:
