@@ -132,15 +132,29 @@ void CMsgManager::AddWorker(std::shared_ptr<CDownloadFile> worker) {
 
 void CMsgManager::RunWorkerWalk(std::thread& walk, bool start) {
     JoinIfRunning(walk);
-    walk = std::thread([this, start] {
-        std::lock_guard lock(workersLock);
-        for (const auto& worker : workers) {
-            if (start) {
-                worker->Start();
-            } else {
-                worker->Stop();
+    std::uint64_t turn = 0;
+    {
+        std::lock_guard order(walkOrderLock);
+        turn = walksAsked++;
+    }
+    walk = std::thread([this, start, turn] {
+        {
+            std::unique_lock order(walkOrderLock);
+            walkTurn.wait(order, [this, turn] { return walksDone == turn; });
+        }
+        {
+            std::lock_guard lock(workersLock);
+            for (const auto& worker : workers) {
+                if (start) {
+                    worker->Start();
+                } else {
+                    worker->Stop();
+                }
             }
         }
+        std::lock_guard order(walkOrderLock);
+        ++walksDone;
+        walkTurn.notify_all();
     });
 }
 

@@ -128,6 +128,12 @@ private:
     std::thread configThread;
     std::atomic<bool> stopFlag{false};
     std::mutex workersLock;
+    // The walks run in the order they were asked for: a StartAll right after a StopAll must
+    // never be undone by the stop walk's thread running second.
+    std::mutex walkOrderLock;
+    std::condition_variable walkTurn;
+    std::uint64_t walksAsked = 0;
+    std::uint64_t walksDone = 0;
     ProgressSignal progressSignal;
     StageSignal stageSignal;
     FailureSignal failureSignal;
