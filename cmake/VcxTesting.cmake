@@ -31,3 +31,29 @@ function(vcx_add_test)
     DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${T_NAME} ${lock})
 endfunction()
+
+# vcx_add_display_test(NAME name SCRIPT file [ARGS ...] SHOTS variable folder [TIMEOUT s]
+#                      [LABELS ...] [RESOURCE_LOCK name])
+#
+# A Python test that drives real programs under Xvfb (normal build only: the display tests
+# exercise the programs, not the sanitizers). It finds the programs through VCX_BIN_DIR and
+# writes its screenshots to <build>/folder, named to it by the variable SHOTS gives.
+function(vcx_add_display_test)
+  cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT;RESOURCE_LOCK" "ARGS;SHOTS;LABELS" ${ARGN})
+  if(VCX_SANITIZE)
+    return()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 180)
+  endif()
+  list(GET T_SHOTS 0 shots_variable)
+  list(GET T_SHOTS 1 shots_folder)
+  add_test(NAME ${T_NAME} COMMAND python3 ${T_SCRIPT} ${T_ARGS})
+  set(lock)
+  if(T_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT} LABELS "xvfb;${T_LABELS}" ${lock}
+    ENVIRONMENT "VCX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${shots_variable}=${CMAKE_BINARY_DIR}/${shots_folder}")
+endfunction()

@@ -10,14 +10,10 @@
 
 #include "DownloadTestSupport.h"
 #include "download/DownloadFile.h"
-#include "support/HttpsTestServer.h"
 
 namespace {
 
-using download_testing::PatternBytes;
 using download_testing::Wide;
-using testing_support::HttpsTestServer;
-using testing_support::TempDir;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kSize = 100000;
@@ -53,22 +49,15 @@ void PrintTo(const LifetimeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class WorkerLifetimeTest : public testing::TestWithParam<LifetimeCase> {};
+class WorkerLifetimeTest : public download_testing::FaultServerTest,
+                           public testing::WithParamInterface<LifetimeCase> {
+protected:
+    WorkerLifetimeTest() : FaultServerTest(kSize, 7) {}
+};
 
 TEST_P(WorkerLifetimeTest, LastOwnerLetsGoInsideTheEndReport) {
     const LifetimeCase& c = GetParam();
-    download_testing::EnsureCurlReady();
-    TempDir dir;
-    const std::string body = PatternBytes(kSize, 7);
-    testing_support::WriteFile(dir / "served.bin", body);
-    const auto certificates = dir / "tls";
-    testing_support::MakeTestCertificates(certificates);
-    const auto server =
-        HttpsTestServer::StartFaultServer(dir / "served.bin", c.script, certificates);
-
-    TransferOptions options;
-    options.caFile = (certificates / "ca.pem").string();
-    options.retryPause = 10ms;
+    Serve(c.script);
     auto owner = std::make_shared<CDownloadFile>(server->Url("/pkg.exe"), Wide(dir / "pkg.exe"));
     owner->SetSegment(0, kSize, kSize);
     owner->SetTransferOptions(options);

@@ -21,6 +21,9 @@ using CDuiString = std::wstring;
 struct HWND__;
 using HWND = HWND__*;
 
+// The pointer's shape over a control.
+enum class UIPointer { Arrow, Text, Hand };
+
 struct POINT {
     int x = 0;
     int y = 0;

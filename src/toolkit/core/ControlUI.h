@@ -57,9 +57,6 @@ struct TEventUI {
     bool handled = true;
 };
 
-// The pointer's shape over a control.
-enum class UIPointer { Arrow = 0, Text = 1, Hand = 2 };
-
 // Which look a control shows; resolved from its state bits.
 enum class LookState { Normal, Hot, Pushed, Focused, Disabled, Selected, SelectedHot, Count };
 

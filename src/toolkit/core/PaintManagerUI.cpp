@@ -566,7 +566,7 @@ void CPaintManagerUI::MouseMove(POINT pt) {
     CControlUI* under = captured_ ? captured_ : target;
     toolTip_.PointerAt(under, pt);
     if (CWindowWnd* window = FromHandle(hwnd_)) {
-        window->SetPointerShape(static_cast<int>(under ? under->GetPointer() : UIPointer::Arrow));
+        window->SetPointerShape(under ? under->GetPointer() : UIPointer::Arrow);
     }
     if (captured_) {
         SendEvent(captured_, UIEVENT_MOUSEMOVE, pt);

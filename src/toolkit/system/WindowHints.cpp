@@ -9,13 +9,13 @@
 
 namespace DuiLib::detail {
 
-void ShowPointer(Pointer shape) {
+void ShowPointer(UIPointer shape) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         return;
     }
     // Made once, kept for the life of the process (as SDL keeps its default one).
     static std::array<SDL_Cursor*, 3> cursors{};
-    static Pointer shown = Pointer::Arrow;
+    static UIPointer shown = UIPointer::Arrow;
     auto index = static_cast<std::size_t>(shape);
     if (shape == shown && cursors[index]) {
         return;

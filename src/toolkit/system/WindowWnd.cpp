@@ -293,8 +293,8 @@ void CWindowWnd::KeepInWorkArea(int cx, int cy) {
     }
 }
 
-void CWindowWnd::SetPointerShape(int shape) {
-    detail::ShowPointer(static_cast<detail::Pointer>(shape));
+void CWindowWnd::SetPointerShape(UIPointer shape) {
+    detail::ShowPointer(shape);
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy) {

@@ -78,7 +78,7 @@ public:
     void SetWindowPos(int x, int y, int cx, int cy, UINT flags);
     void ResizeClient(int cx, int cy);
     // The pointer over the window: 0 arrow, 1 text cursor, 2 hand.
-    void SetPointerShape(int shape);
+    void SetPointerShape(UIPointer shape);
     bool IsIconic() const;
     bool IsZoomed() const;
     bool IsWindowVisible() const;
