@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xsession import XSession, check, failures  # noqa: E402
+from xsession import XSession, check, failures, wait_until  # noqa: E402
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", os.path.dirname(os.path.abspath(__file__)))
 PROGRAM = os.path.join(BIN_DIR, "vcx-online-installer")
@@ -53,56 +53,36 @@ class Run:
                             text=True)
 
     def xdo(self, *args):
-        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
-                              timeout=30)
-        return done.stdout.strip()
+        return self.x.xdo(*args)
 
     def window(self, title, timeout=60):
-        """The program's visible window of that title, once the window manager placed it."""
-        deadline = time.monotonic() + timeout
-        last = None
-        while time.monotonic() < deadline:
+        """The program's visible window of that title, once the window manager placed it; a
+        program that ended before it is reported with what it printed."""
+        def placed():
             if self.proc.poll() is not None:
-                raise RuntimeError(f"the program ended ({self.proc.returncode}) before {title!r}: {self.proc.stdout.read()[-600:]} {self.proc.stderr.read()[-600:]}")
-            found = self.xdo("search", "--all", "--pid", str(self.proc.pid), "--onlyvisible", "--name",
-                             f"^{title}$").split()
-            current = (found[-1], self.geometry(found[-1])) if found else None
-            if current and current == last and current[1]:
-                return current[0]
-            last = current
-            time.sleep(0.3)
-        raise RuntimeError(f"no window '{title}'")
+                raise RuntimeError(f"the program ended ({self.proc.returncode}) before {title!r}: "
+                                   f"{self.proc.stdout.read()[-600:]} {self.proc.stderr.read()[-600:]}")
+            return self.x.window(title, pid=self.proc.pid, timeout=2)
+
+        return wait_until(lambda: _or_none(placed), timeout, f"window '{title}'", interval=0)
 
     def gone(self, title, timeout=20):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.xdo("search", "--all", "--pid", str(self.proc.pid), "--onlyvisible", "--name",
-                             f"^{title}$")
-            if not found:
-                return True
-            print("still there:", found, self.xdo("getwindowname", found.split()[-1]), flush=True)
-            time.sleep(0.2)
-        return False
+        def closed():
+            return not self.xdo("search", "--all", "--pid", str(self.proc.pid), "--onlyvisible",
+                                "--name", f"^{title}$")
+
+        return _or_none(lambda: wait_until(closed, timeout, f"'{title}' closed", interval=0.2)) is not None
 
     def geometry(self, window):
-        text = self.xdo("getwindowgeometry", window)
-        found = re.search(r"Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+)", text, re.S)
-        return tuple(int(v) for v in found.groups()) if found else None
+        return self.x.geometry(window)
 
     def click(self, window, point):
-        x, y, _, _ = self.geometry(window)
-        self.x.move_pointer(x + point[0], y + point[1])
-        time.sleep(0.1)
-        self.xdo("click", "1")
+        self.x.click(window, point)
         time.sleep(0.3)
 
     def wait_height(self, window, height, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.geometry(window)[3] == height:
-                return True
-            time.sleep(0.1)
-        return False
+        return _or_none(lambda: wait_until(lambda: self.geometry(window)[3] == height, timeout,
+                                           f"height {height}")) is not None
 
     def close_download_window(self):
         """After Install Now the download window follows; this run ends it at once."""
@@ -111,9 +91,8 @@ class Run:
         self.xdo("key", "--window", window, "alt+F4")
 
     def screenshot(self, name):
-        time.sleep(0.4)
-        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, f"main-window-{name}.png")],
-                       env=self.env, timeout=30)
+        time.sleep(0.4)  # the last click's repaint
+        self.x.screenshot(os.path.join(SHOTS, f"main-window-{name}.png"))
 
     def finish(self, timeout=30):
         try:
@@ -122,6 +101,14 @@ class Run:
             self.proc.kill()
             out, err = self.proc.communicate()
         return self.proc.returncode, out, err
+
+
+def _or_none(attempt):
+    """What the attempt gives, or None when it timed out."""
+    try:
+        return attempt()
+    except TimeoutError:
+        return None
 
 
 def choice(out, name):
@@ -261,7 +248,7 @@ def main():
         with XSession(width=width, height=height) as x, tempfile.TemporaryDirectory(prefix="vcx-main-window-") as machine:
             try:
                 scenario(x, machine)
-            except RuntimeError as error:
+            except (RuntimeError, TimeoutError) as error:
                 check(False, f"{scenario.__name__}: {error}")
     print(f"screenshots in {SHOTS}")
     return 1 if failures else 0
