@@ -209,3 +209,8 @@ void DestroyInstallPublic() {
     std::lock_guard lock(g_installPublicLock);
     delete g_installPublic.exchange(nullptr, std::memory_order_acq_rel);
 }
+
+bool StampRemoteTime(const std::wstring& packagePath) {
+    const std::int64_t time = GetInstallPublic()->GetRemoteTime(FileNameOfPath(packagePath));
+    return time != 0 && SetFileTime(packagePath, time);
+}

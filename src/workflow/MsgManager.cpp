@@ -272,12 +272,7 @@ void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
             refused = true;
             continue;
         }
-        // The remote time lets a later run reuse the file; without one the file keeps its
-        // own, so that it is never taken for complete by a time of 0.
-        if (const std::int64_t time = GetInstallPublic()->GetRemoteTime(FileNameOfPath(package));
-            time != 0) {
-            SetFileTime(package, time);
-        }
+        StampRemoteTime(package);
         QueueInstaller(package);
         joined.emplace(package, lastSegment);
     }

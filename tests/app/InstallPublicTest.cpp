@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "platform/Registry.h"
@@ -177,6 +178,24 @@ TEST(RemoteTimes, UnknownNamesAreZero) {
     EXPECT_EQ(state.GetRemoteTime(L"setup.exe"), 1700000001);
     state.SetRemoteTime("日本.exe", 5);
     EXPECT_EQ(state.GetRemoteTime(L"日本.exe"), 5);
+}
+
+TEST(RemoteTimes, AJoinedPackageIsStampedOnlyWithAKnownTime) {
+    TempDir dir;
+    const auto probed = dir / "probed.exe";
+    const auto unprobed = dir / "unprobed.exe";
+    WriteFile(probed, "bytes");
+    WriteFile(unprobed, "bytes");
+    const std::int64_t own = GetFileTime(FromUtf8(unprobed.string()));
+    DestroyInstallPublic();
+    GetInstallPublic()->SetRemoteTime("probed.exe", 1700000000);
+
+    EXPECT_TRUE(StampRemoteTime(FromUtf8(probed.string())));
+    EXPECT_EQ(GetFileTime(FromUtf8(probed.string())), 1700000000);
+    // A time of 0 would make any file of the right size pass for this package.
+    EXPECT_FALSE(StampRemoteTime(FromUtf8(unprobed.string())));
+    EXPECT_EQ(GetFileTime(FromUtf8(unprobed.string())), own);
+    DestroyInstallPublic();
 }
 
 TEST(GetInstallPublic, ConcurrentFirstCallsShareOneRecord) {

@@ -195,9 +195,7 @@ int main(int argc, char** argv) {
                      ToUtf8(targetPath).c_str());
         return 1;
     }
-    if (const std::int64_t time = GetInstallPublic()->GetRemoteTime(fileName); time != 0) {
-        SetFileTime(targetPath, time);
-    }
+    StampRemoteTime(targetPath);
 
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double downloadSeconds = seconds(downloaded - started);
