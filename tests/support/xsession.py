@@ -52,6 +52,24 @@ def wait_until(condition, timeout, what, interval=0.1):
         time.sleep(interval)
 
 
+def process_report(pid, lines=80):
+    """What a process that did not do what was awaited is doing: its state and each thread's
+    stack, for the log of a test that timed out (a hang that could not be made again by hand
+    is then still explained)."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            state = next((line.strip() for line in status if line.startswith("State:")), "")
+    except OSError:
+        return f"process {pid} has ended"
+    try:
+        done = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
+                              capture_output=True, text=True, timeout=60)
+        stacks = [line for line in done.stdout.splitlines() if line.startswith(("#", "Thread"))]
+    except (OSError, subprocess.TimeoutExpired) as error:
+        stacks = [f"no stacks: {error}"]
+    return "\n".join([f"process {pid}: {state}"] + stacks[:lines])
+
+
 def _end_with_starter():
     """In the child: SIGTERM when the process that started it dies."""
     import ctypes
@@ -262,7 +280,12 @@ class XSession:
             last[:] = [current, where]
             return current if settled else None
 
-        return wait_until(steady, timeout, f"window '{title}'", interval=0.3)
+        try:
+            return wait_until(steady, timeout, f"window '{title}'", interval=0.3)
+        except TimeoutError:
+            if pid:
+                print(process_report(pid), flush=True)
+            raise
 
     def has_window(self, title):
         return bool(self.xdo("search", "--onlyvisible", "--name", f"^{re.escape(title)}$"))
