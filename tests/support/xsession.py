@@ -21,6 +21,7 @@ What made such runs fail on a busy machine is handled here, once:
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -70,11 +71,10 @@ def process_report(pid, lines=80):
     return "\n".join([f"process {pid}: {state}"] + stacks[:lines])
 
 
-def _end_with_starter():
-    """In the child: SIGTERM when the process that started it dies."""
-    import ctypes
-    pr_set_pdeathsig = 1
-    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM, 0, 0, 0)
+# SIGTERM reaches a started program when the test that started it dies. Set by setpriv
+# before it runs the program: Python's own hook in the forked child may deadlock once the
+# test has reader threads.
+END_WITH_STARTER = [shutil.which("setpriv") or "/usr/bin/setpriv", "--pdeathsig", "TERM", "--"]
 
 
 def stop(proc, timeout=10):
@@ -99,7 +99,7 @@ class Processes:
         self.started = []
 
     def start(self, argv, **kwargs):
-        proc = subprocess.Popen(argv, start_new_session=True, preexec_fn=_end_with_starter,
+        proc = subprocess.Popen(END_WITH_STARTER + list(argv), start_new_session=True,
                                 **kwargs)
         self.started.append(proc)
         return proc
