@@ -77,7 +77,7 @@ public:
     // moved back, and no larger than the work area.
     void SetWindowPos(int x, int y, int cx, int cy, UINT flags);
     void ResizeClient(int cx, int cy);
-    // The pointer over the window: 0 arrow, 1 text cursor, 2 hand.
+    // The pointer shape shown over the window.
     void SetPointerShape(UIPointer shape);
     bool IsIconic() const;
     bool IsZoomed() const;
