@@ -58,13 +58,11 @@ class Run:
     def window(self, title, timeout=60):
         """The program's visible window of that title, once the window manager placed it; a
         program that ended before it is reported with what it printed."""
-        def placed():
-            if self.proc.poll() is not None:
-                raise RuntimeError(f"the program ended ({self.proc.returncode}) before {title!r}: "
-                                   f"{self.proc.stdout.read()[-600:]} {self.proc.stderr.read()[-600:]}")
-            return self.x.window(title, pid=self.proc.pid, timeout=2)
-
-        return wait_until(lambda: _or_none(placed), timeout, f"window '{title}'", interval=0)
+        try:
+            return self.x.window(title, timeout=timeout, proc=self.proc)
+        except RuntimeError as error:
+            raise RuntimeError(f"{error}: {self.proc.stdout.read()[-600:]} "
+                               f"{self.proc.stderr.read()[-600:]}") from None
 
     def gone(self, title, timeout=20):
         def closed():

@@ -266,13 +266,18 @@ class XSession:
             return ""
         return done.stdout.strip()
 
-    def window(self, title, pid=None, timeout=30):
+    def window(self, title, pid=None, timeout=30, proc=None):
         """The visible window with this title (of this process, when given), once the window
-        manager has stopped placing it: the same window at the same place twice running."""
+        manager has stopped placing it: the same window at the same place twice running.
+        With `proc` (a started program), the wait ends at once when the program has ended."""
+        pid = pid or (proc.pid if proc else None)
         search = ["search", "--onlyvisible"] + (["--pid", str(pid)] if pid else [])
         last = [None, None]
 
         def steady():
+            if proc is not None and proc.poll() is not None:
+                raise RuntimeError(f"the program ended ({proc.returncode}) before window "
+                                   f"'{title}'")
             ids = self.xdo(*search, "--name", f"^{re.escape(title)}$").split()
             current = ids[-1] if ids else None
             where = self.origin(current) if current else None
