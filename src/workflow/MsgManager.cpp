@@ -144,7 +144,15 @@ void CMsgManager::RunWorkerWalk(std::thread& walk, bool start) {
         }
         {
             std::lock_guard lock(workersLock);
-            for (const auto& worker : workers) {
+            // The list is changed under segmentsLock (a new run's configuration thread adds
+            // to it); the walk takes a copy, and holds no lock a stopping worker's end report
+            // needs.
+            DownloadWorkerList walked;
+            {
+                std::lock_guard segments(segmentsLock);
+                walked = workers;
+            }
+            for (const auto& worker : walked) {
                 if (start) {
                     worker->Start();
                 } else {
