@@ -28,4 +28,8 @@ int FromDisplay(int pixels) {
     return static_cast<int>(std::lround(pixels / UiScale()));
 }
 
+int ToDisplayCeil(int units) {
+    return static_cast<int>(std::ceil(units * UiScale()));
+}
+
 }  // namespace DuiLib

@@ -12,5 +12,8 @@ void SetUiScale(double scale);
 // A length in layout units as display pixels, and back (rounded to the nearest pixel).
 int ToDisplay(int units);
 int FromDisplay(int pixels);
+// The display pixels that hold a length in layout units whole (rounded up): the size of a
+// surface that a drawing in those units must fit.
+int ToDisplayCeil(int units);
 
 }  // namespace DuiLib

@@ -1,7 +1,5 @@
 #include <cairo.h>
 
-#include <cmath>
-
 #include "toolkit/base/UiScale.h"
 #include "toolkit/core/ControlUI.h"
 #include "toolkit/core/PaintManagerUI.h"
@@ -22,8 +20,7 @@ std::unique_ptr<CBitmap> CRenderEngine::GenerateBitmap(CPaintManagerUI* manager,
     // The display's pixels, as the window paints them: a capture shown again is as crisp as
     // the control itself, pictures at 2x included.
     const double scale = UiScale();
-    auto pixels = [scale](int units) { return static_cast<int>(std::ceil(units * scale)); };
-    auto bitmap = CBitmap::Create(pixels(rc.Width()), pixels(rc.Height()));
+    auto bitmap = CBitmap::Create(ToDisplayCeil(rc.Width()), ToDisplayCeil(rc.Height()));
     if (!bitmap) {
         return nullptr;
     }

@@ -245,9 +245,9 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     } else if (name == L"enabled") {
         attribute.Bool([&](bool v) { SetEnabled(v); });
     } else if (name == L"mouse") {
-        attribute.Bool([&](bool v) { mouseEnabled_ = v; });
+        attribute.Bool(mouseEnabled_);
     } else if (name == L"tabstop") {
-        attribute.Bool([&](bool v) { tabStop_ = v; });
+        attribute.Bool(tabStop_);
     } else if (name == L"cursor") {
         if (value == L"arrow" || value == L"text" || value == L"hand") {
             pointer_ = value == L"arrow"  ? UIPointer::Arrow
@@ -259,9 +259,9 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     } else if (name == L"taborder") {
         attribute.Int([&](int v) { tabOrder_ = std::max(v, 0); });
     } else if (name == L"default") {
-        attribute.Bool([&](bool v) { default_ = v; });
+        attribute.Bool(default_);
     } else if (name == L"float") {
-        attribute.Bool([&](bool v) { float_ = v; });
+        attribute.Bool(float_);
     } else if (name == L"pos") {
         attribute.Rect([&](const RECT& rc) {
             floatPos_ = rc;
@@ -299,7 +299,7 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     } else if (name == L"borderround") {
         attribute.Size(borderRound_);
     } else if (name == L"font") {
-        attribute.Int([&](int v) { textStyle_.font = v; });
+        attribute.Int(textStyle_.font);
     } else if (name == L"textcolor") {
         attribute.Color(textStyle_.color);
     } else if (name == L"disabledtextcolor") {

@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/Folders.h"
 #include "toolkit/base/UiScale.h"
@@ -128,11 +127,10 @@ void CPaintManagerUI::SetClientSize(int cx, int cy) {
         cairo_surface_destroy(surface_);
     }
     // The surface has the display's pixels; everything draws on it in layout units.
-    double scale = UiScale();
-    auto pixels = [scale](int units) {
-        return std::min(static_cast<int>(std::ceil(units * scale)), kMaxSurfaceSide);
-    };
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(cx), pixels(cy));
+    const double scale = UiScale();
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+                                          std::min(ToDisplayCeil(cx), kMaxSurfaceSide),
+                                          std::min(ToDisplayCeil(cy), kMaxSurfaceSide));
     dc_ = cairo_create(surface_);
     cairo_scale(dc_, scale, scale);
     needLayout_ = true;

@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "toolkit/base/UiScale.h"
@@ -99,8 +98,7 @@ void ToolTipTracker::Show() {
     int width = size.cx + 2 * kPadX;
     int height = size.cy + 2 * kPadY;
     double scale = UiScale();
-    const auto painted = CBitmap::Create(static_cast<int>(std::ceil(width * scale)),
-                                         static_cast<int>(std::ceil(height * scale)));
+    const auto painted = CBitmap::Create(ToDisplayCeil(width), ToDisplayCeil(height));
     if (!painted) {
         return;
     }

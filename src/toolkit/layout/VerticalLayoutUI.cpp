@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/core/AttributeValue.h"
+
 namespace DuiLib {
 
 namespace {
@@ -21,7 +23,7 @@ CControlUI* CVerticalLayoutUI::GetInterface(std::wstring_view name) {
 
 void CVerticalLayoutUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (name == L"vscroll") {
-        vscroll_ = ParseBool(value).value_or(false);
+        AttributeValue(*this, name, value).Bool(vscroll_);
         NeedUpdate();
     } else {
         CContainerUI::SetAttribute(name, value);

@@ -263,17 +263,17 @@ void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
         SDL_SetWindowPosition(window_, ToDisplay(x), ToDisplay(y));
     }
     if (!(flags & SWP_NOSIZE)) {
-        bool keepInside = (flags & SWP_NOMOVE) && !zoomed_ && IsWindowVisible();
+        const bool keepInside = (flags & SWP_NOMOVE) && !zoomed_ && IsWindowVisible();
+        const RECT work = keepInside ? GetMonitorWorkArea() : RECT{};
         if (keepInside) {
             // A window that grows past the screen would show part of itself nowhere: it gets
             // no larger than the work area, and its layout fits what it got.
-            RECT work = GetMonitorWorkArea();
             cx = std::min(cx, std::max(work.Width(), 1));
             cy = std::min(cy, std::max(work.Height(), 1));
         }
         SDL_SetWindowSize(window_, std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1));
         if (keepInside) {
-            KeepInWorkArea(cx, cy);
+            KeepInWorkArea(work, cx, cy);
         }
         // Offscreen and dummy drivers report no size event: tell the window ourselves.
         PostMessage(WM_SIZE, zoomed_ ? SIZE_MAXIMIZED : SIZE_RESTORED,
@@ -283,9 +283,8 @@ void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
 
 // A window that grew past the screen's usable area (a panel unfolding at the bottom) moves
 // back inside it.
-void CWindowWnd::KeepInWorkArea(int cx, int cy) {
+void CWindowWnd::KeepInWorkArea(const RECT& work, int cx, int cy) {
     RECT rc = GetWindowRect();
-    RECT work = GetMonitorWorkArea();
     int x = std::max(work.left, std::min(rc.left, work.right - cx));
     int y = std::max(work.top, std::min(rc.top, work.bottom - cy));
     if (x != rc.left || y != rc.top) {

@@ -118,7 +118,7 @@ public:
 
 private:
     void Maximize();
-    void KeepInWorkArea(int cx, int cy);
+    void KeepInWorkArea(const RECT& work, int cx, int cy);
     void Restore();
 
     std::atomic<HWND> hwnd_{nullptr};
