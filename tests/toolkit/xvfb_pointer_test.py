@@ -10,9 +10,8 @@ import os
 import re
 import subprocess
 import sys
-import time
 
-from xvfb_session import BIN_DIR, Session, check, failures
+from xvfb_session import BIN_DIR, Session, check, failures, wait_until
 
 DEMO = os.path.join(BIN_DIR, "toolkit-demo")
 SKIN = os.path.join(BIN_DIR, "skin_anima")
@@ -34,11 +33,33 @@ def cursor(session):
     return found.groups() if found else None
 
 
+def shown_cursor(session, names):
+    """The pointer as the server shows it once it is one of `names` (or a shape without a
+    name): the program changes it when it has handled the move. The last read after 5 s."""
+    last = [None]
+
+    def arrived():
+        last[0] = cursor(session)
+        return last[0] if last[0] and (not last[0][0] or last[0][0] in names) else None
+
+    try:
+        return wait_until(arrived, 5, "the pointer's shape", interval=0.1)
+    except TimeoutError:
+        return last[0]
+
+
+def comes_true(condition, timeout=5):
+    """What the condition gives once it holds, within the timeout; None when it never did."""
+    try:
+        return wait_until(condition, timeout, "the program's windows", interval=0.1)
+    except TimeoutError:
+        return None
+
+
 def point_at(session, window, rect):
     x, y, _, _ = session.geometry(window)
     left, top, right, bottom = rect
     session.move_pointer(x + round((left + right) / 2 * SCALE), y + round((top + bottom) / 2 * SCALE))
-    time.sleep(0.3)
     return x + round((left + right) / 2 * SCALE), y + round((top + bottom) / 2 * SCALE)
 
 
@@ -50,7 +71,7 @@ def pointer_shapes(session):
     seen = {}
     for control, shape, names in SHAPES:
         point_at(session, window, places[control])
-        found = cursor(session)
+        found = shown_cursor(session, names)
         check(found is not None, f"the pointer over {control} can be read")
         if not found:
             continue
@@ -76,12 +97,8 @@ def tooltip_run(session):
 
     # The minimise button of the layout, in layout units.
     pointer = point_at(session, window, (580, 6, 608, 34))
-    tip = None
-    deadline = time.monotonic() + 5
-    while tip is None and time.monotonic() < deadline:
-        others = [w for w in windows_of(session, proc.pid) if w != window]
-        tip = others[0] if others else None
-        time.sleep(0.1)
+    tip = comes_true(lambda: next((w for w in windows_of(session, proc.pid) if w != window),
+                                      None))
     check(tip is not None, "resting on the minimise button shows a tooltip window")
     if tip:
         info = subprocess.run(["xwininfo", "-id", tip], env=session.env, capture_output=True,
@@ -96,9 +113,7 @@ def tooltip_run(session):
         check(30 <= th <= 40, f"the tooltip is drawn at 1.5 times its height ({tw}x{th})")
         session.shot("tooltip-1.5.png", window, margin=80)
         session.move_pointer(x + 300, y + 250)
-        deadline = time.monotonic() + 5
-        while tip in windows_of(session, proc.pid) and time.monotonic() < deadline:
-            time.sleep(0.1)
+        comes_true(lambda: tip not in windows_of(session, proc.pid))
         check(tip not in windows_of(session, proc.pid), "leaving the button hides the tooltip")
     session.close_window(proc, out, window)
 

@@ -12,7 +12,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xsession import XSession, check, failures  # noqa: E402,F401
+from xsession import XSession, check, failures, wait_until  # noqa: E402,F401
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", os.path.dirname(os.path.abspath(__file__)))
 SHOTS = os.environ.get("TOOLKIT_SCREENSHOT_DIR") or tempfile.mkdtemp(prefix="toolkit-shots-")
