@@ -4,7 +4,6 @@
 standard output. Leaves screenshots in $TOOLKIT_SCREENSHOT_DIR (or a temporary folder)."""
 
 import os
-import re
 import subprocess
 import sys
 import time
@@ -31,32 +30,18 @@ def drive_demo(session):
     demo, out = session.program([DEMO])
     check(out.wait(r"^notify windowinit root$", 60) is not None, "the window opens and sends windowinit")
     check(out.wait(r"^window -?\d+ -?\d+$") is not None, "the window reports its controls")
-    rects = {}
-    for line in list(out.lines):
-        parts = line.split()
-        if parts and parts[0] == "rect":
-            rects[parts[1]] = tuple(int(v) for v in parts[2:6])
+    rects = out.rects()
     window = find_window("Toolkit demo")
     extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=env,
                              capture_output=True, text=True).stdout
     check("= 0, 0, 0, 0" in extents, f"no decorations ({extents.strip()})")
 
     def origin(of=None):
-        geometry = xdo("getwindowgeometry", of or window)
-        x, y = re.search(r"Position: (-?\d+),(-?\d+)", geometry).groups()
-        return int(x), int(y)
+        return session.origin(of or window)
 
     def settled(of=None):
         # The window manager places a new window after it is mapped: wait until it stays.
-        last = None
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            now = origin(of)
-            if now == last:
-                return now
-            last = now
-            time.sleep(0.3)
-        return last
+        return session.geometry(of or window)[:2]
 
     def click(name, dx=None, dy=None, button="1"):
         left, top, right, bottom = rects[name]
