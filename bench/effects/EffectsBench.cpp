@@ -1,9 +1,11 @@
-// effects-bench: for every effect id from 2 to 85 at 650 x 400 (the slideshow's size) and
-// 1920 x 1080, the median time of Prepare and of ComputeFrame, and the slowest frame (each
-// frame's best of the runs, so that a pause caused by another process on a shared machine
-// does not count), as ratios to the 50 ms frame period the slideshow runs at. Times are the
-// measuring thread's CPU time. The full-frame copy measured in
-// the same run is printed as a floor: no effect that writes every pixel can beat it.
+// effects-bench: for every effect id from 2 to 85 at 650 x 400 (the slideshow's size),
+// 1300 x 800 (the slideshow at twice the size, on a HiDPI screen) and 1920 x 1080, the
+// median time of Prepare, of Prepare and the first frame together (how long the
+// transition's start waits), of ComputeFrame, and the slowest frame (each frame's best of
+// the runs, so that a pause caused by another process on a shared machine does not
+// count), as ratios to the 50 ms frame period the slideshow runs at. Times are the
+// measuring thread's CPU time. The full-frame copy measured in the same run is printed as
+// a floor: no effect that writes every pixel can beat it.
 //
 //   effects-bench [--repeat N] [--id N]
 
@@ -58,6 +60,7 @@ struct Result {
     std::string name;
     int frames = 0;
     double prepare = 0;  // median ms
+    double start = 0;    // median ms of Prepare and the first frame
     double frame = 0;    // median ms over every frame of every run
     // Slowest frame: for each frame number the best of the runs (a frame that another
     // process interrupted in one run is measured again in the others), then the largest.
@@ -69,6 +72,7 @@ Result Measure(unsigned id, int width, int height, const std::vector<std::uint32
     Result result;
     result.id = id;
     std::vector<double> prepares;
+    std::vector<double> starts;
     std::vector<double> frames;
     std::vector<std::vector<double>> perFrame;
     const std::size_t bytes = picture.size() * 4;
@@ -101,11 +105,14 @@ Result Measure(unsigned id, int width, int height, const std::vector<std::uint32
             if (perFrame.size() < std::size_t(k))
                 perFrame.emplace_back();
             perFrame[k - 1].push_back(ms);
+            if (k == 1)
+                starts.push_back(prepares.back() + ms);
         }
         item.effect->Release();
         result.frames = k;
     }
     result.prepare = Median(prepares);
+    result.start = Median(starts);
     result.frame = Median(frames);
     for (const auto& samples : perFrame)
         result.slowest =
@@ -138,11 +145,16 @@ int main(int argc, char** argv) {
     }
     struct Size {
         int width, height;
-        double goalMs;
+        double frameGoalMs;  // every frame; 0: no goal at this size
+        double startGoalMs;  // Prepare and the first frame; 0: no goal at this size
     };
-    const Size sizes[] = {{650, 400, 5.0}, {1920, 1080, 50.0}};
-    std::vector<Result> results[2];
-    for (int s = 0; s < 2; ++s) {
+    // The first frame may wait at most one frame period where the slideshow is drawn at
+    // twice the size; a frame must leave the slideshow most of its period at 1x.
+    const Size sizes[] = {
+        {650, 400, 5.0, 0}, {1300, 800, 0, kFramePeriodMs}, {1920, 1080, 50.0, 0}};
+    constexpr int kSizes = sizeof sizes / sizeof sizes[0];
+    std::vector<Result> results[kSizes];
+    for (int s = 0; s < kSizes; ++s) {
         const auto picture = MakeTestCard(sizes[s].width, sizes[s].height);
         for (unsigned id = 2; id <= 85; ++id) {
             if (only && id != only)
@@ -153,38 +165,51 @@ int main(int argc, char** argv) {
 
     std::printf(
         "Baseline: the frame period, %.0f ms. Floor: one full-frame copy takes %.3f ms at 650x400, "
-        "%.3f ms at 1920x1080.\n",
-        kFramePeriodMs, FrameCopyMs(650, 400), FrameCopyMs(1920, 1080));
+        "%.3f ms at 1300x800, %.3f ms at 1920x1080.\n",
+        kFramePeriodMs, FrameCopyMs(650, 400), FrameCopyMs(1300, 800), FrameCopyMs(1920, 1080));
     std::printf(
-        "Show direction, %d runs, thread CPU time in ms. prepare, frame: medians; slowest: the "
-        "slowest\n"
-        "frame, each frame's best of the runs; ratio = slowest / %.0f ms.\n\n",
-        repeat, kFramePeriodMs);
-    std::printf("%-3s %-23s | %-42s | %-42s\n", "id", "class",
-                "650x400: frames prepare frame slowest ratio",
-                "1920x1080: frames prepare frame slowest ratio");
-    for (std::size_t i = 0; i < results[0].size(); ++i) {
-        const Result& a = results[0][i];
-        const Result& b = results[1][i];
-        std::printf("%-3u %-23s | %4d %8.3f %7.3f %7.3f %6.3f%s | %4d %8.3f %7.3f %7.3f %6.3f%s\n",
-                    a.id, a.name.c_str(), a.frames, a.prepare, a.frame, a.slowest,
-                    a.slowest / kFramePeriodMs, a.slowest > sizes[0].goalMs ? "!" : " ", b.frames,
-                    b.prepare, b.frame, b.slowest, b.slowest / kFramePeriodMs,
-                    b.slowest > sizes[1].goalMs ? "!" : " ");
+        "Show direction, %d runs, thread CPU time in ms. prepare, start (prepare + first frame), "
+        "frame:\nmedians; slowest: the slowest frame, each frame's best of the runs; ratios = "
+        "start / %.0f ms,\nslowest / %.0f ms. '!' marks a miss of the goal at that size.\n",
+        repeat, kFramePeriodMs, kFramePeriodMs);
+    auto mark = [](double ms, double goal) { return goal > 0 && ms > goal ? "!" : " "; };
+    for (int s = 0; s < kSizes; ++s) {
+        const Size& size = sizes[s];
+        std::printf("\n%dx%d", size.width, size.height);
+        if (size.frameGoalMs > 0)
+            std::printf(" (goal: every frame under %.0f ms)", size.frameGoalMs);
+        if (size.startGoalMs > 0)
+            std::printf(" (goal: prepare + first frame under %.0f ms)", size.startGoalMs);
+        std::printf("\n%-3s %-23s %6s %8s %8s %6s %8s %8s %6s\n", "id", "class", "frames",
+                    "prepare", "start", "ratio", "frame", "slowest", "ratio");
+        for (const Result& r : results[s])
+            std::printf("%-3u %-23s %6d %8.3f %8.3f %6.3f%s%8.3f %8.3f %6.3f%s\n", r.id,
+                        r.name.c_str(), r.frames, r.prepare, r.start, r.start / kFramePeriodMs,
+                        mark(r.start, size.startGoalMs), r.frame, r.slowest,
+                        r.slowest / kFramePeriodMs, mark(r.slowest, size.frameGoalMs));
     }
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < kSizes; ++s) {
+        const Size& size = sizes[s];
         auto sorted = results[s];
         std::sort(sorted.begin(), sorted.end(),
                   [](const Result& x, const Result& y) { return x.slowest > y.slowest; });
-        std::printf(
-            "\nSlowest five at %dx%d (goal: every frame under %.0f ms; '!' marks a miss):\n",
-            sizes[s].width, sizes[s].height, sizes[s].goalMs);
+        std::printf("\nSlowest five frames at %dx%d:\n", size.width, size.height);
         for (std::size_t i = 0; i < std::min<std::size_t>(5, sorted.size()); ++i)
             std::printf(
-                "  id %-3u %-23s slowest frame %7.3f ms (%.3f of the period), median %7.3f ms, "
-                "prepare %7.3f ms\n",
+                "  id %-3u %-23s slowest frame %7.3f ms (%.3f of the period)%s median %7.3f ms\n",
                 sorted[i].id, sorted[i].name.c_str(), sorted[i].slowest,
-                sorted[i].slowest / kFramePeriodMs, sorted[i].frame, sorted[i].prepare);
+                sorted[i].slowest / kFramePeriodMs, mark(sorted[i].slowest, size.frameGoalMs),
+                sorted[i].frame);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Result& x, const Result& y) { return x.start > y.start; });
+        std::printf("Slowest three starts at %dx%d:\n", size.width, size.height);
+        for (std::size_t i = 0; i < std::min<std::size_t>(3, sorted.size()); ++i)
+            std::printf(
+                "  id %-3u %-23s prepare + first frame %7.3f ms (%.3f of the period)%s prepare "
+                "%7.3f ms\n",
+                sorted[i].id, sorted[i].name.c_str(), sorted[i].start,
+                sorted[i].start / kFramePeriodMs, mark(sorted[i].start, size.startGoalMs),
+                sorted[i].prepare);
     }
     return 0;
 }
