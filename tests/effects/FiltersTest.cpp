@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <string>
 
 #include "EffectTestImages.h"
 #include "effects/raster/Filters.h"
@@ -287,6 +289,127 @@ TEST(AdjustSaturation, GreyStaysAndColoursMoveByTheHslStep) {
         AdjustSaturation(PackedView(pixel.data(), 1, 1), c.amount);
         EXPECT_EQ(pixel, (std::vector<std::uint8_t>{c.eb, c.eg, c.er, 77}))
             << "amount " << c.amount << " pixel " << int(c.b) << "," << int(c.g) << "," << int(c.r);
+    }
+}
+
+// The ripple field as the formulas state it: one dent point, one pixel and one byte at a
+// time, on linear pixel indices.
+struct ReferenceRipple {
+    int w, h, shift;
+    int current = 0;
+    std::vector<long long> maps[2];
+
+    ReferenceRipple(int width, int height, int dampingShift)
+        : w(width), h(height), shift(dampingShift) {
+        maps[0].assign(static_cast<std::size_t>(w) * h, 0);
+        maps[1] = maps[0];
+    }
+    void Drop(int x, int y, int radius, int depth) {
+        const long long r2 = static_cast<long long>(radius) * radius;
+        for (int py = 1; py < h - 1; ++py)
+            for (int px = 1; px < w - 1; ++px) {
+                const long long d2 = static_cast<long long>(px - x) * (px - x) +
+                                     static_cast<long long>(py - y) * (py - y);
+                if (d2 < r2)
+                    maps[current][static_cast<std::size_t>(py) * w + px] += depth * (r2 - d2) / r2;
+            }
+    }
+    void Step(const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst) {
+        std::vector<long long>& c = maps[current];
+        const std::vector<long long>& o = maps[current ^ 1];
+        const long long total = static_cast<long long>(w) * h;
+        for (long long p = 0; p + w < total; ++p) {
+            const long long dx = c[p] - c[p + 1];
+            const long long dy = c[p] - c[p + w];
+            const long long q = p + (dy >> 3) * w + (dx >> 3);
+            if (q <= 0 || q >= total)
+                continue;
+            const int lift = static_cast<int>((-dx) & 0xFF);
+            const int drop = static_cast<int>(dx & 0xFF);
+            for (int b = 0; b < 4; ++b) {
+                const int in = src[q * 4 + b];
+                dst[p * 4 + b] = static_cast<std::uint8_t>(dx < 0 ? std::min(in + lift, 255)
+                                                                  : std::max(in - drop, 0));
+            }
+        }
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x) {
+                const long long p = static_cast<long long>(y) * w + x;
+                long long around = 0;
+                for (int j = -1; j <= 1; ++j)
+                    for (int i = -1; i <= 1; ++i)
+                        if (i != 0 || j != 0)
+                            around += o[p + j * w + i];
+                const long long n = (around >> 2) - c[p];
+                c[p] = n - (n >> shift);
+            }
+        current ^= 1;
+    }
+};
+
+TEST(RippleField, StepsFollowTheRenderAndPropagateFormulasExactly) {
+    struct Case {
+        int w, h, shift;
+        int x, y, radius, depth;
+    } const cases[] = {
+        {61, 43, 6, 30, 21, 21, 800},   // the wave effect's ring, odd sizes
+        {40, 30, 6, 12, 20, 9, -900},   // off centre, downwards
+        {23, 17, 1, 11, 8, 30, 20000},  // steep: samples land beyond the row and the image
+        {9, 64, 3, 4, 40, 6, 5000},     // narrow: a sample's column runs past the width
+        {3, 3, 6, 1, 1, 2, 800},        // one interior pixel
+        {2, 9, 6, 1, 4, 3, 800},        // no interior: only the render
+        {1, 1, 6, 0, 0, 1, 800},        // nothing to render
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " depth " +
+                     std::to_string(c.depth));
+        // The destination starts from other pixels, so pixels the render leaves alone show.
+        const auto src = Noise(c.w, c.h, static_cast<unsigned>(c.w * 7 + c.h), 2);
+        auto dst = Noise(c.w, c.h, 5, 2);
+        auto expected = dst;
+        RippleField field(c.w, c.h, c.shift);
+        ReferenceRipple reference(c.w, c.h, c.shift);
+        field.Drop(c.x, c.y, c.radius, c.depth);
+        reference.Drop(c.x, c.y, c.radius, c.depth);
+        for (int step = 0; step < 40; ++step) {
+            field.Step(PackedView(src.data(), c.w, c.h), PackedView(dst.data(), c.w, c.h));
+            reference.Step(src, expected);
+            ASSERT_EQ(dst, expected) << "step " << step;
+            const auto& map = reference.maps[reference.current];
+            ASSERT_TRUE(std::equal(map.begin(), map.end(), field.Current())) << "step " << step;
+        }
+    }
+}
+
+TEST(RippleField, RendersThroughViewsWithPaddedRows) {
+    const int w = 37, h = 29, pad = 3;
+    const int stride = (w + pad) * 4;
+    const auto src = Noise(w, h, 11, 0);
+    std::vector<std::uint8_t> paddedSrc(static_cast<std::size_t>(stride) * h, 0xEE);
+    std::vector<std::uint8_t> paddedDst = paddedSrc;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&paddedSrc[static_cast<std::size_t>(y) * stride],
+                    &src[static_cast<std::size_t>(y) * w * 4], static_cast<std::size_t>(w) * 4);
+    auto packedDst = Noise(w, h, 3, 0);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&paddedDst[static_cast<std::size_t>(y) * stride],
+                    &packedDst[static_cast<std::size_t>(y) * w * 4],
+                    static_cast<std::size_t>(w) * 4);
+    RippleField packed(w, h), padded(w, h);
+    packed.Drop(18, 14, 12, 3000);
+    padded.Drop(18, 14, 12, 3000);
+    for (int step = 0; step < 8; ++step) {
+        packed.Step(PackedView(src.data(), w, h), PackedView(packedDst.data(), w, h));
+        padded.Step(ConstPixelView(paddedSrc.data(), w, h, stride),
+                    PixelView{paddedDst.data(), w, h, stride});
+    }
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = &paddedDst[static_cast<std::size_t>(y) * stride];
+        EXPECT_TRUE(std::equal(row, row + w * 4, &packedDst[static_cast<std::size_t>(y) * w * 4]))
+            << "row " << y;
+        EXPECT_TRUE(
+            std::all_of(row + w * 4, row + stride, [](std::uint8_t b) { return b == 0xEE; }))
+            << "padding of row " << y;
     }
 }
 
