@@ -10,9 +10,11 @@ void CWaveEffect::Prepare(TransitionItem& item) {
     frameCount = 51;
     field = std::make_unique<Raster::RippleField>(item.width, item.height, 6);
     field->Drop(item.width / 2, item.height / 2, std::min(item.width / 2, item.height / 2), 800);
-    // Five steps ahead, so the first frame already shows a ring.
+    // Five steps ahead, so the first frame already shows a ring. They are not rendered:
+    // the first frame starts again from the final image and the engine computes it before
+    // anything is painted, so a render here would never be seen.
     for (int i = 0; i < 5; ++i)
-        field->Step(item.Final(), item.Buffer());
+        field->Advance();
 }
 
 void CWaveEffect::ComputeFrame(TransitionItem& item) {

@@ -1,7 +1,9 @@
 #include "effects/raster/RippleField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace Raster {
 
@@ -30,54 +32,108 @@ void RippleField::Drop(int x, int y, int radius, int depth) {
     const long long r2 = static_cast<long long>(radius) * radius;
     const int y0 = std::max(y - radius + 1, 1);
     const int y1 = std::min(y + radius, height_ - 1);
-    const int x0 = std::max(x - radius + 1, 1);
-    const int x1 = std::min(x + radius, width_ - 1);
+    // Exact in integers: depth x (1 - d2/r2) in floating point comes out just below a whole
+    // value and then truncates one unit low. While |depth| x r2 stays below 2^52 the
+    // quotient of two doubles is as exact and much cheaper than a 64-bit division: the
+    // product is a whole number a double holds, and a quotient not whole lies at least
+    // 1 / r2 away from the next whole number, further than the division's rounding moves it.
+    const bool inDoubles = std::abs(static_cast<double>(depth)) * static_cast<double>(r2) <
+                           static_cast<double>(1LL << 52);
+    const double divisor = static_cast<double>(r2);
     for (int py = y0; py < y1; ++py) {
         const long long dy = py - y;
+        // The dent's chord on this row: dx^2 < r2 - dy^2.
+        const long long room = r2 - dy * dy;
+        long long half = static_cast<long long>(std::sqrt(static_cast<double>(room)));
+        while (half * half >= room)
+            --half;
+        while ((half + 1) * (half + 1) < room)
+            ++half;
+        const int x0 = static_cast<int>(std::max<long long>(x - half, 1));
+        const int x1 = static_cast<int>(std::min<long long>(x + half + 1, width_ - 1));
+        std::int32_t* row = map + static_cast<std::size_t>(py) * static_cast<std::size_t>(width_);
         for (int px = x0; px < x1; ++px) {
             const long long dx = px - x;
-            const long long d2 = dx * dx + dy * dy;
-            if (d2 >= r2)
-                continue;
-            // Exact in integers: depth x (1 - d2/r2) in floating point comes out just below a
-            // whole value and then truncates one unit low.
-            const long long dent = static_cast<long long>(depth) * (r2 - d2) / r2;
-            map[static_cast<std::size_t>(py) * static_cast<std::size_t>(width_) +
-                static_cast<std::size_t>(px)] += static_cast<std::int32_t>(dent);
+            const long long rest = room - dx * dx;
+            row[px] += inDoubles ? static_cast<std::int32_t>(static_cast<double>(depth) *
+                                                             static_cast<double>(rest) / divisor)
+                                 : static_cast<std::int32_t>(depth * rest / r2);
         }
     }
 }
 
 void RippleField::Step(ConstPixelView src, PixelView dst) {
     Render(src, dst);
+    Advance();
+}
+
+void RippleField::Advance() {
     Propagate();
     current_ ^= 1;
 }
+
+namespace {
+
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+typedef std::uint8_t Byte4 __attribute__((vector_size(4)));
+
+inline Int4 Load(const std::int32_t* p) {
+    Int4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The source pixel with each byte raised by `lift` (or lowered by `-lift`), held to 0..255.
+inline void Shade(const std::uint8_t* in, std::uint8_t* out, int lift) {
+    Byte4 bytes;
+    std::memcpy(&bytes, in, 4);
+    Int4 v = __builtin_convertvector(bytes, Int4) + lift;
+    const Int4 zero = {0, 0, 0, 0};
+    const Int4 top = {255, 255, 255, 255};
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    bytes = __builtin_convertvector(v, Byte4);
+    std::memcpy(out, &bytes, 4);
+}
+
+}  // namespace
 
 void RippleField::Render(ConstPixelView src, PixelView dst) const {
     if (src.Empty() || dst.Empty() || src.width != width_ || src.height != height_ ||
         dst.width != width_ || dst.height != height_ || height_ < 2)
         return;
-    const std::int32_t* map = maps_[current_].data();
-    const long long total = static_cast<long long>(width_) * height_;
-    const long long last = static_cast<long long>(width_) * (height_ - 1);
-    for (long long p = 0; p < last; ++p) {
-        const int dx = map[p] - map[p + 1];
-        const int dy = map[p] - map[p + width_];
-        const long long q = p + static_cast<long long>(dy >> 3) * width_ + (dx >> 3);
-        if (q <= 0 || q >= total)
-            continue;
-        const std::uint8_t* in = src.Row(static_cast<int>(q / width_)) + (q % width_) * 4;
-        std::uint8_t* out = dst.Row(static_cast<int>(p / width_)) + (p % width_) * 4;
-        // Slopes facing the light brighten, the others darken.
-        if (dx < 0) {
-            const int lift = (-dx) & 0xFF;
-            for (int b = 0; b < 4; ++b)
-                out[b] = static_cast<std::uint8_t>(std::min(in[b] + lift, 255));
-        } else {
-            const int drop = dx & 0xFF;
-            for (int b = 0; b < 4; ++b)
-                out[b] = static_cast<std::uint8_t>(std::max(in[b] - drop, 0));
+    const int w = width_;
+    const long long total = static_cast<long long>(w) * height_;
+    // Pixel p's sample is q = p + (dy >> 3) x W + (dx >> 3) on linear indices, taken when
+    // 0 < q < W x H. Almost always the sample's column stays inside the row, and then its
+    // row and column follow without dividing; a sample that wraps past a row's end takes
+    // the linear route.
+    for (int y = 0; y < height_ - 1; ++y) {
+        const std::int32_t* h =
+            maps_[current_].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        std::uint8_t* out = dst.Row(y);
+        for (int x = 0; x < w; ++x) {
+            const int dx = h[x] - h[x + 1];
+            const int dy = h[x] - h[x + w];
+            int sx = x + (dx >> 3);
+            int sy = y + (dy >> 3);
+            if (static_cast<unsigned>(sx) >= static_cast<unsigned>(w)) {
+                const long long q = static_cast<long long>(y) * w + x +
+                                    static_cast<long long>(dy >> 3) * w + (dx >> 3);
+                if (q <= 0 || q >= total)
+                    continue;
+                sy = static_cast<int>(q / w);
+                sx = static_cast<int>(q % w);
+            } else if (sy < 0 || sy >= height_ || (sy == 0 && sx == 0)) {
+                continue;
+            }
+            const std::uint8_t* in = src.Row(sy) + sx * 4;
+            std::uint8_t* px = out + x * 4;
+            // Slopes facing the light brighten, the others darken.
+            if (dx == 0)
+                std::memcpy(px, in, 4);
+            else
+                Shade(in, px, dx < 0 ? (-dx) & 0xFF : -(dx & 0xFF));
         }
     }
 }
@@ -85,16 +141,29 @@ void RippleField::Render(ConstPixelView src, PixelView dst) const {
 void RippleField::Propagate() {
     if (width_ < 3 || height_ < 3)
         return;
-    std::int32_t* c = maps_[current_].data();
-    const std::int32_t* o = maps_[current_ ^ 1].data();
     const std::size_t w = static_cast<std::size_t>(width_);
+    const int shift = shift_;
     for (int y = 1; y < height_ - 1; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * w;
-        for (std::size_t p = row + 1; p < row + w - 1; ++p) {
-            const std::int32_t around = o[p - w - 1] + o[p - w] + o[p - w + 1] + o[p - 1] +
-                                        o[p + 1] + o[p + w - 1] + o[p + w] + o[p + w + 1];
-            const std::int32_t n = (around >> 2) - c[p];
-            c[p] = n - (n >> shift_);
+        std::int32_t* __restrict c = maps_[current_].data() + static_cast<std::size_t>(y) * w;
+        const std::int32_t* __restrict above =
+            maps_[current_ ^ 1].data() + static_cast<std::size_t>(y - 1) * w;
+        const std::int32_t* __restrict middle = above + w;
+        const std::int32_t* __restrict below = middle + w;
+        std::size_t x = 1;
+        // Four pixels at a time; the sums are the same integers in any order.
+        for (; x + 4 < w; x += 4) {
+            Int4 around = Load(above + x - 1) + Load(above + x) + Load(above + x + 1) +
+                          Load(middle + x - 1) + Load(middle + x + 1) + Load(below + x - 1) +
+                          Load(below + x) + Load(below + x + 1);
+            const Int4 n = (around >> 2) - Load(c + x);
+            const Int4 next = n - (n >> shift);
+            std::memcpy(c + x, &next, sizeof next);
+        }
+        for (; x < w - 1; ++x) {
+            const std::int32_t around = above[x - 1] + above[x] + above[x + 1] + middle[x - 1] +
+                                        middle[x + 1] + below[x - 1] + below[x] + below[x + 1];
+            const std::int32_t n = (around >> 2) - c[x];
+            c[x] = n - (n >> shift);
         }
     }
 }

@@ -21,6 +21,9 @@ public:
     // Renders src (the field's size) into dst through the current map, then propagates.
     void Step(ConstPixelView src, PixelView dst);
 
+    // Propagates as Step does, without rendering: the waves travel one step unseen.
+    void Advance();
+
     int Width() const { return width_; }
     int Height() const { return height_; }
     const std::int32_t* Current() const { return maps_[current_].data(); }
