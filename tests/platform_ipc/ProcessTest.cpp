@@ -120,15 +120,26 @@ TEST(ProcessSnapshot, FindsARunningProgramByItsFullName) {
     TempDir dir;
     // Longer than the 15 characters the kernel keeps as a process's short name.
     const auto program = CopyOfSleep(dir / "sub dir" / "Some Long Program Name.EXE");
-    auto process = Process::Spawn({program.string(), "30"});
+    auto process = Process::Spawn({program.string(), "300"});
     ASSERT_TRUE(process);
+    // On a loaded machine the child may not show its program in /proc yet when the spawn
+    // returns: look again until it does, within a bound.
+    std::string seen = "(not listed)";
     bool found = false;
-    for (const auto& entry : SnapshotProcesses()) {
-        if (entry.pid == process->Pid()) {
-            found = ExecutableNamesEqual(entry.exeName, "some long program name");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : SnapshotProcesses()) {
+            if (entry.pid == process->Pid()) {
+                seen = entry.exeName;
+                found = ExecutableNamesEqual(entry.exeName, "some long program name");
+            }
+        }
+        if (!found) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(found) << "the snapshot names the child " << seen;
+    EXPECT_FALSE(process->HasEnded()) << "the child ended early: " << process->ExitCode().value();
     process->Terminate();
     process->Wait(5000);
 }
