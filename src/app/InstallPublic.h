@@ -49,6 +49,8 @@ public:
     // now (for as long as this record lives), HeldByAnother, or Failed when it could not be
     // had (no private runtime folder, a file there that is not ours).
     platform::InstanceObject::Outcome HoldSingleInstance(const std::wstring& appId);
+    // The name the window and the headless installer share: one installation at a time.
+    static constexpr const wchar_t* kSingleInstanceName = L"cxOnlineInstallApp";
 
     int GetProcessorCount() const;
     static void QueryNativeSystemInfo(platform::SystemInfo* info);

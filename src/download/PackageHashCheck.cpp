@@ -7,6 +7,7 @@
 #include "app/TextConversion.h"
 #include "download/ResumeJournal.h"
 #include "platform/FileSha256.h"
+#include "platform/RegularFileSize.h"
 
 namespace {
 
@@ -34,6 +35,22 @@ PackageHashResult CheckPackageHash(const std::wstring& packagePath) {
     }
     installer_log::Write("hash", path + ": SHA-256 " + *actual + " matches");
     return PackageHashResult::Matches;
+}
+
+bool CheckJoinedSize(const std::wstring& packagePath, std::uint64_t probedSize) {
+    const std::string path = ToUtf8(packagePath);
+    const auto size = platform::RegularFileSize(path);
+    if (!size) {
+        installer_log::Write("merge", path + ": refused: not a regular file after joining");
+        return false;
+    }
+    if (*size != probedSize) {
+        installer_log::Write("merge", path + ": refused: joined " + std::to_string(*size) +
+                                          " bytes, the server announced " +
+                                          std::to_string(probedSize));
+        return false;
+    }
+    return true;
 }
 
 void DiscardRefusedPackage(const std::wstring& packagePath) {

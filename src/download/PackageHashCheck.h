@@ -15,6 +15,10 @@ enum class PackageHashResult {
 // file name, and writes the outcome to the installer log.
 PackageHashResult CheckPackageHash(const std::wstring& packagePath);
 
+// Whether the joined package at `packagePath` is a regular file of exactly `probedSize`
+// bytes; a mismatch (or no such file) is written to the installer log.
+bool CheckJoinedSize(const std::wstring& packagePath, std::uint64_t probedSize);
+
 // After a package arrived with the wrong bytes: removes it, its segment files
 // ("<packagePath>_<index>", as many as there are) and its resume journal, so that the next
 // attempt fetches everything again.

@@ -1,7 +1,9 @@
 #include "installers/ConfigOLInteract.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -124,8 +126,8 @@ bool CConfigOLInteract::Run() {
     // Refused parameters stop everything before anything has changed on the machine.
     const auto parameters = FormatInstallerParameters(choices);
     if (!parameters) {
-        installer_run_log::NotStarted(ToUtf8(packagePath),
-                                      "the folder or language cannot be passed safely");
+        refusal = "the folder or language cannot be passed safely";
+        installer_run_log::NotStarted(ToUtf8(packagePath), refusal);
         done.store(true);
         return false;
     }
@@ -142,17 +144,21 @@ bool CConfigOLInteract::Run() {
         CreateDirectories(choices.installPath);
     }
 
-    // Started is the private copy that was verified, never the file in Downloads again.
-    const auto package = installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath));
+    // Started are the bytes that were checked, never the name in Downloads looked up again.
+    const auto package = installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath), refusal);
     if (!package) {
         done.store(true);
         return false;
     }
-    installer_run_log::Starting(platform::ArgumentVector(package->Path(), ToUtf8(*parameters)));
-    auto process = platform::ShellExecuteWithProcess(package->Path(), ToUtf8(*parameters), {},
-                                                     /*hidden=*/true);
+    const auto argv = platform::ArgumentVector(package->Path(), ToUtf8(*parameters));
+    installer_run_log::Starting(argv);
+    platform::SpawnOptions options;
+    options.hidden = true;
+    options.executable = package->Executable();
+    auto process = platform::Process::Spawn(argv, options);
     if (!process) {
-        installer_run_log::NotStarted(package->Path(), "it could not be started");
+        refusal = "it could not be started: " + std::string(std::strerror(errno));
+        installer_run_log::NotStarted(package->Path(), refusal);
         done.store(true);
         return false;
     }

@@ -1,7 +1,9 @@
 #include "installers/InnosetupOLInteract.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "app/TextConversion.h"
 #include "installers/FrameworkCheck.h"
@@ -46,19 +48,28 @@ bool CCInnosetupOLInteract::Run() {
     }
     // A double quote would end the quoted path early and turn the rest into parameters.
     if (packagePath.empty() || packagePath.find(L'"') != std::wstring::npos) {
-        installer_run_log::NotStarted(ToUtf8(packagePath), "its path holds a double quote");
+        refusal = "its path holds a double quote";
+        installer_run_log::NotStarted(ToUtf8(packagePath), refusal);
         return false;
     }
-    // Started is the private copy that was verified, never the file in Downloads again.
-    const auto package = installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath));
-    if (!package || package->Path().find('"') != std::string::npos) {
+    // Started are the bytes that were checked, never the name in Downloads looked up again.
+    const auto package = installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath), refusal);
+    if (!package) {
+        return false;
+    }
+    if (package->Path().find('"') != std::string::npos) {
+        refusal = "the path of its copy holds a double quote";
+        installer_run_log::NotStarted(package->Path(), refusal);
         return false;
     }
     const std::string commandLine = ToUtf8(CommandLine(FromUtf8(package->Path())));
     installer_run_log::Starting(platform::SplitCommandLine(commandLine));
-    auto process = platform::Process::SpawnCommandLine(commandLine);
+    platform::SpawnOptions options;
+    options.executable = package->Executable();
+    auto process = platform::Process::SpawnCommandLine(commandLine, options);
     if (!process) {
-        installer_run_log::NotStarted(package->Path(), "it could not be started");
+        refusal = "it could not be started: " + std::string(std::strerror(errno));
+        installer_run_log::NotStarted(package->Path(), refusal);
         return false;
     }
     RunLoop(*process, *this);

@@ -1,6 +1,9 @@
 #include "installers/InstallerRunLog.h"
 
 #include "app/InstallerLog.h"
+#include "app/PackageHashes.h"
+#include "app/PathHelpers.h"
+#include "app/TextConversion.h"
 
 namespace installer_run_log {
 namespace {
@@ -14,13 +17,22 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(const std::string& packagePath) {
+std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(const std::string& packagePath,
+                                                                std::string& refusal) {
+    // Read again here, not carried from the merge: the hash pins the bytes that start.
+    const auto expected = GetExpectedSha256(FileNameOfPath(FromUtf8(packagePath)));
     platform::PackageCheck check;
-    auto package = platform::VerifiedPackage::Prepare(packagePath, &check);
+    auto package = platform::VerifiedPackage::Prepare(packagePath, expected, &check);
     if (package) {
-        installer_log::Write("signature", packagePath + ": signed by " + check.signerSubject);
+        installer_log::Write("signature", packagePath + ": " +
+                                              (expected ? "SHA-256 " + check.sha256 + " matches, "
+                                                        : std::string()) +
+                                              "signed by " + check.signerSubject + ", started from " +
+                                              check.where);
+        refusal.clear();
     } else {
         installer_log::Write("signature", packagePath + ": refused: " + check.failure);
+        refusal = check.failure;
     }
     return package;
 }

@@ -11,9 +11,11 @@
 // the command line each is started with and how it ended.
 namespace installer_run_log {
 
-// The verified private copy of `packagePath` (see platform::VerifiedPackage), with a line
-// naming the signer, or why the package was refused.
-std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(const std::string& packagePath);
+// `packagePath` checked and ready to start (see platform::VerifiedPackage): its bytes must
+// hash to the SHA-256 the configuration names for its file name, when it names one, and
+// carry a valid signature. Logs the outcome; `refusal` gets why it was refused.
+std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(const std::string& packagePath,
+                                                                std::string& refusal);
 
 void Starting(const std::vector<std::string>& argv);
 void NotStarted(const std::string& packagePath, const std::string& why);

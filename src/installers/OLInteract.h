@@ -30,6 +30,9 @@ public:
     const std::wstring& GetProgressFilePath() const { return progressFilePath; }
     const std::wstring& GetLabel() const { return label; }
     bool IsDone() const { return done.load(); }
+    // Why Run refused to start the installer (its bytes or its parameters), in words; empty
+    // when it started, or when it had nothing to do. Read on the thread that called Run.
+    const std::string& Refusal() const { return refusal; }
 
 protected:
     // `label`, or the package path when there is no label.
@@ -47,4 +50,5 @@ protected:
     std::thread worker;
     std::atomic<bool> done{false};
     ProgressCallback progressCallback;
+    std::string refusal;
 };

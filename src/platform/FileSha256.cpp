@@ -49,22 +49,35 @@ std::optional<std::string> FileSha256(const std::filesystem::path& path, std::st
         return Fail(error, "cannot open " + path.string() + ": " + std::strerror(errno));
     }
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::string readError;
+    auto digest = DescriptorSha256(file.Get(), &readError);
+    if (!digest) {
+        return Fail(error, readError.starts_with("cannot read")
+                               ? "cannot read " + path.string() + readError.substr(11)
+                               : readError);
+    }
+    return digest;
+}
+
+std::optional<std::string> DescriptorSha256(int fd, std::string* error) {
     const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
         return Fail(error, "SHA-256 is not available");
     }
     std::vector<unsigned char> buffer(kReadSize);
+    off_t offset = 0;
     for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return Fail(error, "cannot read " + path.string() + ": " + std::strerror(errno));
+            return Fail(error, std::string("cannot read: ") + std::strerror(errno));
         }
         if (got == 0) {
             break;
         }
+        offset += got;
         if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(got)) != 1) {
             return Fail(error, "SHA-256 failed");
         }

@@ -12,4 +12,8 @@ namespace platform {
 std::optional<std::string> FileSha256(const std::filesystem::path& path,
                                       std::string* error = nullptr);
 
+// The same for an open file, read from its first byte to its end without moving its file
+// position: the bytes hashed are those of that very file, whatever its name names meanwhile.
+std::optional<std::string> DescriptorSha256(int fd, std::string* error = nullptr);
+
 }  // namespace platform

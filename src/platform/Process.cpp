@@ -137,11 +137,13 @@ std::optional<Process> Process::Spawn(const std::vector<std::string>& argv,
     }
     args.push_back(nullptr);
     pid_t pid = -1;
+    const char* file = options.executable.empty() ? args[0] : options.executable.c_str();
     const int rc =
         options.searchPath
-            ? ::posix_spawnp(&pid, args[0], &spawn.actions, &spawn.attributes, args.data(), environ)
-            : ::posix_spawn(&pid, args[0], &spawn.actions, &spawn.attributes, args.data(), environ);
+            ? ::posix_spawnp(&pid, file, &spawn.actions, &spawn.attributes, args.data(), environ)
+            : ::posix_spawn(&pid, file, &spawn.actions, &spawn.attributes, args.data(), environ);
     if (rc != 0) {
+        errno = rc;
         return std::nullopt;
     }
     // Our own child cannot be reaped behind our back, so its pidfd names it for sure.

@@ -23,12 +23,16 @@ struct SpawnOptions {
     bool newSession = false;
     // Look argv[0] up in PATH when it has no "/".
     bool searchPath = false;
+    // The file to start when it is not argv[0]: argv[0] stays the name the program sees
+    // (a package started from an open descriptor, "/proc/self/fd/N", keeps its own name).
+    std::string executable;
 };
 
 // A started program we may wait for. Moving keeps the one owner; the destructor does not
 // end the program, and a program never waited for is reaped in the background.
 class Process {
 public:
+    // Nothing when the program cannot be started; errno then says why.
     static std::optional<Process> Spawn(const std::vector<std::string>& argv,
                                         const SpawnOptions& options = {});
     // The command line is split by the command-line rules (program name first).

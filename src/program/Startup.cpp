@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kCompatibilityKey =
     "Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
     "Assistant\\Persisted";
-constexpr const wchar_t* kSingleInstanceName = L"cxOnlineInstallApp";
 constexpr std::size_t kMaxPathChars = 260;
 
 bool g_curlInitialised = false;
@@ -70,7 +69,7 @@ bool RunStartup() {
     // No COM to initialise on this platform: that step always succeeds.
     const std::string folder = platform::PrivateRuntimeFolder();
     static CInstallPublicPtr singleInstance;
-    switch (singleInstance.HoldSingleInstance(kSingleInstanceName)) {
+    switch (singleInstance.HoldSingleInstance(CInstallPublic::kSingleInstanceName)) {
         case platform::InstanceObject::Outcome::Created:
             installer_log::Write("start-up", "single instance held in " + folder);
             return true;

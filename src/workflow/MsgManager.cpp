@@ -130,6 +130,24 @@ void CMsgManager::AddWorker(std::shared_ptr<CDownloadFile> worker) {
     workers.push_back(std::move(worker));
 }
 
+void CMsgManager::HoldPackageLocks(std::shared_ptr<PackageLocks> locks) {
+    std::lock_guard lock(packageLocksLock);
+    packageLocks = std::move(locks);
+}
+
+void CMsgManager::ReleasePackageLocks() {
+    std::shared_ptr<PackageLocks> released;
+    {
+        std::lock_guard lock(packageLocksLock);
+        released.swap(packageLocks);
+    }
+}
+
+void CMsgManager::ExpectJoinedSize(const std::wstring& packagePath, std::uint64_t size) {
+    std::lock_guard lock(segmentsLock);
+    joinedSizes[packagePath] = size;
+}
+
 void CMsgManager::RunWorkerWalk(std::thread& walk, bool start) {
     JoinIfRunning(walk);
     std::uint64_t turn = 0;
@@ -203,7 +221,10 @@ void CMsgManager::ForgetFailedRun() {
         std::lock_guard lock(segmentsLock);
         workers.clear();
         mergeStarted = false;
+        joinedSizes.clear();
     }
+    // The next choice takes them again: a run that cannot go on holds nothing.
+    ReleasePackageLocks();
     {
         std::lock_guard lock(tickLock);
         stopFlag = false;
@@ -268,25 +289,40 @@ void CMsgManager::OnSegmentFailed(const std::int32_t& code) {
 }
 
 void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
+    std::map<std::wstring, std::uint64_t> expectedSizes;
+    {
+        std::lock_guard lock(segmentsLock);
+        expectedSizes = joinedSizes;
+    }
     PackageFileMap joined;
-    bool refused = false;
+    std::int32_t refusal = 0;
     for (const auto& [package, lastSegment] : packages) {
+        // The length first: a file of another length than the one probed is not the
+        // package, whatever else it holds (two runs appending to one file made one).
+        const auto expected = expectedSizes.find(package);
+        if (expected != expectedSizes.end() &&
+            !CheckJoinedSize(package, expected->second)) {
+            DiscardRefusedPackage(package);
+            refusal = refusal ? refusal : kPackageJoinFailed;
+            continue;
+        }
         installer_log::Write("merge", ToUtf8(package) + ": joined");
         DiscardResume(package);
         // Bytes that differ from the configuration's hash are never installed: the package
         // goes, and the run ends as a failed download that fetches it again on a retry.
         if (CheckPackageHash(package) == PackageHashResult::Differs) {
             DiscardRefusedPackage(package);
-            refused = true;
+            refusal = refusal ? refusal : kPackageHashMismatch;
             continue;
         }
         StampRemoteTime(package);
         QueueInstaller(package);
         joined.emplace(package, lastSegment);
     }
-    if (refused) {
+    if (refusal != 0) {
+        ClearInstallers();
         restartNeeded = true;
-        failureSignal(kPackageHashMismatch, MSG_STEP_DOWNLOAD);
+        failureSignal(refusal, MSG_STEP_DOWNLOAD);
         EndMerge();
         return;
     }
@@ -338,6 +374,7 @@ void CMsgManager::RunInstallers() {
     const std::wstring progressFile = ProgressFilePath();
     RemoveFile(progressFile);
     bool productRefused = false;
+    std::string refusal;
     for (;;) {
         QueuedInstaller next;
         {
@@ -350,18 +387,42 @@ void CMsgManager::RunInstallers() {
         }
         const bool started = next.driver->Run();
         next.driver->Wait();
-        // A product installer that was refused (an unsigned package, unsafe parameters)
-        // must not pass as installed because an earlier installation left the program.
+        // A package refused for its bytes or its parameters ends the installation: what
+        // follows it in the queue counts on it, and the outcome must name the refusal
+        // rather than pass as installed because an earlier installation left the program.
+        if (!started && !next.driver->Refusal().empty()) {
+            refusal = ToUtf8(FileNameOfPath(next.driver->GetPackagePath())) +
+                      " was not started: " + next.driver->Refusal();
+            break;
+        }
         productRefused = productRefused || (next.installsProduct && !started);
     }
+    ClearInstallers();
     RemoveFile(progressFile);
     RemoveFile(progressFile + L"1");
+    if (!refusal.empty()) {
+        installer_log::Write("installer", refusal);
+        {
+            std::lock_guard lock(installFailureLock);
+            installFailure = refusal;
+        }
+        Finish(false);
+        return;
+    }
     const CInstallPublic* state = GetInstallPublic();
     Finish(!productRefused && IsFile(state->GetInstallPath() + state->GetProductExeName()));
 }
 
+std::string CMsgManager::InstallFailure() const {
+    std::lock_guard lock(installFailureLock);
+    return installFailure;
+}
+
 void CMsgManager::Finish(bool installed) {
     phase = MANAGER_PHASE_FINISHED;
+    // The run is over: its packages are free for the next installation before anyone hears
+    // of the end.
+    ReleasePackageLocks();
     EndTicker();
     stageSignal(PackageFileMap{}, installed ? MSG_STEP_INSTALL_OK : MSG_STEP_INSTALL_FAIL);
 }

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "download/FStream.h"
+#include "download/PackageLock.h"
 #include "download/SegmentPlan.h"
 #include "installers/OLInteract.h"
 #include "workflow/RemoteConfig.h"
@@ -80,6 +82,15 @@ public:
     // Whether StartAll would begin the download again rather than resume the workers.
     bool RestartsDownload() const { return restartNeeded.load(); }
 
+    // Keeps the locks of the chosen packages until this run ends (the final stage event), is
+    // forgotten or the manager goes, so that no other installation touches their files
+    // meanwhile.
+    void HoldPackageLocks(std::shared_ptr<PackageLocks> locks);
+    // The size the probe gave for a package to download. Its joined file is measured
+    // against it before anything else: another size was never the file probed, and is
+    // refused as a package that could not be joined.
+    void ExpectJoinedSize(const std::wstring& packagePath, std::uint64_t size);
+
     // A driver for the package, chosen by the driver line of Config.ini for its file name;
     // a package without one is not installed (the final check decides the outcome).
     void QueueInstaller(const std::wstring& packagePath);
@@ -88,6 +99,10 @@ public:
     // a time; then the final stage event. Once per run.
     void StartInstallers();
     std::int32_t GetPhase() const { return phase.load(); }
+    // Why the installation failed when an installer refused to start its package ("corvexa-
+    // setup.exe was not started: its SHA-256 ... differs ..."); empty otherwise. Set before
+    // the final stage event.
+    std::string InstallFailure() const;
     // Whether the ticker thread is still in its loop.
     bool IsTickerRunning() const { return tickerRunning.load(); }
 
@@ -121,6 +136,7 @@ private:
     void RunInstallers();
     void OnInstallerProgress(const std::wstring& label, const double& percent);
     void Finish(bool installed);
+    void ReleasePackageLocks();
 
     std::thread tickerThread;
     std::thread stopAllThread;
@@ -145,6 +161,11 @@ private:
     std::thread installerThread;
     std::mutex segmentsLock;
     bool mergeStarted = false;
+    // Under segmentsLock.
+    std::map<std::wstring, std::uint64_t> joinedSizes;
+    // Its own lock: Finish may run while segmentsLock is held.
+    std::mutex packageLocksLock;
+    std::shared_ptr<PackageLocks> packageLocks;
     std::deque<QueuedInstaller> installerQueue;
 
     // The ticker's wake-up and the step from downloading to joining share this lock, so no
@@ -153,6 +174,8 @@ private:
     std::condition_variable tickWake;
     std::atomic<bool> tickerRunning{false};
     std::mutex queueLock;
+    mutable std::mutex installFailureLock;
+    std::string installFailure;
     std::mutex installerRecordLock;
     _tagDownloadInfo installerRecord;
     // A merge calls back into the manager: the destructor waits for it.

@@ -9,6 +9,7 @@
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
 #include "download/PackageHashCheck.h"
+#include "download/PackageLock.h"
 #include "download/ResumeJournal.h"
 #include "installers/FrameworkCheck.h"
 
@@ -43,8 +44,15 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
         processors = state->GetProcessorCount();
     }
 
-    GetDownloadTotals().ClearTotals();
-    PackageChoice choice;
+    // Every package is looked up before anything is written or locked: a plan dropped for
+    // a later package leaves no journal, segment file or lock of an earlier one behind.
+    struct Wanted {
+        std::string address;
+        RemoteFileInfo remote;
+        std::wstring fileName;
+        std::wstring path;
+    };
+    std::vector<Wanted> packages;
     for (const std::wstring& name : wanted) {
         const std::string fragment = ToUtf8(name);
         const auto entry = std::find_if(config.begin(), config.end(), [&](const auto& item) {
@@ -54,17 +62,35 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             return Unavailable("the remote configuration has no address for " + fragment);
         }
         const auto& [address, remote] = *entry;
-        const std::uint32_t size = remote.size;
-        if (size == 0) {
+        if (remote.size == 0) {
             return Unavailable("the size of " + address + " is unknown");
         }
         const std::wstring fileName = FileNameOfUrl(FromUtf8(address));
         if (!IsSafePackageFileName(fileName)) {
             return Unavailable("the address " + address + " names no usable file");
         }
-        const std::wstring path = state->GetDownloadsFolder() + fileName;
-        const std::int64_t time = state->GetRemoteTime(fileName);
-        const auto hash = GetExpectedSha256(fileName);
+        packages.push_back({address, remote, fileName, state->GetDownloadsFolder() + fileName});
+    }
+
+    std::vector<std::wstring> paths;
+    for (const Wanted& package : packages) {
+        paths.push_back(package.path);
+    }
+    auto locks = std::make_shared<PackageLocks>();
+    if (std::string why; !locks->Acquire(paths, why)) {
+        return Unavailable(why);
+    }
+
+    GetDownloadTotals().ClearTotals();
+    PackageChoice choice;
+    choice.locks = std::move(locks);
+    for (const Wanted& package : packages) {
+        const std::string& address = package.address;
+        const RemoteFileInfo& remote = package.remote;
+        const std::wstring& path = package.path;
+        const std::uint32_t size = remote.size;
+        const std::int64_t time = state->GetRemoteTime(package.fileName);
+        const auto hash = GetExpectedSha256(package.fileName);
         installer_log::Write("package", installer_log::LoggableUrl(address) + ": " +
                                             std::to_string(size) + " bytes, time " +
                                             std::to_string(time) + ", SHA-256 " +
@@ -82,6 +108,7 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             const bool resume = PrepareResume(
                 path, {address, size, remote.time, remote.etag, PlannedSegments(size, processors)});
             PlanSegmentsAt(address, path, remote, processors, choice.workers, resume);
+            choice.probedSizes[path] = size;
         }
     }
     choice.available = true;
@@ -95,6 +122,10 @@ PackageChoice ChoosePackages(const ConfigResult& config) {
 void StartChosenPackages(CMsgManager& manager, const PackageChoice& choice,
                          CMsgManager::ProgressHandler progress, CMsgManager::StageHandler stage,
                          CMsgManager::FailureHandler failure, const std::wstring& configUrl) {
+    manager.HoldPackageLocks(choice.locks);
+    for (const auto& [path, size] : choice.probedSizes) {
+        manager.ExpectJoinedSize(path, size);
+    }
     for (const std::wstring& path : choice.complete) {
         manager.QueueInstaller(path);
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "download/PackageLock.h"
 #include "download/SegmentPlan.h"
 #include "workflow/MsgManager.h"
 #include "workflow/RemoteConfig.h"
@@ -19,6 +22,10 @@ struct PackageChoice {
     std::string reason;                  // why not, one line for a log or a terminal
     std::vector<std::wstring> complete;  // package files already on disk, in install order
     DownloadWorkerList workers;          // the segment downloads of the other packages
+    // The probed size of each package to download, which its joined file must have.
+    std::map<std::wstring, std::uint32_t> probedSizes;
+    // The locks of every chosen package, held by the run from StartChosenPackages on.
+    std::shared_ptr<PackageLocks> locks;
     bool AllPresent() const { return workers.empty(); }
 };
 
@@ -29,14 +36,17 @@ struct PackageChoice {
 // segments for `processors` processors (0: this machine's) and added to the download
 // totals, continuing the segment files of an earlier run only when its resume journal names
 // the size, time and ETag the probe gave (see PrepareResume). An empty map, a missing entry, a size
-// of 0 or an unsafe file name makes the choice unavailable, with no worker and cleared totals. Call
+// of 0 or an unsafe file name makes the choice unavailable, with no worker and cleared totals,
+// before anything is written; so does a package another installation holds locked (see
+// PackageLocks): every wanted package is locked before its files are touched. Call
 // it on the thread that got the configuration, after the fetch (it reads the remote times the
 // probes recorded).
 PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, int processors = 0);
 // The same with the framework check of this machine.
 PackageChoice ChoosePackages(const ConfigResult& config);
 
-// Starts the installation the choice describes: queues the complete packages; then, when
+// Starts the installation the choice describes: hands the package locks and the probed sizes
+// to the manager, queues the complete packages; then, when
 // nothing is to be downloaded, Start and StartInstallers; otherwise registers every worker,
 // Start, and only then starts the workers, so that an early finish or failure finds the
 // whole plan registered and the handlers connected.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <functional>
 #include <thread>
 
 #include "WorkflowTestSupport.h"
+#include "installers/FrameworkCheck.h"
 #include "platform/FileSha256.h"
 #include "support/ProxyTestServer.h"
 
@@ -193,6 +195,26 @@ protected:
         productSize_ = 24ull << 20;
     }
 };
+
+// A 4 MiB product in two segments at 1 MiB/s each: a run downloads for about two seconds.
+class TwoRunsTest : public InstallerRunTest {
+protected:
+    TwoRunsTest() {
+        serverOptions_ = {"1m", Certificates(), true};
+        productSize_ = 4ull << 20;
+    }
+};
+
+// A 3 MiB product, larger than the whole runtime folder of the test.
+class SmallRuntimeRunTest : public InstallerRunTest {
+protected:
+    SmallRuntimeRunTest() { productSize_ = 3ull << 20; }
+};
+
+// The wait status as the exit code, or -1 for a program a signal ended.
+int ExitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace
 
@@ -405,4 +427,113 @@ TEST_F(ChangedPackageRunTest, APackageChangedOnTheServerBetweenRunsStartsOver) {
     EXPECT_TRUE(Contains(second.err, "discarded (the modification time changed)")) << second.err;
     EXPECT_EQ(platform::FileSha256(DownloadedProduct()), platform::FileSha256(served));
     EXPECT_GE(server->BodyBytesSent(kProductPackage) - sentBefore, size);
+}
+
+// Both packages are joined and hashed before the first installer starts, and they install in
+// the order of their file names: while the product installs, another framework package of
+// the same publisher takes the framework's name.
+TEST_F(InstallerRunTest, APackageSwappedAfterItsHashWasCheckedNeverRunsAndTheRunNamesTheMismatch) {
+    NameHashes(productSha256_, frameworkSha256_);
+    const auto swap = machine.Root() / "swap" / kFrameworkPackage;
+    const auto unsignedSwap = machine.Root() / "framework.unsigned";
+    WriteFile(unsignedSwap, ReadFile(BinDir() / "framework-web-standin") + std::string(4096, '\0'));
+    std::filesystem::create_directories(swap.parent_path());
+    const auto signer = RunProcess(
+        {(BinDir() / "package-signer").string(), "--key",
+         (BinDir().parent_path() / "keys" / "publisher.key").string(), "--cert",
+         (BinDir() / "skin_anima" / "trust" / "publisher.pem").string(), unsignedSwap.string(),
+         swap.string()});
+    ASSERT_EQ(signer.exitCode, 0) << signer.err;
+    const std::string swapSha256 = *platform::FileSha256(swap);
+    const std::string downloadedFramework = (Downloads() / kFrameworkPackage).string();
+
+    testing_support::ChildProcess installer(InstallerCommand({"VCX_STANDIN_SETUP_STEP_MS=100"}));
+    std::string line;
+    bool productInstalling = false;
+    while (!productInstalling && installer.ReadLine(line, std::chrono::seconds(120))) {
+        productInstalling = line.starts_with("install   ");
+    }
+    ASSERT_TRUE(productInstalling) << "the product installer never reported";
+    ASSERT_TRUE(Contains(InstallerLog(), downloadedFramework + ": SHA-256 " + frameworkSha256_ +
+                                             " matches"));
+    std::filesystem::rename(swap, downloadedFramework);
+    while (installer.ReadLine(line, std::chrono::seconds(120))) {
+    }
+    EXPECT_EQ(ExitCodeOf(installer.Terminate()), 1);
+    const std::string log = InstallerLog();
+    EXPECT_FALSE(Contains(log, std::string(kFrameworkPackage) + " /q /verysilent"))
+        << "the swapped package was started\n" << log;
+    EXPECT_FALSE(IsFrameworkPresent(kRequiredFrameworkRelease)) << "the swapped package ran";
+    EXPECT_TRUE(Contains(log, " outcome: failed: " + std::string(kFrameworkPackage) +
+                                  " was not started: its SHA-256 " + swapSha256 +
+                                  " differs from the configuration's " + frameworkSha256_))
+        << log.size() << " bytes of log\n" << log;
+}
+
+// The runtime folder on a 1 MiB file system: the package cannot be copied there and starts
+// from the checked descriptor of the downloaded file.
+TEST_F(SmallRuntimeRunTest, ALargePackageInstallsWhenTheRuntimeFolderCannotHoldACopy) {
+    const auto runtime = machine.Root() / "small-runtime";
+    std::filesystem::create_directories(runtime);
+    const auto mounted = RunProcess({"/bin/mount", "-t", "tmpfs", "-o", "size=1m,mode=0700",
+                                     "tmpfs", runtime.string()});
+    if (mounted.exitCode != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here: " << mounted.err;
+    }
+    NameHashes(productSha256_, frameworkSha256_);
+    const ProcessResult run = RunInstaller({"VCX_RUNTIME_DIR=" + runtime.string()});
+    RunProcess({"/bin/umount", "-l", runtime.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(std::filesystem::exists(InstalledProgram()));
+    EXPECT_TRUE(Contains(run.err, DownloadedProduct().string() + ": SHA-256 " + productSha256_ +
+                                      " matches, signed by CN="))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, "started from in place (" + runtime.string())) << run.err;
+}
+
+TEST_F(TwoRunsTest, OfTwoInstallationsAtOnceOneRefusesAtOnceAndTheOtherInstalls) {
+    const struct {
+        const char* what;
+        std::vector<std::string> secondEnvironment;
+        std::string refusal;
+    } cases[] = {
+        {"one user", {}, "vcx-install: another installation is running for this user"},
+        // Another account's run (its own runtime folder) on the same Downloads folder.
+        {"two runtime folders",
+         {"VCX_RUNTIME_DIR=" + (machine.Root() / "other-runtime").string()},
+         "vcx-install: another installation is already downloading " + Downloads().string() +
+             "/"},
+    };
+    struct Timed {
+        ProcessResult result;
+        std::chrono::steady_clock::duration took{};
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(Downloads());
+        std::filesystem::create_directories(Downloads());
+        std::filesystem::remove_all(InstalledProgram().parent_path());
+        Timed first;
+        Timed second;
+        const auto run = [this](Timed& timed, std::vector<std::string> environment) {
+            const auto start = std::chrono::steady_clock::now();
+            timed.result = RunInstaller(std::move(environment));
+            timed.took = std::chrono::steady_clock::now() - start;
+        };
+        std::thread one(run, std::ref(first), std::vector<std::string>{});
+        std::thread other(run, std::ref(second), c.secondEnvironment);
+        one.join();
+        other.join();
+
+        const bool firstInstalled = first.result.exitCode == 0;
+        const Timed& installed = firstInstalled ? first : second;
+        const Timed& refused = firstInstalled ? second : first;
+        EXPECT_EQ(installed.result.exitCode, 0) << c.what << "\n" << installed.result.err;
+        EXPECT_EQ(refused.result.exitCode, 1) << c.what << "\n" << refused.result.err;
+        EXPECT_TRUE(Contains(refused.result.err, c.refusal)) << c.what << "\n" << refused.result.err;
+        EXPECT_LT(refused.took, installed.took) << c.what << ": the refusal waited";
+        EXPECT_TRUE(SplitLines(refused.result.out, "stage").empty()) << c.what;
+        EXPECT_EQ(platform::FileSha256(DownloadedProduct()), productSha256_) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(InstalledProgram())) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(DownloadedProduct().string() + ".lock")) << c.what;
+    }
 }

@@ -46,6 +46,9 @@ protected:
                 const PackageChoice choice = ChoosePackages(
                     config, !IsFrameworkPresent(kRequiredFrameworkRelease), processors);
                 chosen = choice;
+                // The test looks at the plan only: the run alone holds the package locks, so
+                // that its own restart can take them again.
+                chosen.locks.reset();
                 if (!choice.available) {
                     events.OnFailure()(0, MSG_STEP_DOWNLOAD);
                     return false;

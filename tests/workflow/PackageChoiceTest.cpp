@@ -6,6 +6,7 @@
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
+#include "platform/FileLock.h"
 #include "workflow/PackageChoice.h"
 
 using namespace workflow_tests;
@@ -50,6 +51,13 @@ TEST_F(PackageChoiceTest, RefusesWhatCannotBeInstalled) {
         {"empty configuration", {}, false},
         {"product missing", {{"https://h/framework-web-installer.exe", {10}}}, false},
         {"framework needed but missing", {{"https://h/corvexa-setup.exe", {10}}}, true},
+        // The framework comes first: its plan must not be made before the product is found.
+        {"framework there, product missing",
+         {{"https://h/framework-web-installer.exe", {10}}},
+         true},
+        {"framework there, product of unknown size",
+         {{"https://h/framework-web-installer.exe", {10}}, {"https://h/corvexa-setup.exe", {0}}},
+         true},
         {"size unknown", {{"https://h/corvexa-setup.exe", {0}}}, false},
         {"size unknown for the framework",
          {{"https://h/corvexa-setup.exe", {10}}, {"https://h/framework-web-installer.exe", {0}}},
@@ -67,7 +75,41 @@ TEST_F(PackageChoiceTest, RefusesWhatCannotBeInstalled) {
         EXPECT_TRUE(choice.workers.empty());
         EXPECT_TRUE(choice.complete.empty());
         EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 0u);
+        // Nothing of the dropped plan stays: no journal, segment file or lock.
+        EXPECT_TRUE(std::filesystem::is_empty(Downloads()));
     }
+}
+
+TEST_F(PackageChoiceTest, APackageAnotherInstallationHoldsIsRefusedAndNothingIsTouched) {
+    const ConfigResult config = {
+        {"https://h/framework-web-installer.exe", {50}},
+        {"https://h/corvexa-setup.exe", {100}},
+    };
+    const std::string productLock = (Downloads() / "corvexa-setup.exe.lock").string();
+    {
+        platform::FileLock other;
+        ASSERT_EQ(other.TryAcquire(productLock), platform::FileLock::Outcome::Held);
+        const PackageChoice refused = ChoosePackages(config, true, 2);
+        EXPECT_FALSE(refused.available);
+        EXPECT_EQ(refused.reason, "another installation is already downloading " +
+                                      ToUtf8(DownloadPath("corvexa-setup.exe")));
+        EXPECT_TRUE(refused.workers.empty());
+        // The framework's lock, taken first, went with the refusal; nothing was planned.
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(Downloads())) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{"corvexa-setup.exe.lock"});
+    }
+    {
+        const PackageChoice choice = ChoosePackages(config, true, 2);
+        ASSERT_TRUE(choice.available) << choice.reason;
+        EXPECT_TRUE(std::filesystem::exists(productLock));
+        // While the choice holds them, a second choice is refused.
+        EXPECT_FALSE(ChoosePackages(config, false, 2).available);
+    }
+    EXPECT_FALSE(std::filesystem::exists(productLock)) << "the lock file outlived its holder";
+    EXPECT_FALSE(std::filesystem::exists(Downloads() / "framework-web-installer.exe.lock"));
 }
 
 TEST_F(PackageChoiceTest, TakesTheFrameworkFirstAndTheFirstMatchingAddress) {
@@ -76,12 +118,14 @@ TEST_F(PackageChoiceTest, TakesTheFrameworkFirstAndTheFirstMatchingAddress) {
         {"https://b/corvexa-setup.exe", {200}},
         {"https://c/framework-web-installer.exe", {50}},
     };
-    const PackageChoice choice = ChoosePackages(config, true, 2);
-    ASSERT_TRUE(choice.available);
-    ASSERT_EQ(choice.workers.size(), 2u);
-    EXPECT_EQ(choice.workers[0]->GetTargetPath(), DownloadPath("framework-web-installer.exe"));
-    EXPECT_EQ(choice.workers[1]->GetTargetPath(), DownloadPath("corvexa-setup.exe"));
-    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 150u);
+    {
+        const PackageChoice choice = ChoosePackages(config, true, 2);
+        ASSERT_TRUE(choice.available);
+        ASSERT_EQ(choice.workers.size(), 2u);
+        EXPECT_EQ(choice.workers[0]->GetTargetPath(), DownloadPath("framework-web-installer.exe"));
+        EXPECT_EQ(choice.workers[1]->GetTargetPath(), DownloadPath("corvexa-setup.exe"));
+        EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 150u);
+    }
 
     const PackageChoice productOnly = ChoosePackages(config, false, 2);
     ASSERT_EQ(productOnly.workers.size(), 1u);
@@ -98,11 +142,13 @@ TEST_F(PackageChoiceTest, ListsACompleteFileAndPlansTheRest) {
         {"https://h/corvexa-setup.exe", {kLarge}},
         {"https://h/framework-web-installer.exe", {50}},
     };
-    const PackageChoice choice = ChoosePackages(config, true, 2);
-    ASSERT_TRUE(choice.available);
-    EXPECT_EQ(choice.complete, (std::vector<std::wstring>{framework}));
-    ASSERT_EQ(choice.workers.size(), 3u);
-    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), kLarge);
+    {
+        const PackageChoice choice = ChoosePackages(config, true, 2);
+        ASSERT_TRUE(choice.available);
+        EXPECT_EQ(choice.complete, (std::vector<std::wstring>{framework}));
+        ASSERT_EQ(choice.workers.size(), 3u);
+        EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), kLarge);
+    }
 
     // The same size with another time is not complete.
     GetInstallPublic()->SetRemoteTime("framework-web-installer.exe", 1700000001);

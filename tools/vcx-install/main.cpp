@@ -108,6 +108,19 @@ int main(int argc, char** argv) {
     }
 
     CInstallPublic* state = GetInstallPublic();
+    // The window's rule: one installation at a time for a user. A second one refuses at
+    // once, before it reads or writes anything of the first one's.
+    switch (state->HoldSingleInstance(CInstallPublic::kSingleInstanceName)) {
+        case platform::InstanceObject::Outcome::Created:
+            installer_log::Write("start-up", "single instance held in " +
+                                                 platform::PrivateRuntimeFolder());
+            break;
+        case platform::InstanceObject::Outcome::HeldByAnother:
+            return Failed("another installation is running for this user; try again once it ends");
+        case platform::InstanceObject::Outcome::Failed:
+            return Failed("the single-instance object cannot be created in the private runtime "
+                          "folder (" + platform::PrivateRuntimeFolder() + ")");
+    }
     const std::string configIni = args.configIni.empty()
                                       ? platform::ExecutableFolder() + "skin_anima/Config.ini"
                                       : args.configIni;
@@ -154,7 +167,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vcx-install: interrupted\n");
             exitCode = 130;
         } else if (outcome == InstallReport::Outcome::Failed) {
-            exitCode = Failed(report.Reason());
+            // A refused package is named as such, not as a program missing after the run.
+            const std::string refusal = manager.InstallFailure();
+            exitCode = Failed(refusal.empty() ? report.Reason() : refusal);
         } else {
             installer_log::Write("outcome", "installed");
         }
