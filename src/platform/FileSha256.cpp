@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/UniqueFd.h"
@@ -52,8 +53,11 @@ std::optional<std::string> FileSha256(const std::filesystem::path& path, std::st
     std::string readError;
     auto digest = DescriptorSha256(file.Get(), &readError);
     if (!digest) {
-        return Fail(error, readError.starts_with("cannot read")
-                               ? "cannot read " + path.string() + readError.substr(11)
+        // Named with its path, as the open failure is.
+        constexpr std::string_view kReadFailure = "cannot read";
+        return Fail(error, readError.starts_with(kReadFailure)
+                               ? std::string(kReadFailure) + " " + path.string() +
+                                     readError.substr(kReadFailure.size())
                                : readError);
     }
     return digest;

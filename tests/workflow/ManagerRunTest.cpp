@@ -236,6 +236,39 @@ TEST_F(ManagerRunTest, ATamperedPackageIsNeverRunEvenOverAnEarlierInstallation) 
     EXPECT_FALSE(driver_tests::InstalledLocation().has_value());
 }
 
+// Two runs appending to the same segment files once joined a package longer than the file
+// on the server; here the plan expects one byte more than the server sends.
+TEST_F(ManagerRunTest, AJoinedPackageOfAnotherLengthThanProbedIsRefusedBeforeAnythingElse) {
+    ServePackage(kProductPackage, Served());
+    WriteRemoteIni(RemoteIni(Url("/" + std::string(kProductPackage)), ""));
+    MarkFrameworkPresent();
+    CMsgManager manager;
+    manager.FetchConfigAsync(ConfigUrl(), [this, &manager](const ConfigResult& config) {
+        PackageChoice choice = ChoosePackages(config, false, 2);
+        if (!choice.available) {
+            log.OnFailure()(0, MSG_STEP_DOWNLOAD);
+            return false;
+        }
+        for (auto& [path, size] : choice.probedSizes) {
+            ++size;
+        }
+        StartChosenPackages(manager, choice, log.OnProgress(), log.OnStage(), log.OnFailure(),
+                            L"");
+        return true;
+    });
+    ASSERT_TRUE(log.WaitForFailure());
+    EXPECT_EQ(log.Failures(), (std::vector<std::int32_t>{kPackageJoinFailed}));
+    EXPECT_EQ(log.Stages(), (std::vector<E_MSG_STEP>{MSG_STEP_MERGE}));
+    EXPECT_TRUE(manager.RestartsDownload());
+    // The package, its segment files and its journal are gone; the run still holds its lock.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(Downloads())) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{std::string(kProductPackage) + ".lock"}));
+    EXPECT_FALSE(std::filesystem::exists(InstalledProgram()));
+}
+
 TEST_F(ManagerRunTest, ASegmentThatGivesUpResumesFromItsBytesAfterStopAllAndStartAll) {
     ServePackage(kProductPackage, Served());
     auto faults = ServeProductThatGivesUpOnce(Served() / kProductPackage);
