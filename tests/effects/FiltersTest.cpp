@@ -355,6 +355,8 @@ TEST(RippleField, StepsFollowTheRenderAndPropagateFormulasExactly) {
         {61, 43, 6, 30, 21, 21, 800},   // the wave effect's ring, odd sizes
         {40, 30, 6, 12, 20, 9, -900},   // off centre, downwards
         {23, 17, 1, 11, 8, 30, 20000},  // steep: samples land beyond the row and the image
+        {30, 20, 6, 15, 10, 8, 40000},  // deeper than 16 bits from the drop on
+        {30, 20, 6, 15, 10, 8, 17500},  // fits 16 bits until the second step doubles it
         {9, 64, 3, 4, 40, 6, 5000},     // narrow: a sample's column runs past the width
         {3, 3, 6, 1, 1, 2, 800},        // one interior pixel
         {2, 9, 6, 1, 4, 3, 800},        // no interior: only the render
@@ -376,7 +378,10 @@ TEST(RippleField, StepsFollowTheRenderAndPropagateFormulasExactly) {
             reference.Step(src, expected);
             ASSERT_EQ(dst, expected) << "step " << step;
             const auto& map = reference.maps[reference.current];
-            ASSERT_TRUE(std::equal(map.begin(), map.end(), field.Current())) << "step " << step;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    ASSERT_EQ(field.At(x, y), map[static_cast<std::size_t>(y) * c.w + x])
+                        << "step " << step << " at " << x << "," << y;
         }
     }
 }
@@ -449,7 +454,7 @@ TEST(RippleField, ADropDentsExactly) {
     for (const Case& c : cases) {
         RippleField field(16, 16);
         field.Drop(c.x, c.y, c.radius, c.depth);
-        EXPECT_EQ(field.Current()[c.py * 16 + c.px], c.expected)
+        EXPECT_EQ(field.At(c.px, c.py), c.expected)
             << "Drop(" << c.x << "," << c.y << "," << c.radius << "," << c.depth << ") at (" << c.px
             << "," << c.py << ")";
     }
@@ -461,19 +466,19 @@ TEST(RippleField, ADropSpreadsAndDiesDownInsideTheField) {
     std::vector<std::uint8_t> dst(src.size(), 0);
     RippleField field(w, h);
     field.Drop(30, 20, 15, 800);
-    EXPECT_EQ(field.Current()[20 * w + 30], 800);
-    EXPECT_EQ(field.Current()[20 * w + 45], 0);  // the rim is outside the dent
-    EXPECT_EQ(field.Current()[0], 0);
+    EXPECT_EQ(field.At(30, 20), 800);
+    EXPECT_EQ(field.At(45, 20), 0);  // the rim is outside the dent
+    EXPECT_EQ(field.At(0, 0), 0);
     auto peak = [&] {
         int most = 0;
         for (int i = 0; i < w * h; ++i)
-            most = std::max(most, std::abs(field.Current()[i]));
+            most = std::max(most, std::abs(field.At(i % w, i / w)));
         return most;
     };
     for (int i = 0; i < 10; ++i)
         field.Step(PackedView(src.data(), w, h), PackedView(dst.data(), w, h));
-    EXPECT_NE(field.Current()[20 * w + 50], 0);  // the wave has travelled out
-    EXPECT_NE(dst, src);                         // and bends the picture
+    EXPECT_NE(field.At(50, 20), 0);  // the wave has travelled out
+    EXPECT_NE(dst, src);             // and bends the picture
     for (int i = 0; i < 300; ++i)
         field.Step(PackedView(src.data(), w, h), PackedView(dst.data(), w, h));
     EXPECT_LT(peak(), 800 / 2);

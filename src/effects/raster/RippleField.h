@@ -26,17 +26,32 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::int32_t* Current() const { return maps_[current_].data(); }
+    // The current map's height at (x, y), inside the field.
+    std::int32_t At(int x, int y) const;
 
 private:
-    void Render(ConstPixelView src, PixelView dst) const;
+    template <typename T>
+    void Render(const std::vector<T>& map, ConstPixelView src, PixelView dst) const;
     void Propagate();
+    // Moves both maps to 32 bits, for good.
+    void Widen();
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
 
     int width_;
     int height_;
     int shift_;
     int current_ = 0;
-    std::vector<std::int32_t> maps_[2];
+    // Heights stay in 16 bits while every value a step can produce fits them: half the
+    // memory to fault in when a transition starts and to stream through every step. A
+    // wave that could outgrow them moves both maps to 32 bits first, so no value wraps.
+    bool wide_ = false;
+    std::vector<std::int16_t> narrow_[2];
+    std::vector<std::int32_t> wideMaps_[2];
+    // The largest magnitude each narrow map can hold (at least the one it holds).
+    std::int64_t peak_[2] = {0, 0};
 };
 
 }  // namespace Raster
