@@ -11,6 +11,7 @@ packages=(
   xvfb openbox xdotool imagemagick nginx python3 openssl gdb curl aria2 procps
   xdg-utils
   python3-cairo ccache tinyproxy-bin
+  libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus python3-pyatspi
 )
 
 missing=()

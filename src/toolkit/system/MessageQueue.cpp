@@ -15,9 +15,11 @@
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/system/DisplayScale.h"
+#include "toolkit/system/GLibDispatch.h"
 #include "toolkit/system/Keys.h"
 #include "toolkit/system/VanishedWindowGuard.h"
 #include "toolkit/system/WindowWnd.h"
+#include "toolkit/system/XConnection.h"
 
 namespace DuiLib::detail {
 
@@ -74,6 +76,7 @@ void Wake() {
         SDL_PushEvent(&event);
     }
     State().posted.notify_one();
+    WakeGLib();
 }
 
 void PostFromEvent(CWindowWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -341,7 +344,23 @@ int NextTimerDelay() {
     return static_cast<int>(std::clamp<long long>(delay + 1, 0, 60'000));
 }
 
+// Any window's SDL window: they all share one display connection.
+SDL_Window* AnySdlWindow() {
+    std::lock_guard guard(State().lock);
+    for (auto& [handle, window] : State().windows) {
+        if (window->GetSDLWindow()) {
+            return window->GetSDLWindow();
+        }
+    }
+    return nullptr;
+}
+
 void WaitForWork(int delayMs) {
+    if (GLibDispatchEnabled()) {
+        XConnectionState x = g_videoReady.load() ? PrepareXWait(AnySdlWindow()) : XConnectionState{};
+        WaitWithGLib(delayMs, x.fd, x.queued);
+        return;
+    }
     if (g_videoReady.load()) {
         SDL_Event event;
         int got = delayMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, delayMs);
@@ -447,6 +466,7 @@ void KillOwnerTimers(HWND hwnd, std::uintptr_t owner) {
 
 Fetch Next(Message& out, bool wait) {
     while (true) {
+        DispatchGLibReady();
         PumpSdl();
         if (PopMessage(out)) {
             return out.message == WM_QUIT && out.hwnd == nullptr ? Fetch::Quit : Fetch::Message;

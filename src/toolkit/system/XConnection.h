@@ -1,0 +1,17 @@
+#pragma once
+
+struct SDL_Window;
+
+namespace DuiLib::detail {
+
+// The X connection SDL reads a window's events from, as a waiting loop needs it: the
+// descriptor to poll (-1 without X), and whether events already sit in Xlib's buffer, where
+// no poll sees them. Our own requests are flushed first, so the server waits on nothing.
+struct XConnectionState {
+    int fd = -1;
+    bool queued = false;
+};
+
+XConnectionState PrepareXWait(SDL_Window* window);
+
+}  // namespace DuiLib::detail
