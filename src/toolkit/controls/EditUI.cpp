@@ -6,6 +6,7 @@
 
 #include "toolkit/base/Utf.h"
 #include "toolkit/controls/EditClipboard.h"
+#include "toolkit/core/AccessHooks.h"
 #include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/RenderEngine.h"
@@ -73,6 +74,7 @@ void CEditUI::SetSel(int start, int end) {
     history_.EndRun();
     SelectionChanged();
     Invalidate();
+    TellAccess(*this, AccessHint::Caret);
 }
 
 // What is selected becomes the X primary selection (never a password).
@@ -124,6 +126,7 @@ void CEditUI::Replace(std::wstring_view text, bool typing) {
 void CEditUI::Changed() {
     caretOn_ = true;
     Invalidate();
+    TellAccess(*this, AccessHint::Caret);
     Notify(L"textchanged");
 }
 
@@ -136,6 +139,7 @@ void CEditUI::MoveCaret(int to, bool extend) {
     history_.EndRun();
     SelectionChanged();
     Invalidate();
+    TellAccess(*this, AccessHint::Caret);
 }
 
 void CEditUI::Undo() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "toolkit/core/AccessHooks.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/core/ScrollBar.h"
 #include "toolkit/render/RenderEngine.h"
@@ -90,6 +91,7 @@ bool ItemSelection::SelectAndNotify(CContainerUI& owner, int index, bool takeFoc
     }
     reveal(index);
     owner.Invalidate();
+    TellAccess(owner, AccessHint::Text);
     if (CPaintManagerUI* manager = owner.GetManager()) {
         manager->SendNotify(&owner, L"itemselect", static_cast<WPARAM>(index), old);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "toolkit/core/AccessHooks.h"
 #include "toolkit/core/AttributeValue.h"
 #include "toolkit/render/RenderEngine.h"
 
@@ -41,6 +42,7 @@ void CProgressUI::SetValue(int value) {
     if (value != value_) {
         value_ = value;
         Invalidate();
+        TellAccess(*this, AccessHint::Value);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
+#include "toolkit/core/AccessHooks.h"
 #include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/RenderEngine.h"
@@ -76,6 +77,7 @@ UINT ParseAlign(std::wstring_view text, UINT format) {
 CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI() {
+    TellAccess(*this, AccessHint::Gone);
     if (manager_) {
         manager_->ReapObjects(this);
     }
@@ -95,6 +97,7 @@ void CControlUI::SetText(std::wstring text) {
     }
     text_ = std::move(text);
     Invalidate();
+    TellAccess(*this, AccessHint::Text);
 }
 
 void CControlUI::SetPos(RECT rc, bool needInvalidate) {
@@ -155,6 +158,7 @@ void CControlUI::SetInternVisible(bool visible) {
         manager_->DropInput(this);
     }
     Invalidate();
+    TellAccess(*this, AccessHint::Shown);
 }
 
 void CControlUI::SetEnabled(bool enabled) {
@@ -418,6 +422,7 @@ void CControlUI::SetStateBit(UINT bit, bool on) {
     if (next != state_) {
         state_ = next;
         Invalidate();
+        TellAccess(*this, AccessHint::States);
     }
 }
 

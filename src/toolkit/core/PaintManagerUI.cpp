@@ -7,6 +7,7 @@
 #include "platform/Folders.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/base/Utf.h"
+#include "toolkit/core/AccessHooks.h"
 #include "toolkit/core/ContainerUI.h"
 #include "toolkit/core/FocusOrder.h"
 #include "toolkit/render/RenderEngine.h"
@@ -40,6 +41,7 @@ bool IsInside(const CControlUI* control, const CControlUI* ancestor) {
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
+    TellAccess(*this, WindowHint::Gone);
     popup_ = nullptr;
     popupOwner_ = nullptr;
     root_.reset();
@@ -166,6 +168,7 @@ bool CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
     needLayout_ = true;
     LayoutIfNeeded();
     Invalidate();
+    TellAccess(*this, WindowHint::Created);
     return true;
 }
 
@@ -281,6 +284,7 @@ void CPaintManagerUI::Paint() {
     if (firstLayout_ && root_) {
         firstLayout_ = false;
         SendNotify(root_.get(), L"windowinit");
+        TellAccess(*this, WindowHint::Shown);
         LayoutIfNeeded();
         // A window opens with the keyboard in it: on what the program chose, else on the
         // default button or the first tab stop.
@@ -385,6 +389,7 @@ void CPaintManagerUI::SetWindowActive(bool active) {
         return;
     }
     windowActive_ = active;
+    TellAccess(*this, active ? WindowHint::Activated : WindowHint::Deactivated);
     if (focus_) {
         SendEvent(focus_, active ? UIEVENT_SETFOCUS : UIEVENT_KILLFOCUS);
     }

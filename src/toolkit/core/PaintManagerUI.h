@@ -144,6 +144,10 @@ public:
     void SetToolTipTranslator(ToolTipTracker::Translator translate) {
         toolTip_.SetTranslator(std::move(translate));
     }
+    // A layout tooltip in the window's language (screen readers name icon-only buttons by it).
+    std::wstring TranslateToolTip(const std::wstring& text) const {
+        return toolTip_.Translate(text);
+    }
     // The tooltip shown now ("" when none) and where (screen, layout units).
     const std::wstring& GetShownToolTip() const { return toolTip_.ShownText(); }
     RECT GetShownToolTipRect() const { return toolTip_.ShownRect(); }

@@ -30,6 +30,9 @@ public:
 
     // Turns the layout's tooltip text into the one shown (the window's language).
     void SetTranslator(Translator translate) { translate_ = std::move(translate); }
+    std::wstring Translate(const std::wstring& text) const {
+        return translate_ ? translate_(text) : text;
+    }
     // The pointer is at a client point over `control` (null: over nothing that takes input).
     void PointerAt(CControlUI* control, POINT pt);
     // A click, a key, the pointer out of the window or the window inactive.

@@ -123,6 +123,7 @@ UINT CWindowWnd::ShowModal() {
     if (!self) {
         return 0;
     }
+    modal_ = true;
     HWND ownerHandle = owner_;
     if (CWindowWnd* owner = FromHandle(ownerHandle)) {
         owner->EnableWindow(false);
@@ -195,6 +196,10 @@ void CWindowWnd::SetWindowText(std::wstring_view title) {
     if (window_) {
         SDL_SetWindowTitle(window_, Narrow(title).c_str());
     }
+}
+
+std::wstring CWindowWnd::GetWindowText() const {
+    return window_ ? Widen(SDL_GetWindowTitle(window_)) : std::wstring();
 }
 
 LRESULT CWindowWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -58,6 +58,7 @@ public:
     // missing); no picture, no icon.
     void SetIcon(UINT resourceId);
     void SetWindowText(std::wstring_view title);
+    std::wstring GetWindowText() const;
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Safe from any thread.
@@ -94,6 +95,8 @@ public:
     // The whole of that screen (screen coordinates).
     RECT GetMonitorRect() const;
     HWND GetOwner() const { return owner_; }
+    // Whether ShowModal runs (or ran) this window.
+    bool IsModal() const { return modal_; }
     DWORD GetStyle() const { return style_; }
 
     virtual const wchar_t* GetWindowClassName() const = 0;
@@ -130,6 +133,7 @@ private:
     DWORD style_ = 0;
     bool enabled_ = true;
     bool destroying_ = false;
+    bool modal_ = false;
     SIZE regionCorner_;
 };
 
