@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "toolkit/access/Accessibility.h"
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
 
@@ -26,6 +27,7 @@ bool IsActiveControl(const CControlUI* control) {
 
 bool AttachLayout(CWindowWnd& window, CPaintManagerUI& manager, std::wstring_view skinFile,
                   IDialogBuilderCallback* classes, INotifyUI* notifier) {
+    StartAccessibility();
     manager.Init(window.GetHWND());
     CDialogBuilder builder;
     auto root = builder.Create(skinFile, classes, &manager);
