@@ -88,6 +88,8 @@ bool CInstallPublic::LoadConfigFile(const std::wstring& iniPath) {
     }
     if (const char* programs = std::getenv("ProgramW6432"); programs && *programs) {
         installPath = FromUtf8(programs);
+    } else {
+        installPath = FromUtf8(platform::ProgramsFolder());
     }
     defaultBaseDir = installPath;
     return true;

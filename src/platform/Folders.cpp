@@ -75,6 +75,27 @@ std::string ProfileFolder() {
     return WithTrailingSlash(home);
 }
 
+bool RunsAsAdministrator() {
+    return ::geteuid() == 0;
+}
+
+std::string ProgramsFolder() {
+    if (RunsAsAdministrator()) {
+        return "/opt";
+    }
+    // A relative XDG value is invalid by that convention and must be ignored, or the
+    // product would land somewhere under whatever folder the installer was started from.
+    if (const std::string data = EnvFolder("XDG_DATA_HOME"); data.starts_with('/')) {
+        std::string folder = data;
+        while (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        return folder;
+    }
+    const std::string home = ProfileFolder();
+    return home.empty() ? std::string() : home + ".local/share";
+}
+
 std::string ExecutablePath() {
     std::vector<char> buffer(4096);
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

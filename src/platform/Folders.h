@@ -15,6 +15,15 @@ std::string PrivateRuntimeFolder();
 // $HOME, else the home folder of the password database.
 std::string ProfileFolder();
 
+// The base folder programs are installed into, without a final "/": /opt for root, who
+// installs for every account; for any other account its own data folder, $XDG_DATA_HOME
+// when that is an absolute path, else ~/.local/share. An ordinary user can thus install
+// without root; /opt is not theirs to write.
+std::string ProgramsFolder();
+
+// Whether the process runs with the rights of root (started with sudo or pkexec).
+bool RunsAsAdministrator();
+
 // The folder of the running executable.
 std::string ExecutableFolder();
 

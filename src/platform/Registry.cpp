@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 #include "platform/RegistryValuesFile.h"
+#include "platform/RunLogFile.h"
 #include "platform/UniqueFd.h"
 
 namespace platform {
@@ -76,8 +78,14 @@ std::vector<NamedRegistryValue> LoadValues(const std::filesystem::path& folder) 
 
 std::filesystem::path RegistryRoot() {
     const char* root = std::getenv("VCX_REGISTRY_ROOT");
-    return (root && *root) ? std::filesystem::path(root)
-                           : std::filesystem::path("/var/lib/vcx-registry");
+    if (root && *root) {
+        return root;
+    }
+    // Root's store is the machine's; any other account keeps its own, so that an earlier
+    // installation, the product's uninstall entry and the framework check of a per-user
+    // installation are found by that user, and by nobody else.
+    return RunsAsAdministrator() ? std::filesystem::path("/var/lib/vcx-registry")
+                                 : UserStateFolder() / "vcx-registry";
 }
 
 std::filesystem::path RegistryKeyFolder(RegistryHive hive, std::string_view subKey,

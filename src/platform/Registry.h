@@ -35,7 +35,8 @@ struct RegistryValue {
 
 enum class RegistryStatus { Ok, KeyNotFound, ValueNotFound, Failed };
 
-// The store's root folder: $VCX_REGISTRY_ROOT, else /var/lib/vcx-registry.
+// The store's root folder: $VCX_REGISTRY_ROOT, else /var/lib/vcx-registry for root and
+// $XDG_STATE_HOME/vcx-registry (default ~/.local/state/vcx-registry) for any other account.
 std::filesystem::path RegistryRoot();
 
 class RegistryKey {

@@ -59,6 +59,10 @@ void CConfirmDialog::InitWindow() {
         ApplyTexts();
         ShowPicture();
     }
+    if (CControlUI* question = m_PaintManager.FindControl(L"Tipstext");
+        question && !question_.empty()) {
+        question->SetText(question_);
+    }
 }
 
 void CConfirmDialog::ShowPicture() {

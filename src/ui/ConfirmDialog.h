@@ -26,6 +26,9 @@ public:
     // Runs the dialog modally: owned by `owner` and centred on it, or centred on the screen
     // without one. Returns the close code (0 when the dialog could not be created).
     DuiLib::UINT Run(DuiLib::HWND owner);
+    // Shows `text` (already translated) as the question instead of the layout's, for a
+    // caller whose situation the layout's sentence does not describe. Before Run.
+    void SetQuestion(std::wstring text) { question_ = std::move(text); }
 
     DuiLib::LRESULT HandleMessage(DuiLib::UINT message, DuiLib::WPARAM wParam,
                                   DuiLib::LPARAM lParam) override;
@@ -52,4 +55,5 @@ private:
     const wchar_t* picture_;
     bool pictureFirst_;
     bool answered_ = false;
+    std::wstring question_;
 };

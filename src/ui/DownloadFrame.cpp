@@ -1,8 +1,10 @@
 #include "ui/DownloadFrame.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "app/InstallPublic.h"
+#include "app/LanguageManager.h"
 #include "app/PathHelpers.h"
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
@@ -15,6 +17,7 @@
 #include "ui/DownloadPages.h"
 #include "ui/DownloadUI.h"
 #include "ui/DragZone.h"
+#include "ui/QuitDialog.h"
 #include "ui/SizeButtons.h"
 #include "ui/SlideShow.h"
 #include "ui/WorkflowMailbox.h"
@@ -135,7 +138,8 @@ LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             break;
         case WM_WORKFLOW_FAILURE:
             Report("offline page: " + DescribeDownloadFailure(mailbox_->LastFailureCode()));
-            ShowOfflinePage();
+            ShowOfflinePageFor(
+                Translate(L"The download was interrupted. Retry continues where it stopped."));
             return 0;
         case WM_WORKFLOW_CONFIG:
             OnConfigChosen();
@@ -161,16 +165,52 @@ LRESULT CDownloadFrame::OnCreate() {
 }
 
 bool CDownloadFrame::OnClose() {
-    const std::int32_t phase = manager_.GetPhase();
     CInstallPublic* state = GetInstallPublic();
-    if (phase == MANAGER_PHASE_FINISHED || phase == MANAGER_PHASE_IDLE ||
-        state->GetPageState() == 3) {
+    if (leaving_ || !InstallationRunning()) {
         state->SetResult(closeResult);
         return true;
     }
-    // The installation is running: leaving now would leave it half done.
-    Report("close ignored: the installation is running");
-    return false;
+    return ConfirmCancel();
+}
+
+bool CDownloadFrame::InstallationRunning() const {
+    const std::int32_t phase = manager_.GetPhase();
+    return phase != MANAGER_PHASE_FINISHED && phase != MANAGER_PHASE_IDLE &&
+           GetInstallPublic()->GetPageState() != 3;
+}
+
+bool CDownloadFrame::ConfirmCancel() {
+    const bool installing = manager_.GetPhase() == MANAGER_PHASE_INSTALLING;
+    if (installing && closeWhenInstalled_) {
+        return false;  // already asked and answered: the window closes when it is done
+    }
+    CQuitDialog dialog;
+    // One literal a message, as the catalogs know it.
+    // clang-format off
+    dialog.SetQuestion(installing
+        ? Translate(L"An installer is running: the installation will finish first, and the window will close as soon as it has.")
+        : Translate(L"Are you sure you want to quit installation? The download will continue where it stopped the next time you start the installer."));
+    // clang-format on
+    dialog.Run(GetHWND());
+    CInstallPublic* state = GetInstallPublic();
+    if (state->GetResult() != 1) {
+        state->SetResult(closeResult);
+        return false;
+    }
+    // An installer is never cut off half way: the product would be left broken.
+    if (installing || manager_.GetPhase() == MANAGER_PHASE_INSTALLING) {
+        closeWhenInstalled_ = true;
+        Report("cancel: asked while installing; the window closes when the installation ends");
+        state->SetResult(closeResult);
+        return false;
+    }
+    Report("cancel: the user left the download; its segment files are kept for the next run");
+    leaving_ = true;
+    closeResult = 0;
+    manager_.Stop();
+    StopWorkers();
+    state->SetResult(0);
+    return true;
 }
 
 void CDownloadFrame::SetupPanel() {
@@ -191,6 +231,11 @@ void CDownloadFrame::HandleTimer(UINT id) {
             break;
         case kSlideTimer:
             ShowNextSlide();
+            break;
+        case kOfflinePageTimer:
+            KillTimer(id);
+            ShowOfflinePage();
+            ShowStatusLine(pendingOfflineCause_);
             break;
         default:
             break;
@@ -216,7 +261,9 @@ void CDownloadFrame::OnConfigChosen() {
         Report("offline page: " +
                (choice->reason.empty() ? std::string("no usable configuration") : choice->reason));
         ResetDownloads();
-        ShowOfflinePage();
+        ShowOfflinePageFor(mailbox_->LastConfigWasEmpty()
+                               ? Translate(L"The installation server could not be reached.")
+                               : Translate(L"The server offers no package to download right now."));
         return;
     }
     Report("configuration: " + std::to_string(choice->complete.size()) +
@@ -287,6 +334,7 @@ void CDownloadFrame::OnStepMessage(WPARAM wParam, LPARAM lParam) {
         case MSG_STEP_INSTALL_OK:
             Report("finished page: the product is installed");
             ShowFinishedPage();
+            CloseIfAsked();
             break;
         case MSG_STEP_INSTALL_FAIL: {
             const CInstallPublic* state = GetInstallPublic();
@@ -294,8 +342,9 @@ void CDownloadFrame::OnStepMessage(WPARAM wParam, LPARAM lParam) {
                    ToUtf8(state->GetInstallPath() + state->GetProductExeName()) +
                    " does not exist");
             ShowErrorPage();
+            CloseIfAsked();
             break;
-        } break;
+        }
         case MSG_STEP_MERGE:
             Report("joining the downloaded segments");
             panel->ShowWaiting();
@@ -309,6 +358,37 @@ void CDownloadFrame::ShowOfflinePage() {
     ApplyPage(paintManager, kOfflinePage, [this] { KillTimer(kSlideTimer); });
 }
 
+void CDownloadFrame::ShowOfflinePageFor(const std::wstring& cause) {
+    pendingOfflineCause_ = cause;
+    const auto shown = std::chrono::steady_clock::now() - retryShownAt_;
+    const auto least = std::chrono::milliseconds(kRetryShownMs);
+    if (retryShownAt_ != std::chrono::steady_clock::time_point{} && shown < least) {
+        // A retry that fails at once would look like a button that does nothing.
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(least - shown);
+        SetTimer(kOfflinePageTimer, static_cast<UINT>(std::max<std::int64_t>(rest.count(), 1)));
+        return;
+    }
+    ShowOfflinePage();
+    ShowStatusLine(cause);
+}
+
+void CDownloadFrame::ShowStatusLine(const std::wstring& text) {
+    const CControlUI* errorPage = paintManager.FindControl(L"Download_Page_Error");
+    const wchar_t* name = errorPage && errorPage->IsVisible() ? L"ErrorStatus" : L"OfflineStatus";
+    if (CControlUI* line = paintManager.FindControl(name)) {
+        line->SetText(text);
+        line->SetVisible(!text.empty());
+    }
+}
+
+void CDownloadFrame::CloseIfAsked() {
+    if (closeWhenInstalled_) {
+        Report("cancel: the installation has ended; closing as asked");
+        leaving_ = true;
+        PostMessage(WM_CLOSE);
+    }
+}
+
 void CDownloadFrame::ShowFinishedPage() {
     ApplyPage(paintManager, kFinishedPage, [this] { KillTimer(kSlideTimer); });
 }
@@ -320,7 +400,9 @@ void CDownloadFrame::ShowErrorPage() {
 
 void CDownloadFrame::RetryDownload() {
     GetInstallPublic()->SetPageState(1);
+    ShowStatusLine(L"");
     ApplyPage(paintManager, kDownloadingPage, [this] { KillTimer(kSlideTimer); });
+    retryShownAt_ = std::chrono::steady_clock::now();
     if (configUrl.empty()) {
         Report("retry: asking for the configuration again");
         SetTimer(kRetryConfigTimer, kRetryConfigMs);
@@ -349,15 +431,22 @@ void CDownloadFrame::OpenOfflineDownload() {
     // Only a web page: anything else the shell would run as a program.
     if (!IsWebPageAddress(address)) {
         Report("offline download: no http or https address to open (\"" + ToUtf8(address) + "\")");
+        ShowStatusLine(
+            address.empty()
+                ? Translate(
+                      L"No download page is known: the server that names it could not be reached.")
+                : Translate(L"The server named no web page for the download."));
         SetEnabledIfPresent(paintManager, L"Download_Page_Error", true);
         return;
     }
     if (!platform::ShellOpen(ToUtf8(address))) {
         Report("offline download: the browser could not be started for " + ToUtf8(address));
+        ShowStatusLine(Translate(L"The browser could not be started to open the download page."));
         SetEnabledIfPresent(paintManager, L"Download_Page_Error", true);
         return;
     }
     Report("offline download: opened " + ToUtf8(address));
+    ShowStatusLine(Translate(L"The download page has been opened in your browser."));
 }
 
 void CDownloadFrame::LaunchProduct() {
@@ -415,6 +504,11 @@ void CDownloadFrame::Notify(TNotifyUI& msg) {
 
 void CDownloadFrame::OnCloseClicked() {
     CInstallPublic* state = GetInstallPublic();
+    if (InstallationRunning()) {
+        // The same question as the window manager's close; the close message asks it.
+        PostMessage(WM_CLOSE);
+        return;
+    }
     if (state->GetPageState() == 1) {
         const int answer = AskClose();
         if (answer == 0) {

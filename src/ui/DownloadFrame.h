@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +31,9 @@ public:
 // when the user started the product with "StartNow", else 0.
 //
 // The workflow manager's threads reach it only through posted messages (WorkflowMailbox).
-// While the installation runs and no result page shows, it cannot be closed.
+// Closing it while the installation runs asks first: during the download the user may leave
+// (the segment files stay, and the next run continues from them); while an installer runs
+// the installation finishes first and the window then closes.
 class CDownloadFrame : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public CBaseImpi {
 public:
     // The names whose text the window translates.
@@ -40,6 +43,9 @@ public:
     static constexpr DuiLib::UINT kSlideTimer = 1;
     static constexpr DuiLib::UINT kRetryConfigTimer = 2;
     static constexpr DuiLib::UINT kFirstConfigTimer = 3;
+    // Holds the offline page back until a retry has visibly been under way.
+    static constexpr DuiLib::UINT kOfflinePageTimer = 5;
+    static constexpr int kRetryShownMs = 1500;
 
     // With the process's workflow manager, or one of the caller's (which must outlive the
     // window's use of it).
@@ -66,6 +72,9 @@ public:
     void RequestConfig();
     void OnStepMessage(DuiLib::WPARAM wParam, DuiLib::LPARAM lParam);
     void ShowOfflinePage();
+    // The offline page with the line saying why it shows (translated), once a retry has been
+    // on screen for kRetryShownMs.
+    void ShowOfflinePageFor(const std::wstring& cause);
     void ShowFinishedPage();
     void ShowErrorPage();
     void RetryDownload();
@@ -83,6 +92,14 @@ public:
 private:
     DuiLib::LRESULT OnCreate();
     bool OnClose();
+    // Whether the workflow is downloading, joining or installing with no result page shown.
+    bool InstallationRunning() const;
+    // Asks whether to leave the running installation; true when the window may close now.
+    bool ConfirmCancel();
+    // The line under the current result page's text ("" hides it).
+    void ShowStatusLine(const std::wstring& text);
+    // Closes the window once a result page shows, when the user asked to leave meanwhile.
+    void CloseIfAsked();
     // The choice the configuration thread made: start it, or show the offline page.
     void OnConfigChosen();
     void StartWorkflow(const PackageChoice& choice);
@@ -98,6 +115,10 @@ private:
     CMsgManager& manager_;
     std::shared_ptr<WorkflowMailbox> mailbox_;
     CDownload factory_;
+    bool leaving_ = false;             // the user confirmed leaving the download
+    bool closeWhenInstalled_ = false;  // asked to leave while an installer ran
+    std::chrono::steady_clock::time_point retryShownAt_{};
+    std::wstring pendingOfflineCause_;
     Reporter reporter_;
 };
 

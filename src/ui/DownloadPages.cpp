@@ -55,7 +55,7 @@ constexpr PageStep kDownloading[] = {
     {Show, L"AnimLayout"},
     {Hide, L"Download_Page_Offline"},
     {Show, L"minbtn"},
-    {Hide, L"closebtn"},
+    {Show, L"closebtn"},  // a way out of the download: it asks first
     {Background, L""},
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
+#include "app/InstallerLog.h"
 #include "app/LanguageManager.h"
 #include "app/TextConversion.h"
 #include "platform/ShellOpen.h"
@@ -26,6 +26,7 @@ constexpr int kLicenseGap = 5;
 constexpr int kPlainFont = 6;
 constexpr int kLinkFont = 7;
 constexpr DWORDCOLOR kProblemBorder = 0xFFD92D20;
+constexpr DWORDCOLOR kFieldBorder = 0xFFD0D5DD;  // the folder field's border in the layout
 
 // The licence sentence's four labels, in the order of the layout and of `licenseRects`.
 constexpr const wchar_t* kLicenseParts[] = {L"LicenseTps", L"LicenseClick", L"LicenseAnd",
@@ -38,10 +39,6 @@ std::wstring TrimBlanks(const std::wstring& text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-bool ExistsOrCreated(const std::wstring& folder) {
-    return PathExists(folder) || CreateDirectories(folder);
 }
 
 }  // namespace
@@ -312,19 +309,18 @@ void CMainWindow::OpenLinkPage(const std::wstring& link) {
 void CMainWindow::ConfirmInstall() {
     CInstallPublic* state = GetInstallPublic();
     if (CControlUI* folderEdit = Find(L"filepathedit")) {
-        std::wstring folder = TrimBlanks(folderEdit->GetText());
-        if (!IsPassableFolder(folder)) {
-            ShowFolderProblem();
-            return;
+        std::wstring typed = TrimBlanks(folderEdit->GetText());
+        if (typed.empty()) {
+            typed = state->GetDefaultBaseDir();  // nothing typed: the usual place
         }
-        if (folder.empty() || folder.front() != L'/' || !ExistsOrCreated(folder)) {
-            folder = state->GetDefaultBaseDir();
+        const InstallFolderCheck check = PrepareInstallFolder(typed, state->GetDefaultDirName());
+        if (check.refusal != FolderRefusal::None) {
+            installer_log::Write("folder", "refused: " + check.cause);
+            ShowFolderProblem(check.refusal);
+            return;  // the window stays open with the user's text
         }
-        folder = TypedInstallFolder(folder, state->GetDefaultDirName());
-        if (!ExistsOrCreated(folder)) {
-            return;  // the window stays open
-        }
-        state->SetInstallPath(folder);
+        HideFolderProblem();
+        state->SetInstallPath(check.folder);
     }
     installChosen = 1;
     const RECT rc = GetWindowRect();
@@ -333,21 +329,65 @@ void CMainWindow::ConfirmInstall() {
     Close(1);
 }
 
-// The product's installer gets the folder inside a quoted argument, which a quote or a
-// control character would break; the user sees why nothing happens and the folder.
-void CMainWindow::ShowFolderProblem() {
+std::wstring FolderRefusalText(FolderRefusal refusal) {
+    switch (refusal) {
+        case FolderRefusal::None:
+            break;
+        case FolderRefusal::Unpassable:
+            return Translate(L"The folder name must not contain quotes or control characters.");
+        case FolderRefusal::NotAbsolute:
+            return Translate(L"Enter the full path of a folder, starting with /.");
+        case FolderRefusal::NotAFolder:
+            return Translate(L"A file is in the way: this path is not a folder.");
+        case FolderRefusal::CannotCreate:
+            return Translate(L"This folder cannot be created. Choose another one.");
+        case FolderRefusal::NotWritable:
+            return Translate(L"You may not write to this folder. Choose another one.");
+    }
+    return {};
+}
+
+// The line goes right under the folder field, which the custom panel shows; the panel grows
+// by the line so that nothing it held before is pushed out of sight.
+void CMainWindow::ShowFolderProblem(FolderRefusal refusal) {
     CControlUI* panel = Find(L"customHorizeontalLayout");
     if (panel && !panel->IsVisible()) {
         ToggleCustomPanel();
     }
     if (CControlUI* status = Find(L"FolderStatus")) {
-        status->SetText(
-            Translate(L"The folder name must not contain quotes or control characters."));
-        status->SetVisible(true);
+        status->SetText(FolderRefusalText(refusal));
+        if (!folderLineShown) {
+            status->SetVisible(true);
+            folderLineShown = true;
+            if (panel) {
+                panel->SetAttribute(L"maxheight",
+                                    std::to_wstring(kCustomPanelHeight + kFolderLineHeight));
+                ResizeWindowBy(kFolderLineHeight);
+            }
+        }
     }
     if (CControlUI* folderEdit = Find(L"filepathedit")) {
         folderEdit->SetBorderColor(kProblemBorder);
         folderEdit->SetFocus();
+    }
+}
+
+void CMainWindow::HideFolderProblem() {
+    if (!folderLineShown) {
+        return;
+    }
+    folderLineShown = false;
+    if (CControlUI* status = Find(L"FolderStatus")) {
+        status->SetVisible(false);
+    }
+    if (CControlUI* folderEdit = Find(L"filepathedit")) {
+        folderEdit->SetBorderColor(kFieldBorder);
+    }
+    if (CControlUI* panel = Find(L"customHorizeontalLayout")) {
+        panel->SetAttribute(L"maxheight", std::to_wstring(kCustomPanelHeight));
+        if (panel->IsVisible()) {
+            ResizeWindowBy(-kFolderLineHeight);
+        }
     }
 }
 
@@ -365,6 +405,9 @@ void CMainWindow::ToggleCustomPanel() {
     if (!panel) {
         return;
     }
+    if (panel->IsVisible()) {
+        HideFolderProblem();  // goes with the panel it stands in
+    }
     panel->SetVisible(!panel->IsVisible());
     ResizeWindowBy(panel->IsVisible() ? kCustomPanelHeight : -kCustomPanelHeight);
 }
@@ -375,15 +418,18 @@ void CMainWindow::ResizeWindowBy(int heightChange) {
     SetWindowPos(0, 0, rc.Width(), wanted, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     heightCut = std::max(wanted - GetWindowRect().Height(), 0);
     if (CControlUI* background = Find(L"VerticalLayout_background")) {
-        if (heightChange <= 0) {
+        const CControlUI* panel = Find(L"customHorizeontalLayout");
+        constexpr int kBigPictureHeight = kHeight + kCustomPanelHeight;
+        if (!(panel && panel->IsVisible())) {
             background->SetBkImage(L"file='Main.png'");
-        } else if (heightCut == 0) {
+        } else if (heightCut == 0 && wanted == kBigPictureHeight) {
             background->SetBkImage(L"file='Main_Big.png'");
         } else {
-            // A screen too low for the grown window: the picture keeps its size and loses its
-            // plain bottom, rather than being squeezed out of line with the panel.
+            // A screen too low for the grown window, or a panel grown by the folder's line:
+            // the picture keeps its size (and loses, or adds below it, plain bottom) rather
+            // than being squeezed or stretched out of line with the panel.
             background->SetBkImage(L"file='Main_Big.png' dest='0,0," + std::to_wstring(rc.Width()) +
-                                   L"," + std::to_wstring(wanted) + L"'");
+                                   L"," + std::to_wstring(kBigPictureHeight) + L"'");
         }
     }
 }

@@ -7,11 +7,15 @@
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/system/WindowWnd.h"
 #include "ui/BaseImpi.h"
+#include "ui/ProductFolder.h"
 
 // The options window, the first the user sees: installation folder, interface language,
 // licence and privacy links, the opt-in, and Install Now. Every choice lands in the installer
 // state; the window ends with `result` 1 when the installation is to go ahead, 0 when the
 // user left. It deletes itself after it was destroyed, so create it with new.
+// The line the user reads when a typed folder cannot be used, in the current language.
+std::wstring FolderRefusalText(FolderRefusal refusal);
+
 class CMainWindow : public DuiLib::CWindowWnd, public DuiLib::INotifyUI, public CBaseImpi {
 public:
     // The names whose text the window translates.
@@ -19,6 +23,8 @@ public:
     static constexpr int kWidth = 650;
     static constexpr int kHeight = 520;
     static constexpr int kCustomPanelHeight = 120;
+    // What the folder's refusal line adds to the custom panel while it shows.
+    static constexpr int kFolderLineHeight = 42;
     // Lays out the licence sentence once, just after the window came up.
     static constexpr DuiLib::UINT kLicenseTimer = 4;
 
@@ -59,7 +65,8 @@ private:
     void OnGetMinMaxInfo(DuiLib::LPARAM lParam);
     void OnClick(const std::wstring& name, DuiLib::CControlUI* sender);
     void OpenLinkPage(const std::wstring& link);
-    void ShowFolderProblem();
+    void ShowFolderProblem(FolderRefusal refusal);
+    void HideFolderProblem();
     void PlaceLicenseChain(LicenseOrder order);
     DuiLib::CControlUI* Find(const wchar_t* name) const { return paintManager.FindControl(name); }
 
@@ -70,4 +77,5 @@ private:
     // shrinks, so hiding the custom panel restores the size it had.
     int heightCut = 0;
     LicenseOrder licenseOrder = LicenseOrder::Layout;
+    bool folderLineShown = false;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/PathHelpers.h"
+#include "app/TextConversion.h"
+#include "platform/WritableFolder.h"
 
 namespace {
 
@@ -42,4 +44,35 @@ bool IsPassableFolder(std::wstring_view path) {
     return std::none_of(path.begin(), path.end(), [](wchar_t ch) {
         return ch == L'"' || ch < 0x20 || ch == 0x7F || (ch >= 0x80 && ch < 0xA0);
     });
+}
+
+InstallFolderCheck PrepareInstallFolder(std::wstring_view typed, std::wstring_view defaultDirName) {
+    InstallFolderCheck check;
+    if (!IsPassableFolder(typed)) {
+        check.refusal = FolderRefusal::Unpassable;
+        check.cause = "quote or control character in \"" + ToUtf8(typed) + "\"";
+        return check;
+    }
+    if (typed.empty() || typed.front() != L'/') {
+        check.refusal = FolderRefusal::NotAbsolute;
+        check.cause = "not an absolute path: \"" + ToUtf8(typed) + "\"";
+        return check;
+    }
+    check.folder = TypedInstallFolder(typed, defaultDirName);
+    const platform::FolderCheck ready = platform::PrepareWritableFolder(ToUtf8(check.folder));
+    check.cause = ready.cause;
+    switch (ready.problem) {
+        case platform::FolderProblem::None:
+            break;
+        case platform::FolderProblem::NotAFolder:
+            check.refusal = FolderRefusal::NotAFolder;
+            break;
+        case platform::FolderProblem::CannotCreate:
+            check.refusal = FolderRefusal::CannotCreate;
+            break;
+        case platform::FolderProblem::NotWritable:
+            check.refusal = FolderRefusal::NotWritable;
+            break;
+    }
+    return check;
 }

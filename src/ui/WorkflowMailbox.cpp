@@ -23,6 +23,7 @@ void WorkflowMailbox::OnFailure(const std::int32_t& code, const E_MSG_STEP& step
 
 bool WorkflowMailbox::OnConfig(const ConfigResult& config, const std::string& fetchFailure) {
     PackageChoice choice = ChoosePackages(config);
+    lastConfigEmpty_ = config.empty();
     if (config.empty() && !fetchFailure.empty()) {
         choice.reason = fetchFailure;
     }

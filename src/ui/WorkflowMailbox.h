@@ -32,6 +32,9 @@ public:
     _tagDownloadInfo LatestProgress() const;
     // The transfer code of the last download that gave up.
     std::int32_t LastFailureCode() const { return lastFailureCode_.load(); }
+    // Whether the last configuration fetch brought nothing at all (the server was not
+    // reached or answered with nothing usable), rather than a configuration without the package.
+    bool LastConfigWasEmpty() const { return lastConfigEmpty_.load(); }
     // The choice the last WM_WORKFLOW_CONFIG announced, once.
     std::optional<PackageChoice> TakeChoice();
 
@@ -41,4 +44,5 @@ private:
     _tagDownloadInfo latest_;
     std::optional<PackageChoice> choice_;
     std::atomic<std::int32_t> lastFailureCode_{0};
+    std::atomic<bool> lastConfigEmpty_{false};
 };

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "app/InstallPublic.h"
+#include "app/LanguageManager.h"
 #include "app/TextConversion.h"
 #include "support/TestSupport.h"
 #include "ui/DownloadFrame.h"
@@ -80,31 +82,106 @@ TEST_F(DownloadWindow, AFailedConfigurationShowsTheOfflinePageAndRetryAsksAgainA
         EXPECT_FALSE(Visible(hidden)) << ToUtf8(hidden);
     }
     EXPECT_EQ(Find(L"VerticalLayout_background")->GetBkImage(), L"file='NetFaild.png'");
+    const std::wstring cause = Translate(L"The installation server could not be reached.");
+    EXPECT_TRUE(Visible(L"OfflineStatus"));
+    EXPECT_EQ(Find(L"OfflineStatus")->GetText(), cause);
 
+    // A retry that fails at once still shows the downloading page for a while, so the user
+    // sees it was tried, and then the cause again.
     const auto clicked = Clock::now();
     ASSERT_TRUE(ui_test::ClickControl(&frame_, L"Restartdownload"));
     EXPECT_EQ(PageState(), 1);
     EXPECT_TRUE(Visible(L"DownloadCtrl"));
     EXPECT_TRUE(Visible(L"AnimLayout"));
+    EXPECT_TRUE(Visible(L"closebtn")) << "a way out while downloading";
     EXPECT_FALSE(Visible(L"Download_Page_Offline"));
+    EXPECT_FALSE(Find(L"OfflineStatus")->IsVisible());
     EXPECT_EQ(Find(L"VerticalLayout_background")->GetBkImage(), L"");
     ASSERT_TRUE(PumpUntil([&] { return PageState() == 3; }));
-    EXPECT_GE(Clock::now() - clicked, std::chrono::milliseconds(500));
+    EXPECT_GE(Clock::now() - clicked, std::chrono::milliseconds(CDownloadFrame::kRetryShownMs));
+    EXPECT_TRUE(Visible(L"Download_Page_Offline"));
+    EXPECT_EQ(Find(L"OfflineStatus")->GetText(), cause);
 }
 
-TEST_F(DownloadWindow, TheCloseIsIgnoredWhileTheInstallationRunsAndEndsItOnTheOfflinePage) {
+// Closing during the download (the title's button or the window manager) asks the quit
+// question, saying the download goes on next time; only "Quitbtn" leaves. On the offline
+// page the close ends the window without a question.
+TEST_F(DownloadWindow, TheCloseDuringTheDownloadAsksAndOnlyYesLeaves) {
+    struct Case {
+        const char* what;
+        const wchar_t* answer;
+        bool byButton;
+        bool leaves;
+    };
+    for (const Case& c : {Case{"no", L"Cancelbtn", true, false},
+                          Case{"the dialog's close", L"closebtn", false, false},
+                          Case{"yes by the window manager", L"Quitbtn", false, true},
+                          Case{"yes by the button", L"Quitbtn", true, true}}) {
+        SCOPED_TRACE(c.what);
+        CMsgManager manager;
+        CDownloadFrame frame(manager);
+        std::vector<std::string> lines;
+        frame.SetReporter([&](const std::string& line) { lines.push_back(line); });
+        ASSERT_NE(frame.Create(nullptr, L"Online Download", UI_WNDSTYLE_DIALOG, 0, 0, 0,
+                               CDownloadFrame::kWidth, CDownloadFrame::kHeight),
+                  nullptr);
+        frame.KillTimer(CDownloadFrame::kFirstConfigTimer);
+        frame.ShowWindow(true, true);
+        manager.Start([](const _tagDownloadInfo&) {},
+                      [](const PackageFileMap&, const E_MSG_STEP&) {},
+                      [](const std::int32_t&, const E_MSG_STEP&) {}, L"");
+        ASSERT_EQ(manager.GetPhase(), MANAGER_PHASE_DOWNLOADING);
+        EXPECT_TRUE(frame.GetPaintManager().FindControl(L"closebtn")->IsVisible());
+
+        std::wstring question;
+        ui_test::TimerDriver driver([&](int) {
+            if (CWindowWnd* dialog = ui_test::FindWindowTitled("CQuitDialog");
+                dialog && question.empty()) {
+                question = ui_test::ManagerOf(dialog)->FindControl(L"Tipstext")->GetText();
+                ui_test::ClickControl(dialog, c.answer);
+            }
+        });
+        if (c.byButton) {
+            ASSERT_TRUE(ui_test::ClickControl(&frame, L"closebtn"));
+        } else {
+            TestInput::CloseRequest(frame.GetHWND());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !question.empty(); }));
+        // clang-format off
+        EXPECT_EQ(question, Translate(L"Are you sure you want to quit installation? The download will continue where it stopped the next time you start the installer."));
+        // clang-format on
+        if (c.leaves) {
+            ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame.GetHWND()); }));
+            EXPECT_EQ(GetInstallPublic()->GetResult(), 0);
+            EXPECT_FALSE(manager.IsTickerRunning()) << "the workflow stopped";
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.starts_with("cancel: "); }),
+                      1);
+        } else {
+            CPaintManagerUI::PumpMessages();
+            EXPECT_TRUE(IsWindow(frame.GetHWND()));
+            EXPECT_TRUE(manager.IsTickerRunning());
+            frame.DestroyWindow();
+        }
+        manager.Stop();
+        CPaintManagerUI::PumpMessages();
+    }
+}
+
+TEST_F(DownloadWindow, OnTheOfflinePageTheCloseEndsTheWindowWithoutAsking) {
     Open(false);
     manager_.Start([](const _tagDownloadInfo&) {}, [](const PackageFileMap&, const E_MSG_STEP&) {},
                    [](const std::int32_t&, const E_MSG_STEP&) {}, L"");
-    ASSERT_EQ(manager_.GetPhase(), MANAGER_PHASE_DOWNLOADING);
-    frame_.SendMessage(WM_CLOSE);
-    CPaintManagerUI::PumpMessages();
-    ASSERT_TRUE(IsWindow(frame_.GetHWND())) << "swallowed while downloading";
-
     ASSERT_TRUE(frame_.PostMessage(WM_WORKFLOW_FAILURE, WM_WORKFLOW_FAILURE, MSG_STEP_DOWNLOAD));
     ASSERT_TRUE(PumpUntil([&] { return PageState() == 3; }));
+    EXPECT_EQ(Find(L"OfflineStatus")->GetText(),
+              Translate(L"The download was interrupted. Retry continues where it stopped."));
+    bool asked = false;
+    ui_test::TimerDriver driver(
+        [&](int) { asked = asked || ui_test::FindWindowTitled("CQuitDialog"); });
     frame_.SendMessage(WM_CLOSE);
     EXPECT_FALSE(IsWindow(frame_.GetHWND()));
+    EXPECT_FALSE(asked);
     EXPECT_EQ(GetInstallPublic()->GetResult(), 0);
     manager_.Stop();
 }
@@ -167,10 +244,13 @@ TEST_F(OfflineDownload, OpensAWebAddressInTheBrowser) {
     ASSERT_TRUE(PumpUntil([&] { return !Opened().empty(); }));
     EXPECT_EQ(Opened(), "https://127.0.0.1/offline.html");
     EXPECT_FALSE(Find(L"Download_Page_Error")->IsEnabled());
+    EXPECT_EQ(Find(L"OfflineStatus")->GetText(),
+              Translate(L"The download page has been opened in your browser."));
 }
 
 TEST_F(OfflineDownload, NeverOpensAnythingElse) {
     Open(false);
+    frame_.ShowOfflinePage();
     const std::string marker = (dir_ / "ran").string();
     for (const std::wstring& address :
          {std::wstring(L""), std::wstring(L"file:///etc/passwd"),
@@ -179,6 +259,16 @@ TEST_F(OfflineDownload, NeverOpensAnythingElse) {
         GetInstallPublic()->SetOfflineUrl(address);
         frame_.OpenOfflineDownload();
         EXPECT_TRUE(Find(L"Download_Page_Error")->IsEnabled()) << ToUtf8(address);
+        // The user reads why nothing opened: no address at all (the server that names it
+        // was not reached), or one that is no web page.
+        EXPECT_TRUE(Find(L"OfflineStatus")->IsVisible());
+        EXPECT_EQ(
+            Find(L"OfflineStatus")->GetText(),
+            address.empty()
+                ? Translate(
+                      L"No download page is known: the server that names it could not be reached.")
+                : Translate(L"The server named no web page for the download."))
+            << ToUtf8(address);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(Opened(), "");

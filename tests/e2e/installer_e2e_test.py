@@ -109,7 +109,7 @@ def happy_path(case):
     case.shot("finished")
     check(program.out.find(r"joining the downloaded segments") <
           program.out.find(r"installing the downloaded packages"), "joined, then installed")
-    check(program.out.count(r"close ignored") == 0, "nothing tried to close it meanwhile")
+    check(program.out.count(r"cancel: ") == 0, "nothing tried to close it meanwhile")
     # Both installers ran, in file-name order: the product's before the framework's.
     check(os.path.isfile(case.machine.installed_program()), "the product is installed")
     entry = case.machine.reg("query", "HKLM", UNINSTALL_KEY, "InstallLocation")
@@ -213,10 +213,13 @@ def worker_gives_up(case):
     program = case.run()
     case.through_main_window(program)
     window = case.download_window()
-    # The worker's retries take seconds: the close command comes while it downloads.
+    # The worker's retries take seconds: the close command comes while it downloads, asks,
+    # and "No" lets the download go on.
     program.out.wait(r"^download window: slide 1$", 60)
     case.x.key(window, "alt+F4")
-    program.out.wait(r"^download window: close ignored: the installation is running", 20)
+    question = case.x.window("CQuitDialog", proc=program.proc)
+    case.x.click(question, DIALOG_CANCEL)
+    check(program.out.count(r"^download window: cancel: ") == 0, "\"No\" cancels nothing")
     program.out.wait(r"^download window: offline page: a segment download gave up \(libcurl code", 90)
     check(program.out.count(r"offline page") == 1, "one offline page for the failure")
     case.shot("worker-gave-up")

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "UiFixture.h"
 #include "app/InstallPublic.h"
@@ -143,25 +144,28 @@ TEST_F(MainWindowTest, TheEarlierInstallationsFolderTakesPrecedence) {
     EXPECT_EQ(GetInstallPublic()->GetInstallPath(), L"/srv/old/VeltranoCorvexa");
 }
 
-TEST_F(MainWindowTest, InstallNowStoresTheFolderOrStaysOpen) {
+TEST_F(MainWindowTest, InstallNowStoresTheFolderOrStaysOpenSayingWhy) {
     struct Case {
         std::string what;
         std::wstring typed;
         std::wstring stored;  // empty: the window stays open
+        FolderRefusal refusal = FolderRefusal::None;
     };
     const std::wstring base = Base();
     const std::wstring product = L"/VeltranoCorvexa";
+    testing_support::WriteFile(base_.Path() / "plain-file", "x");
     const std::vector<Case> cases = {
         {"a new folder", base + L"/apps", base + L"/apps" + product},
         {"blanks around it", L" \t" + base + L"/blank\n ", base + L"/blank" + product},
         {"already the product folder", base + L"/kept" + product, base + L"/kept" + product},
         {"doubled and trailing separators", base + L"//deep///er//", base + L"/deep/er" + product},
-        {"relative", L"relative/folder", base + product},
-        {"empty", L"", base + product},
+        {"empty, the base folder", L"", base + product},
         {"backslash is a character", base + L"/a\\b", base + L"/a\\b" + product},
-        {"uncreatable, then the base", L"/proc/vcx-no/such", base + product},
-        {"a double quote", base + L"/say\"hi", L""},
-        {"a control character", base + L"/tab\tin", L""},
+        {"relative", L"relative/folder", L"", FolderRefusal::NotAbsolute},
+        {"uncreatable", L"/proc/vcx-no/such", L"", FolderRefusal::CannotCreate},
+        {"a file in the way", base + L"/plain-file/sub", L"", FolderRefusal::NotAFolder},
+        {"a double quote", base + L"/say\"hi", L"", FolderRefusal::Unpassable},
+        {"a control character", base + L"/tab\tin", L"", FolderRefusal::Unpassable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,6 +173,7 @@ TEST_F(MainWindowTest, InstallNowStoresTheFolderOrStaysOpen) {
         Open();
         GetInstallPublic()->SetResult(0);
         const std::wstring before = GetInstallPublic()->GetInstallPath();
+        const bool baseUsedBefore = std::filesystem::exists(base_.Path() / "VeltranoCorvexa");
         Find(L"filepathedit")->SetText(c.typed);
         Click(L"InstallNow");
         if (c.stored.empty()) {
@@ -176,8 +181,12 @@ TEST_F(MainWindowTest, InstallNowStoresTheFolderOrStaysOpen) {
             ASSERT_TRUE(Open_());
             EXPECT_EQ(GetInstallPublic()->GetResult(), 0);
             EXPECT_EQ(GetInstallPublic()->GetInstallPath(), before);
-            EXPECT_TRUE(Find(L"FolderStatus")->IsVisible());
+            EXPECT_EQ(Find(L"filepathedit")->GetText(), c.typed) << "the user's text stays";
             EXPECT_TRUE(Find(L"customHorizeontalLayout")->IsVisible());
+            EXPECT_TRUE(Find(L"FolderStatus")->IsVisible());
+            EXPECT_EQ(Find(L"FolderStatus")->GetText(), FolderRefusalText(c.refusal));
+            EXPECT_EQ(std::filesystem::exists(base_.Path() / "VeltranoCorvexa"), baseUsedBefore)
+                << "never the base folder instead";
             window_->DestroyWindow();
         } else {
             ASSERT_TRUE(ui_test::PumpUntil([&] { return !Open_(); }));
@@ -189,16 +198,70 @@ TEST_F(MainWindowTest, InstallNowStoresTheFolderOrStaysOpen) {
     }
 }
 
-TEST_F(MainWindowTest, AFolderThatCannotBeCreatedAnywhereKeepsTheWindowOpen) {
+// Every refusal has a line of its own in every language, and it fits under the field.
+TEST_F(MainWindowTest, EachFolderRefusalReadsDifferentlyAndFitsUnderTheField) {
+    Open();
+    window_->ToggleCustomPanel();
+    CControlUI* status = Find(L"FolderStatus");
+    status->SetVisible(true);
+    CPaintManagerUI& manager = window_->GetPaintManager();
+    manager.LayoutIfNeeded();
+    const RECT place = status->GetPos();
+    ASSERT_GT(place.Width(), 200);
+    EXPECT_GE(place.top, Find(L"filepathedit")->GetPos().bottom) << "under the folder field";
+    for (const auto& [code, thirdField] : GetLanguageManager().SupportedLanguages()) {
+        SCOPED_TRACE(ToUtf8(code));
+        SelectLanguage(code);
+        std::set<std::wstring> lines;
+        for (FolderRefusal refusal :
+             {FolderRefusal::Unpassable, FolderRefusal::NotAbsolute, FolderRefusal::NotAFolder,
+              FolderRefusal::CannotCreate, FolderRefusal::NotWritable}) {
+            const std::wstring line = FolderRefusalText(refusal);
+            EXPECT_FALSE(line.empty());
+            lines.insert(line);
+            TextLayout text(manager.GetPaintDC(), &manager, line, status->GetFont());
+            text.SetWidth(place.Width(), true, false);
+            EXPECT_LE(text.Size().cy, place.Height()) << ToUtf8(line);
+        }
+        EXPECT_EQ(lines.size(), 5u);
+    }
+}
+
+// The line grows the panel while it shows and goes with it; a folder that works then
+// proceeds as usual.
+TEST_F(MainWindowTest, TheFolderLineGrowsThePanelOnceAndLeavesWithIt) {
+    Open();
+    const RECT closed = window_->GetWindowRect();
+    Find(L"filepathedit")->SetText(L"relative");
+    Click(L"InstallNow");
+    const int shown = window_->GetWindowRect().Height();
+    EXPECT_EQ(shown,
+              closed.Height() + CMainWindow::kCustomPanelHeight + CMainWindow::kFolderLineHeight);
+    Click(L"InstallNow");
+    EXPECT_EQ(window_->GetWindowRect().Height(), shown) << "a second refusal grows nothing";
+    Click(L"CustomInstall");
+    EXPECT_FALSE(Find(L"FolderStatus")->IsVisible());
+    EXPECT_EQ(window_->GetWindowRect(), closed);
+    EXPECT_EQ(Find(L"VerticalLayout_background")->GetBkImage(), L"file='Main.png'");
+    Click(L"CustomInstall");
+    EXPECT_EQ(Find(L"VerticalLayout_background")->GetBkImage(), L"file='Main_Big.png'");
+    Find(L"filepathedit")->SetText(Base() + L"/fine");
+    Click(L"InstallNow");
+    ASSERT_TRUE(ui_test::PumpUntil([&] { return !Open_(); }));
+    EXPECT_EQ(GetInstallPublic()->GetInstallPath(), Base() + L"/fine/VeltranoCorvexa");
+}
+
+TEST_F(MainWindowTest, ABaseFolderThatCannotBeCreatedKeepsTheWindowOpenSayingWhy) {
     testing_support::ScopedEnv nowhere("ProgramW6432", "/proc/vcx-no/base");
     SetUp();
     Open();
-    Find(L"filepathedit")->SetText(L"/proc/vcx-no/folder");
+    Find(L"filepathedit")->SetText(L"");
     Click(L"InstallNow");
     CPaintManagerUI::PumpMessages();
     EXPECT_TRUE(Open_());
     EXPECT_EQ(GetInstallPublic()->GetResult(), 0);
-    EXPECT_FALSE(Find(L"FolderStatus")->IsVisible());
+    EXPECT_TRUE(Find(L"FolderStatus")->IsVisible());
+    EXPECT_EQ(Find(L"FolderStatus")->GetText(), FolderRefusalText(FolderRefusal::CannotCreate));
 }
 
 TEST_F(MainWindowTest, InstallNowRemembersWhereTheWindowWas) {
@@ -320,16 +383,6 @@ TEST_F(MainWindowTest, TheLicenceSentenceFitsTheWindowInEveryShippedLanguage) {
                 EXPECT_TRUE(pos.Intersect(labels[j]->GetPos()).IsEmpty());
             }
         }
-        // The folder refusal's line fits its place too.
-        CControlUI* status = Find(L"FolderStatus");
-        status->SetVisible(true);
-        manager.LayoutIfNeeded();
-        const RECT place = status->GetPos();
-        TextLayout refusal(
-            manager.GetPaintDC(), &manager,
-            Translate(L"The folder name must not contain quotes or control characters."), 5);
-        refusal.SetWidth(place.Width(), true, false);
-        EXPECT_LE(refusal.Size().cy, place.Height());
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "WorkflowTestSupport.h"
+#include "app/InstallPublic.h"
+#include "app/TextConversion.h"
 
 using namespace workflow_tests;
 using testing_support::BinDir;
@@ -47,4 +50,52 @@ TEST_F(VcxInstallTest, FailsWithOneLineWhenNoConfigurationArrives) {
     EXPECT_NE(run.err.find("Couldn't connect to server"), std::string::npos) << run.err;
     EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << run.err;
     EXPECT_TRUE(SplitLines(run.out, "stage").empty());
+}
+
+// An ordinary account with nothing set but its home folder: the product lands in that
+// account's data folder and its uninstall entry in that account's registry store, where the
+// next run looks for an earlier installation. Root's /opt and store are not touched.
+TEST_F(VcxInstallTest, AnOrdinaryAccountWithOnlyAHomeInstallsIntoItsOwnFolders) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "running as another account needs root";
+    }
+    ServeBothPackages();
+    // An account of its own for this run, so that its runtime folder is not shared.
+    const std::string uid = std::to_string(61000 + ::getpid() % 3000);
+    const auto home = machine.Root() / "user";
+    std::filesystem::create_directories(home);
+    std::filesystem::permissions(machine.Root(), std::filesystem::perms::owner_all |
+                                                     std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_exec);
+    ASSERT_EQ(::chown(home.c_str(), std::stoi(uid), std::stoi(uid)), 0);
+    const auto config = WriteInstallerConfig("127.0.0.1:" + std::to_string(server->Port()));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Root())) {
+        if (entry.is_directory() && entry.path() != home) {
+            std::filesystem::permissions(
+                entry.path(),
+                std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                std::filesystem::perm_options::add);
+        } else if (entry.is_regular_file()) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::others_read,
+                                         std::filesystem::perm_options::add);
+        }
+    }
+
+    const ProcessResult run =
+        RunProcess({"/usr/bin/setpriv", "--reuid=" + uid, "--regid=" + uid, "--clear-groups",
+                    "/usr/bin/env", "-i", "HOME=" + home.string(), "VCX_STANDIN_SETUP_STEP_MS=5",
+                    "VCX_STANDIN_FRAMEWORK_STEP_MS=5", (BinDir() / "vcx-install").string(),
+                    "--config", config.string()});
+    std::error_code ignored;
+    std::filesystem::remove_all("/tmp/vcx-" + uid, ignored);
+
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto folder = home / ".local" / "share" / "VeltranoCorvexa";
+    EXPECT_FALSE(SplitLines(run.out, "folder    " + folder.string()).empty()) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(folder / "Veltrano Corvexa")) << run.out;
+    testing_support::ScopedEnv store("VCX_REGISTRY_ROOT",
+                                     (home / ".local" / "state" / "vcx-registry").string());
+    const std::string location = ToUtf8(GetInstallPublic()->ReadInstallLocation());
+    EXPECT_EQ(location.substr(0, location.find_last_not_of('/') + 1), folder.string())
+        << "the uninstall entry is in the account's own store";
 }
