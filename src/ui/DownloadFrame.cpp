@@ -175,7 +175,7 @@ bool CDownloadFrame::OnClose() {
 
 bool CDownloadFrame::InstallationRunning() const {
     const std::int32_t phase = manager_.GetPhase();
-    return phase != MANAGER_PHASE_FINISHED && phase != MANAGER_PHASE_IDLE &&
+    return !installEnded_ && phase != MANAGER_PHASE_FINISHED && phase != MANAGER_PHASE_IDLE &&
            GetInstallPublic()->GetPageState() != 3;
 }
 
@@ -196,6 +196,13 @@ bool CDownloadFrame::ConfirmCancel() {
     if (state->GetResult() != 1) {
         state->SetResult(closeResult);
         return false;
+    }
+    if (installEnded_) {
+        // It ended while the question was up: nothing is left to wait for.
+        Report("cancel: the installation ended while the question was asked; closing");
+        leaving_ = true;
+        state->SetResult(closeResult);
+        return true;
     }
     // An installer is never cut off half way: the product would be left broken.
     if (installing || manager_.GetPhase() == MANAGER_PHASE_INSTALLING) {
@@ -382,6 +389,7 @@ void CDownloadFrame::ShowStatusLine(const std::wstring& text) {
 }
 
 void CDownloadFrame::CloseIfAsked() {
+    installEnded_ = true;
     if (closeWhenInstalled_) {
         Report("cancel: the installation has ended; closing as asked");
         leaving_ = true;

@@ -98,7 +98,8 @@ private:
     bool ConfirmCancel();
     // The line under the current result page's text ("" hides it).
     void ShowStatusLine(const std::wstring& text);
-    // Closes the window once a result page shows, when the user asked to leave meanwhile.
+    // Notes that the installers have ended (a result page shows) and closes the window when
+    // the user asked to leave meanwhile.
     void CloseIfAsked();
     // The choice the configuration thread made: start it, or show the offline page.
     void OnConfigChosen();
@@ -117,6 +118,7 @@ private:
     CDownload factory_;
     bool leaving_ = false;             // the user confirmed leaving the download
     bool closeWhenInstalled_ = false;  // asked to leave while an installer ran
+    bool installEnded_ = false;        // a result page of the installers has been shown
     std::chrono::steady_clock::time_point retryShownAt_{};
     std::wstring pendingOfflineCause_;
     Reporter reporter_;

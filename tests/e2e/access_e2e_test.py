@@ -244,7 +244,7 @@ def cancel_resume(case):
 
     # The next run continues, and a close while the installer runs asks again: the
     # installation finishes first, then the window closes by itself.
-    program = case.run(VCX_STANDIN_SETUP_STEP_MS="80")
+    program = case.run(VCX_STANDIN_SETUP_STEP_MS="1000")
     case.install_now(program)
     window = case.x.window(DOWNLOAD_TITLE, proc=program.proc)
     program.out.wait(r"^download window: installing the downloaded packages", 120)
@@ -255,9 +255,13 @@ def cancel_resume(case):
     question = case.x.window("CQuitDialog", proc=program.proc)
     case.shot("install-question", question)
     case.x.click(question, DIALOG_QUIT)
-    program.out.wait(r"^download window: cancel: asked while installing", 20)
-    check(program.proc.poll() is None, "the window waits for the installer")
-    program.out.wait(r"^download window: finished page", 60)
+    program.out.wait(r"^download window: cancel: ", 20)
+    if program.out.find(r"^download window: cancel: asked while installing"):
+        check(program.out.find(r"^download window: finished page") == 0 and
+              program.proc.poll() is None, "the window waits for the installer")
+        program.out.wait(r"^download window: cancel: the installation has ended; closing", 60)
+    else:
+        print("the installer ended while the question was up: the window closes at once")
     check(program.wait_exit(30) == 0, "then closes by itself with 0")
     check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == sha256(served),
           "the package is whole")
