@@ -211,10 +211,12 @@ def folder_refused(case):
 def cancel_resume(case):
     case.framework_present()
     from installer_e2e_test import signed_product, sha256
-    served = signed_product(os.path.join(case.servers.served, PRODUCT), 32 << 20)
+    # 24 MiB at 1 MiB/s: the question comes and is answered long before the end, even on a
+    # loaded machine.
+    served = signed_product(os.path.join(case.servers.served, PRODUCT), 24 << 20)
     size = os.path.getsize(served)
     case.servers.write_remote_ini(f"{case.servers.base()}/{PRODUCT}", None)
-    case.servers.start_nginx(limit_rate="4m", access_log=True)
+    case.servers.start_nginx(limit_rate="1m", access_log=True)
     segments = lambda: [os.path.join(case.machine.downloads, n)
                         for n in os.listdir(case.machine.downloads)
                         if n.startswith(PRODUCT + "_")]
@@ -224,7 +226,7 @@ def cancel_resume(case):
     case.install_now(program)
     window = case.x.window(DOWNLOAD_TITLE, proc=program.proc)
     program.out.wait(r"configuration: 0 package\(s\) already complete, [1-9]\d* segment", 60)
-    wait_until(lambda: on_disk() >= size * 3 // 10, 120, "30 % of the package on disk")
+    wait_until(lambda: on_disk() >= size * 15 // 100, 120, "15 % of the package on disk")
     case.x.click(window, DOWNLOAD_CLOSE)
     question = case.x.window("CQuitDialog", proc=program.proc)
     case.shot("download-question", question)
