@@ -70,7 +70,7 @@ protected:
     CDownloadFrame frame_{manager_};
 };
 
-TEST_F(DownloadWindow, AFailedConfigurationShowsTheOfflinePageAndRetryAsksAgainAfterHalfASecond) {
+TEST_F(DownloadWindow, AFailedConfigurationShowsTheOfflinePageWithItsCauseAndRetryIsSeenBeforeItReturns) {
     Open();
     ASSERT_TRUE(PumpUntil([&] { return PageState() == 3; }));
     for (const wchar_t* shown :
