@@ -10,3 +10,13 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 find_package(pugixml REQUIRED)
 find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
+
+# The distributable (scripts/dist.sh) carries what a stock desktop lacks: SDL2, pugixml and
+# libcurl are linked statically (SDL2 and libcurl from the reduced builds of
+# scripts/dist-deps.sh, found through CMAKE_PREFIX_PATH); everything else stays shared.
+option(VCX_DIST "Link for the one-file distributable" OFF)
+if(VCX_DIST)
+  set_property(TARGET pugixml::pugixml PROPERTY INTERFACE_LINK_LIBRARIES pugixml::static)
+  pkg_check_modules(SDL2_DIST REQUIRED sdl2)
+  set_property(TARGET PkgConfig::SDL2 PROPERTY INTERFACE_LINK_LIBRARIES ${SDL2_DIST_STATIC_LDFLAGS})
+endif()

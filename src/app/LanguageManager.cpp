@@ -1,8 +1,6 @@
 #include "app/LanguageManager.h"
 
-#include <boost/locale/message.hpp>
 #include <fstream>
-#include <locale>
 
 #include "app/TextConversion.h"
 #include "platform/Folders.h"
@@ -15,11 +13,14 @@ constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
 void CLanguageManager::LoadLanguageList() {
-    LoadLanguageList(FromUtf8(platform::ExecutableFolder()));
+    LoadLanguageListFile(platform::SkinFolder() + "Language.ini");
 }
 
 void CLanguageManager::LoadLanguageList(const std::wstring& exeFolder) {
-    const std::string path = ToUtf8(exeFolder) + "skin_anima/Language.ini";
+    LoadLanguageListFile(ToUtf8(exeFolder) + "skin_anima/Language.ini");
+}
+
+void CLanguageManager::LoadLanguageListFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return;
@@ -88,28 +89,18 @@ void CLanguageManager::SetLanguage(const std::string& code, const std::wstring& 
     if (code.empty()) {
         return;
     }
-    generator.clear_paths();
-    generator.clear_domains();
-    generator.use_ansi_encoding(true);
-    generator.add_messages_path(ToUtf8(catalogFolder));
-    generator.add_messages_domain(code);
-    std::locale::global(generator(code + ".UTF-8"));
+    const std::string path = ToUtf8(catalogFolder) + "/" + code + "/LC_MESSAGES/" + code + ".mo";
+    std::optional<MessageCatalog> loaded = MessageCatalog::Load(path);
+    catalog.store(loaded ? std::make_shared<const MessageCatalog>(std::move(*loaded)) : nullptr);
 }
 
 std::wstring CLanguageManager::Translate(const std::wstring& key) const {
-    const std::string utf8 = ToUtf8(key);
-    if (utf8.empty()) {
-        // The empty id names the catalog header, which is no translation.
-        return {};
-    }
-    // Before any language is set the global locale has no catalog; gettext would then pass
-    // the key through a narrowing that drops every non-ASCII character (the no-break spaces
-    // of the slide texts), so the key is returned as it is.
-    const std::locale current;
-    if (!std::has_facet<boost::locale::message_format<char>>(current)) {
+    const std::shared_ptr<const MessageCatalog> current = catalog.load();
+    if (!current) {
         return key;
     }
-    return FromUtf8(boost::locale::gettext(utf8.c_str(), current));
+    const std::string* translation = current->Find(ToUtf8(key));
+    return translation ? FromUtf8(*translation) : key;
 }
 
 CLanguageManager& GetLanguageManager() {

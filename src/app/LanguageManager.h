@@ -1,8 +1,11 @@
 #pragma once
 
-#include <boost/locale/generator.hpp>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "app/MessageCatalog.h"
 
 // The interface languages and the translation of every text the user sees. English texts
 // are their own translation keys: a missing catalog or a missing entry shows the English.
@@ -16,7 +19,7 @@ public:
     CLanguageManager(const CLanguageManager&) = delete;
     CLanguageManager& operator=(const CLanguageManager&) = delete;
 
-    // Reads skin_anima/Language.ini beside the executable. Entries already present are kept
+    // Reads Language.ini of the skin folder (platform::SkinFolder). Entries already present are kept
     // (the first occurrence of a name or code wins, also across calls); a missing or
     // unreadable file leaves both lists as they are.
     void LoadLanguageList();
@@ -29,12 +32,13 @@ public:
     // `code` when it is supported, else "en".
     std::string SupportedOrEnglish(const std::string& code) const;
 
-    // Installs the catalog lang/<code>/LC_MESSAGES/<code>.mo below `catalogFolder` as the
-    // process's global locale. Does nothing for an empty code; a missing catalog leaves
-    // every text English. Only on the user interface thread, while no worker formats text.
+    // Makes the catalog lang/<code>/LC_MESSAGES/<code>.mo below `catalogFolder` the one
+    // Translate answers from. Does nothing for an empty code; a missing or damaged catalog
+    // leaves every text English. Threads that translate meanwhile see the old catalog or
+    // the new one, never a mix.
     void SetLanguage(const std::string& code, const std::wstring& catalogFolder);
 
-    // The translation of `key` in the global locale; the key itself when there is none.
+    // The translation of `key` in the current catalog; the key itself when there is none.
     std::wstring Translate(const std::wstring& key) const;
 
     // Display name -> code.
@@ -45,10 +49,11 @@ public:
     }
 
 private:
+    void LoadLanguageListFile(const std::string& path);
     void ReadListText(std::string text);
     void StoreLine(const std::string& line);
 
-    boost::locale::generator generator;
+    std::atomic<std::shared_ptr<const MessageCatalog>> catalog;
     std::map<std::wstring, std::wstring> languages;
     std::map<std::wstring, std::wstring> supportedLanguages;
 };

@@ -111,4 +111,22 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+namespace {
+
+std::string& ChosenSkinFolder() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+std::string SkinFolder() {
+    const std::string& chosen = ChosenSkinFolder();
+    return chosen.empty() ? ExecutableFolder() + "skin_anima/" : chosen;
+}
+
+void UseSkinFolder(const std::string& folder) {
+    ChosenSkinFolder() = WithTrailingSlash(folder);
+}
+
 }  // namespace platform

@@ -30,4 +30,11 @@ std::string ExecutableFolder();
 // The full path of the running executable.
 std::string ExecutablePath();
 
+// The skin folder (layouts, pictures, Config.ini, Language.ini, catalogs, trust/): the one
+// start-up chose with UseSkinFolder, else "skin_anima/" in the executable's folder.
+std::string SkinFolder();
+// Chosen once by start-up, before any other thread runs; a path that does not end in "/"
+// gets one.
+void UseSkinFolder(const std::string& folder);
+
 }  // namespace platform

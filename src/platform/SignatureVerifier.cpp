@@ -205,7 +205,7 @@ const char* DescribeSignatureStatus(SignatureStatus status) {
 }
 
 std::string DefaultTrustFolder() {
-    return ExecutableFolder() + "skin_anima/trust/";
+    return SkinFolder() + "trust/";
 }
 
 SignatureStatus VerifyPackageSignature(const std::string& path, const std::string& trustFolder,

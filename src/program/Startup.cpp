@@ -11,6 +11,7 @@
 #include "platform/CrashDump.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "program/SkinLocation.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "workflow/MsgManager.h"
 #include "workflow/RemoteConfig.h"
@@ -28,7 +29,7 @@ std::string g_startupFailure;
 }  // namespace
 
 std::wstring SkinFolder() {
-    return std::wstring(DuiLib::CPaintManagerUI::GetInstancePath()) + L"skin_anima/";
+    return FromUtf8(platform::SkinFolder());
 }
 
 bool WriteCompatibilityMark() {
@@ -46,7 +47,7 @@ bool WriteCompatibilityMark() {
 void InitProcessServices() {
     g_curlInitialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
     CInstallPublic* state = GetInstallPublic();
-    state->LoadConfig(std::wstring(DuiLib::CPaintManagerUI::GetInstancePath()));
+    state->LoadConfigFile(SkinFolder() + L"Config.ini");
     // `ca_bundle` adds an authority to trust (a private package server); verification itself
     // stays on.
     if (std::string caFile = ConfiguredCaFile(*state); !caFile.empty()) {
@@ -60,6 +61,18 @@ void InitProcessServices() {
 bool RunStartup() {
     // The process has no module handle to give; the toolkit finds its folder itself.
     DuiLib::CPaintManagerUI::SetInstance(nullptr);
+    const SkinLocation skin =
+        LocateSkin(platform::ExecutablePath(), platform::PrivateRuntimeFolder());
+    platform::UseSkinFolder(skin.folder);
+    installer_log::Write("start-up", "skin: " + skin.how + " (" + skin.folder + ")");
+    if (!skin.error.empty()) {
+        // The windows cannot be built without it: say so rather than show nothing.
+        const std::string why = "cannot start: " + skin.error;
+        installer_log::Write("start-up", why);
+        std::fprintf(stderr, "vcx-online-installer: %s\n", why.c_str());
+        g_startupFailure = why;
+        return false;
+    }
     DuiLib::CPaintManagerUI::SetResourcePath(SkinFolder());
     const std::string dumpPath = platform::DefaultCrashDumpPath();
     platform::InstallCrashHandler(dumpPath);

@@ -22,5 +22,6 @@ void InitProcessServices();
 // The teardown steps that follow the windows, in order.
 void RunTeardown();
 
-// The skin folder start-up pointed the toolkit at: the executable's folder + "skin_anima/".
+// The skin folder start-up pointed the toolkit at: "skin_anima/" beside the executable, or
+// the skin carried inside it once unpacked (see LocateSkin).
 std::wstring SkinFolder();

@@ -1,12 +1,20 @@
 #include <cstdio>
+#include <string_view>
 
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
 #include "program/Startup.h"
 #include "program/StartupReport.h"
+#include "platform/Folders.h"
+#include "program/Version.h"
 #include "program/WindowSequence.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // The one argument the program reads; any other command line is ignored.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::fputs(VersionText(platform::ExecutablePath()).c_str(), stdout);
+        return 0;
+    }
     // The log run covers everything start-up decides, so that even a copy that ends at once
     // leaves a line saying why.
     installer_log::BeginRun("vcx-online-installer");

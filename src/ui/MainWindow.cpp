@@ -6,6 +6,7 @@
 #include "app/InstallerLog.h"
 #include "app/LanguageManager.h"
 #include "app/TextConversion.h"
+#include "platform/Folders.h"
 #include "platform/ShellOpen.h"
 #include "toolkit/controls/ComboUI.h"
 #include "toolkit/controls/ListUI.h"
@@ -135,7 +136,7 @@ void CMainWindow::SetupControls() {
 
 void CMainWindow::ApplyLanguage(const std::string& code) {
     const std::string used = GetLanguageManager().SupportedOrEnglish(code);
-    GetLanguageManager().SetLanguage(used, CPaintManagerUI::GetInstancePath() + L"skin_anima/lang");
+    GetLanguageManager().SetLanguage(used, FromUtf8(platform::SkinFolder()) + L"lang");
     ApplyTexts();
     GetInstallPublic()->SetLanguage(FromUtf8(used));
 }
