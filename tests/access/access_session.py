@@ -68,6 +68,8 @@ class Reader:
                       "role": source.getRoleName() if source else "",
                       "name": source.name if source else "", "id": ident(source),
                       "source": source}
+            if "value" in event.type:
+                record["value"] = source.queryValue().currentValue
         except Exception as error:  # an object that went while we read it
             record = {"type": event.type, "error": str(error), "at": time.monotonic(),
                       "id": "", "role": "", "name": "", "detail1": event.detail1}

@@ -204,7 +204,9 @@ def install(case):
     program, app = case.run()
     frame = case.main_window(app)
     case.reader.listen("object:state-changed:checked", "object:state-changed:sensitive",
-                       "object:value-changed", "window:create", "object:text-changed",
+                       "object:state-changed:showing",
+                       "object:value-changed", "object:property-change:accessible-value",
+                       "window:create", "object:text-changed",
                        "object:property-change:accessible-name")
     licence = case.reader.wait(lambda: find(frame, "chkOption"), 20, "the licence box")
     install_now = find(frame, "InstallNow")
@@ -233,8 +235,11 @@ def install(case):
         (e["id"] == "Download_PageOver_Title" and "showing" in e["type"]), 240,
         "the finished page shows")
     case.reader.pump(0.5)
-    values = [(e["at"], e["any"]) for e in case.reader.events
-              if e["type"] == "object:value-changed"]
+    kinds = {e["type"] for e in case.reader.events if "value" in e["type"]}
+    print(f"value event kinds: {kinds}", flush=True)
+    kind = "object:value-changed" if "object:value-changed" in kinds else \
+        "object:property-change:accessible-value"
+    values = [(e["at"], e["value"]) for e in case.reader.events if e["type"] == kind]
     print(f"value-changed events: {[round(v, 1) for _, v in values]}", flush=True)
     check(len(values) >= 2, f"the download's progress was heard ({len(values)} events)")
     numbers = [v for _, v in values]

@@ -298,6 +298,13 @@ VcxAccessible* AsAccessible(AtkObject* object) {
                                                                                    : nullptr;
 }
 
+void RegisterAccessibleTypes() {
+    for (GType type : {vcx_actionable_get_type(), vcx_entry_get_type(), vcx_ranged_get_type(),
+                       vcx_window_get_type()}) {
+        g_type_class_unref(g_type_class_ref(type));
+    }
+}
+
 AtkObject* NewControlAccessible(CControlUI& control) {
     GType type = vcx_accessible_get_type();
     switch (RoleOf(control)) {

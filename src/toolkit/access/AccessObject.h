@@ -46,6 +46,9 @@ struct VcxAccessible {
 namespace DuiLib::access {
 
 VcxAccessible* AsAccessible(AtkObject* object);
+// Registers the object types, and with them the ATK interfaces they implement, so listeners
+// can be hooked to those interfaces' signals before the first object exists.
+void RegisterAccessibleTypes();
 // A new object (one reference, the caller's) of the type whose interfaces the control's role
 // needs; its parent is found on demand.
 AtkObject* NewControlAccessible(CControlUI& control);

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "toolkit/access/AccessObject.h"
 #include "toolkit/access/AccessTree.h"
 
 namespace {
@@ -132,6 +133,7 @@ AtkObject* AccessRoot() {
 }
 
 void InstallToolkitHooks() {
+    RegisterAccessibleTypes();
     auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
     util->get_root = GetRoot;
     util->get_toolkit_name = ToolkitName;

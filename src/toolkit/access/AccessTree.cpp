@@ -107,6 +107,8 @@ void AnnounceValue(VcxAccessible* self) {
     self->reported->value = bar->GetValue();
     g_signal_emit_by_name(G_OBJECT(self), "value-changed", static_cast<gdouble>(bar->GetValue()),
                           nullptr);
+    // Readers that follow the older property event hear it too.
+    g_object_notify(G_OBJECT(self), "accessible-value");
 }
 
 void ValueChanged(VcxAccessible* self) {
@@ -168,6 +170,27 @@ void Drop(std::map<CControlUI*, AtkObject*>& map, CControlUI* control) {
     g_object_unref(object);
 }
 
+// Clears from what an object remembers the part a hint changed, so it is announced.
+void ForgetNews(VcxAccessible* self, AccessHint hint) {
+    Reported& reported = *self->reported;
+    switch (hint) {
+        case AccessHint::States:
+            reported.states &= ~(guint64{1} << ATK_STATE_FOCUSED | guint64{1} << ATK_STATE_CHECKED);
+            break;
+        case AccessHint::Shown:
+            reported.states &= ~(guint64{1} << ATK_STATE_SHOWING | guint64{1} << ATK_STATE_VISIBLE);
+            break;
+        case AccessHint::Text:
+            reported.text.clear();
+            break;
+        case AccessHint::Value:
+            reported.value = -1;
+            break;
+        default:
+            break;
+    }
+}
+
 class Listener final : public IAccessListener {
 public:
     void ControlHint(CControlUI& control, AccessHint hint) override {
@@ -181,9 +204,14 @@ public:
             return;
         }
         // A reader learns of what changes where it can see it, whether or not it asked before.
+        bool existed = Lookup(Objects().controls, &control) != nullptr;
         AtkObject* object = control.IsVisible() ? AccessibleOf(&control)
                                                 : Lookup(Objects().controls, &control);
         VcxAccessible* self = AsAccessible(object);
+        if (self && !existed) {
+            // Made now, after the change: what the change brought is still news.
+            ForgetNews(self, hint);
+        }
         switch (hint) {
             case AccessHint::States:
                 RefreshWindow(manager, false);
