@@ -12,15 +12,20 @@ set -euo pipefail
 
 prefix="$(realpath -m "$1")"
 work="$prefix.work"
-stamp="$prefix/.complete-v1"
+stamp="$prefix/.complete"
+if [[ -f "$stamp" ]]; then
+  exit 0
+fi
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
 if [[ -f "$stamp" ]]; then
   exit 0
 fi
 
 mkdir -p "$work/apt/lists/partial" "$work/apt/etc"
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Object files name no build folder, so the libraries are the same wherever they are made.
-flags="-O2 -DNDEBUG -ffunction-sections -fdata-sections -fPIC -ffile-prefix-map=$root=. -ffile-prefix-map=$work=."
+flags="-O2 -DNDEBUG -ffunction-sections -fdata-sections -fPIC -ffile-prefix-map=$work=."
 
 cat >"$work/apt/etc/source.sources" <<'EOF'
 Types: deb-src
@@ -69,8 +74,8 @@ cmake -S "$work/sdl2" -B "$work/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release 
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_STATIC_PIC=ON -DSDL_TEST=OFF \
   -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
   -DSDL_POWER=OFF -DSDL_WAYLAND=OFF -DSDL_KMSDRM=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF \
-  -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBUDEV=OFF -DSDL_X11=ON -DSDL_X11_SHARED=OFF \
-  -DSDL_X11_XINPUT=ON -DSDL_X11_XRANDR=ON -DSDL_X11_XSCRNSAVER=OFF -DSDL_X11_XINERAMA=OFF \
+  -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBSAMPLERATE=OFF -DSDL_X11=ON -DSDL_X11_SHARED=OFF \
+  -DSDL_X11_XINPUT=ON -DSDL_X11_XRANDR=ON -DSDL_X11_XSCRNSAVER=OFF -DSDL_X11_XDBE=OFF \
   -DSDL_X11_XCURSOR=ON -DSDL_X11_XFIXES=ON -DSDL_X11_XSHAPE=ON \
   >"$work/sdl2-configure.log"
 cmake --build "$work/sdl2-build" -j2 >"$work/sdl2-build.log"

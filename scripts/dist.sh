@@ -39,7 +39,9 @@ commit="$(git rev-parse HEAD)"
 export SOURCE_DATE_EPOCH="$(git log -1 --format=%ct HEAD)"
 export LC_ALL=C TZ=UTC
 
-deps="$root/build/dist-deps"
+# The static libraries are made once per machine and shared by every tree: they depend only
+# on the script that makes them, never on where the tree lies.
+deps="${VCX_DIST_DEPS:-/var/cache/vcx-dist-deps/$(sha256sum "$root/scripts/dist-deps.sh" | cut -c1-16)}"
 "$root/scripts/dist-deps.sh" "$deps"
 
 build="$root/build/dist"

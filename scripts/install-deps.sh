@@ -12,6 +12,7 @@ packages=(
   xdg-utils
   python3-cairo ccache tinyproxy-bin
   libatk1.0-dev libatk-bridge2.0-dev at-spi2-core dbus python3-pyatspi
+  debootstrap dpkg-dev
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "app/LanguageManager.h"
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 
 #include "app/TextConversion.h"
 #include "platform/Folders.h"
@@ -9,6 +11,13 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+// The language in force belongs to the process, as a locale would: set through any manager,
+// every window's Translate sees it.
+std::atomic<std::shared_ptr<const MessageCatalog>>& CurrentCatalog() {
+    static std::atomic<std::shared_ptr<const MessageCatalog>> catalog;
+    return catalog;
+}
 
 }  // namespace
 
@@ -91,11 +100,11 @@ void CLanguageManager::SetLanguage(const std::string& code, const std::wstring& 
     }
     const std::string path = ToUtf8(catalogFolder) + "/" + code + "/LC_MESSAGES/" + code + ".mo";
     std::optional<MessageCatalog> loaded = MessageCatalog::Load(path);
-    catalog.store(loaded ? std::make_shared<const MessageCatalog>(std::move(*loaded)) : nullptr);
+    CurrentCatalog().store(loaded ? std::make_shared<const MessageCatalog>(std::move(*loaded)) : nullptr);
 }
 
 std::wstring CLanguageManager::Translate(const std::wstring& key) const {
-    const std::shared_ptr<const MessageCatalog> current = catalog.load();
+    const std::shared_ptr<const MessageCatalog> current = CurrentCatalog().load();
     if (!current) {
         return key;
     }

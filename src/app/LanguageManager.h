@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "app/MessageCatalog.h"
@@ -33,9 +31,9 @@ public:
     std::string SupportedOrEnglish(const std::string& code) const;
 
     // Makes the catalog lang/<code>/LC_MESSAGES/<code>.mo below `catalogFolder` the one
-    // Translate answers from. Does nothing for an empty code; a missing or damaged catalog
-    // leaves every text English. Threads that translate meanwhile see the old catalog or
-    // the new one, never a mix.
+    // Translate answers from, for the whole process (every manager shares it). Does nothing
+    // for an empty code; a missing or damaged catalog leaves every text English. Threads
+    // that translate meanwhile see the old catalog or the new one, never a mix.
     void SetLanguage(const std::string& code, const std::wstring& catalogFolder);
 
     // The translation of `key` in the current catalog; the key itself when there is none.
@@ -53,7 +51,6 @@ private:
     void ReadListText(std::string text);
     void StoreLine(const std::string& line);
 
-    std::atomic<std::shared_ptr<const MessageCatalog>> catalog;
     std::map<std::wstring, std::wstring> languages;
     std::map<std::wstring, std::wstring> supportedLanguages;
 };

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <locale>
-
 #include "app/LanguageManager.h"
 #include "app/TextConversion.h"
 #include "support/TestSupport.h"
@@ -15,11 +13,14 @@ std::wstring CatalogFolder() {
     return FromUtf8((BinDir() / "skin_anima" / "lang").string());
 }
 
-// Every test starts and ends with the process's default locale, as a fresh program does.
+// Every test starts and ends with no catalog in force, as a fresh program does (a language
+// without a catalog leaves none).
 class Translation : public testing::Test {
 protected:
-    void SetUp() override { std::locale::global(std::locale::classic()); }
-    void TearDown() override { std::locale::global(std::locale::classic()); }
+    void SetUp() override { NoCatalog(); }
+    void TearDown() override { NoCatalog(); }
+    void NoCatalog() { manager.SetLanguage("none", FromUtf8(empty.Path().string())); }
+    TempDir empty;
     CLanguageManager manager;
 };
 
@@ -44,7 +45,7 @@ TEST_F(Translation, TheJapaneseCatalogTranslatesListedKeys) {
     EXPECT_EQ(manager.Translate(L"Record?PC?screen,?webcam,?"), L"PC画面やウェブカメラを録画し、");
     EXPECT_EQ(manager.Translate(L"Record\u00a0PC\u00a0screen,\u00a0webcam,\u00a0"),
               L"PC画面やウェブカメラを録画し、");
-    // The process-wide call goes through the same global locale.
+    // The process-wide call answers from the same catalog.
     EXPECT_EQ(Translate(L"Retry"), L"再試行");
 }
 
