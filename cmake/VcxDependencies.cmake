@@ -17,6 +17,9 @@ find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
 option(VCX_DIST "Link for the one-file distributable" OFF)
 if(VCX_DIST)
   set_property(TARGET pugixml::pugixml PROPERTY INTERFACE_LINK_LIBRARIES pugixml::static)
-  pkg_check_modules(SDL2_DIST REQUIRED sdl2)
-  set_property(TARGET PkgConfig::SDL2 PROPERTY INTERFACE_LINK_LIBRARIES ${SDL2_DIST_STATIC_LDFLAGS})
+  # The reduced SDL2's own sdl2.pc names its X11 libraries in a form the linker refuses
+  # ("-l/usr/lib/.../libX11.so"), so the static library and its X11 libraries are named here.
+  find_library(VCX_SDL2_STATIC NAMES libSDL2.a REQUIRED)
+  set_property(TARGET PkgConfig::SDL2 PROPERTY INTERFACE_LINK_LIBRARIES
+               ${VCX_SDL2_STATIC} X11 Xext Xcursor Xi Xfixes Xrandr m rt dl Threads::Threads)
 endif()
