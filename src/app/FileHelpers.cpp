@@ -33,9 +33,11 @@ bool SetFileTime(std::wstring_view path, std::int64_t time) {
     return IsFile(path) && platform::SetModifiedTime(ToUtf8(path), time);
 }
 
+// A link or a pipe under the package's name is never a downloaded package, whatever its
+// target looks like.
 bool IsCompleteFile(std::wstring_view path, std::uint32_t size, std::int64_t time) {
-    const platform::FileStatus status = Status(path);
-    return status.exists && !status.directory && status.modified == time &&
+    const platform::FileStatus status = platform::StatWithoutFollowing(ToUtf8(path));
+    return status.regular && status.modified == time &&
            status.size == static_cast<std::uint64_t>(size);
 }
 

@@ -14,8 +14,8 @@ bool IsFile(std::wstring_view path);
 std::int64_t GetFileTime(std::wstring_view path);
 // Sets the modification time when IsFile.
 bool SetFileTime(std::wstring_view path, std::int64_t time);
-// A package earlier downloaded is complete when its size and modification time equal the
-// remote ones exactly.
+// A package earlier downloaded is complete when it is a regular file (not a link) whose size
+// and modification time equal the remote ones exactly.
 bool IsCompleteFile(std::wstring_view path, std::uint32_t size, std::int64_t time);
 // Creates every missing folder along an absolute path; false for "" and the root "/", and
 // when a level cannot be created.

@@ -16,3 +16,7 @@ inline constexpr std::int32_t kPackageJoinFailed = -3;
 // or size): its bytes can no longer complete the segment, so resuming it is useless and the
 // download must be planned anew.
 inline constexpr std::int32_t kRemoteFileChanged = -4;
+
+// A server kept answering with far fewer bytes than were asked: retried without end, such a
+// server would keep the download going for ever, a few bytes at a time.
+inline constexpr std::int32_t kServerAnswersShort = -5;

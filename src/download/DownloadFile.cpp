@@ -1,7 +1,6 @@
 #include "download/DownloadFile.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 
 #include "app/FileHelpers.h"
@@ -9,6 +8,7 @@
 #include "download/SegmentLog.h"
 #include "download/TransferErrorText.h"
 #include "platform/FileDescriptors.h"
+#include "platform/FileStatus.h"
 
 CDownloadFile::CDownloadFile(std::string url, std::wstring targetPath)
     : targetPath(std::move(targetPath)), url(std::move(url)), options(GetTransferOptions()) {}
@@ -66,6 +66,7 @@ bool CDownloadFile::Start() {
     stopRequested = false;
     failures = 0;
     versionChanged = false;
+    shortAnswers = 0;
     cancel.Rearm();
     // The thread waits for the lock until `worker` is set: its end report may destroy this
     // object, and the destructor looks at `worker`.
@@ -151,14 +152,24 @@ void CDownloadFile::Run() {
     }
 }
 
-std::uint32_t CDownloadFile::SegmentFileSize() const {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(segmentFileName, error);
-    if (error) {
-        return 0;
+// Measured through the open segment file, else by its name without following a link: a
+// link to a file of the right length put in the segment's place counts as nothing (and the
+// segment file is never opened through it).
+std::uint32_t CDownloadFile::SegmentFileSize() {
+    const auto clamp = [](std::uint64_t size) {
+        return static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
+    };
+    {
+        std::lock_guard guard(fileLock);
+        if (segmentFile) {
+            std::uint64_t size = 0, device = 0, inode = 0;
+            return platform::RegularFileOf(segmentFile.Get(), size, device, inode) ? clamp(size)
+                                                                                  : 0;
+        }
     }
-    return static_cast<std::uint32_t>(
-        std::min<std::uintmax_t>(size, std::numeric_limits<std::uint32_t>::max()));
+    const platform::FileStatus status = platform::StatWithoutFollowing(segmentFileName);
+    return status.regular ? clamp(status.size) : 0;
 }
 
 bool CDownloadFile::OpenSegmentFile() {
@@ -170,12 +181,12 @@ bool CDownloadFile::OpenSegmentFile() {
 }
 
 CDownloadFile::Ending CDownloadFile::MakeAttempt() {
+    const bool fileOpen = OpenSegmentFile();
     storedAtStart = SegmentFileSize();
     if (remoteSize == 0) {
         remote = ProbeRemote(url, options, &cancel);
         remoteSize = remote.size;
     }
-    const bool fileOpen = OpenSegmentFile();
     speed = 0.0;
     bytesStored = storedAtStart;
     if (storedAtStart >= segmentLength) {
@@ -187,7 +198,8 @@ CDownloadFile::Ending CDownloadFile::MakeAttempt() {
     if (remoteSize == 0) {
         segment_log::NotStarted(segmentFileName, "the size of the remote file is unknown");
     } else if (!fileOpen) {
-        segment_log::NotStarted(segmentFileName, "the segment file cannot be opened");
+        segment_log::NotStarted(segmentFileName,
+                                "the segment file cannot be opened as a regular file");
     } else {
         storedAtStart = SegmentFileSize();
         bytesStored = storedAtStart;
@@ -220,9 +232,10 @@ bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
     std::snprintf(range, sizeof(range), "%lld-%lld", static_cast<long long>(first),
                   static_cast<long long>(last));
     // Every range must be of the version the size came from: a server whose file changed
-    // meanwhile answers with the whole new file, which the reply check refuses.
+    // meanwhile answers with the whole new file, or, when it ignores If-Range, with a range
+    // of the new one; the reply check refuses both.
     const std::string validator = remote.Validator();
-    reply.Expect(first, remoteSize, validator);
+    reply.Expect(first, remoteSize, {remote.etag, remote.lastModified});
     bodyAccepted = false;
     if (!validator.empty()) {
         requestHeaders.reset(curl_slist_append(nullptr, ("If-Range: " + validator).c_str()));
@@ -280,11 +293,19 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
     // A transfer that ended normally and brought bytes made progress. One that brought
     // none (an error status with an empty body, an empty range) is a failure like any
     // other: retried without end it would keep the offline page from ever coming.
+    shortAnswer = false;
     if (code == CURLE_OK) {
         CloseSegmentFile();
-        if (bytesStored > storedAtStart) {
+        const std::uint32_t got = bytesStored - storedAtStart;
+        const std::uint32_t asked = segmentLength - storedAtStart;
+        if (got > 0 && (got >= kShortAnswerBytes || got >= asked)) {
+            shortAnswers = 0;
             return Ending::None;
         }
+        if (got > 0 && ++shortAnswers <= kShortAnswersTolerated) {
+            return Ending::None;
+        }
+        shortAnswer = got > 0;
         code = reply.Status() >= 300 ? CURLE_HTTP_RETURNED_ERROR : CURLE_PARTIAL_FILE;
     }
     ++failures;
@@ -303,7 +324,9 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
     }
     segment_log::GaveUp(segmentFileName, failures, reason);
     CloseSegmentFile();
-    failureCode = versionChanged ? kRemoteFileChanged : static_cast<std::int32_t>(code);
+    failureCode = versionChanged ? kRemoteFileChanged
+                  : shortAnswer  ? kServerAnswersShort
+                                 : static_cast<std::int32_t>(code);
     stopRequested = true;
     return Ending::Failed;
 }
@@ -314,6 +337,10 @@ std::string CDownloadFile::FailureReason(CURLcode code) const {
     }
     if (reply.NamesAnotherVersion()) {
         return HostOfUrl(url) + " now serves another version of the file than was planned";
+    }
+    if (shortAnswer) {
+        return HostOfUrl(url) + " answered " + std::to_string(shortAnswers) +
+               " times in a row with far fewer bytes than asked";
     }
     if (reply.Status() != 0 && !bodyAccepted && code == CURLE_WRITE_ERROR) {
         return "the answer of " + HostOfUrl(url) + " was not the requested bytes";

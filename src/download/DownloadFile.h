@@ -42,6 +42,12 @@ public:
     // Failed attempts after which the worker gives up. Time-outs are not counted; an
     // attempt that stores no byte counts, whatever the server answered.
     static constexpr int kMaxFailures = 3;
+    // An answer that ends normally with fewer bytes than this, when more were asked, is
+    // short. A few in a row are tolerated (a server may cut its ranges); beyond that each
+    // one counts as a failed attempt, so a server that drips a few bytes per request ends
+    // in a failure after the usual pauses instead of hundreds of requests.
+    static constexpr std::uint32_t kShortAnswerBytes = 64 * 1024;
+    static constexpr int kShortAnswersTolerated = 3;
     static constexpr const char* kUserAgent = "VELTRANO-CX-1.5-DOWNLOADER-USING-RANGE4";
 
     CDownloadFile(std::string url, std::wstring targetPath);
@@ -100,7 +106,7 @@ private:
     void ReleaseTransfer();
     bool OpenSegmentFile();
     void CloseSegmentFile();
-    std::uint32_t SegmentFileSize() const;
+    std::uint32_t SegmentFileSize();
     void RequestStop();
     // Sleeps up to `pause`; a stop request ends it early.
     void Pause(std::chrono::milliseconds pause);
@@ -125,6 +131,8 @@ private:
     std::uint32_t segmentStart = 0;
     int failures = 0;
     bool versionChanged = false;  // an answer of this run was of another version
+    int shortAnswers = 0;         // short answers in a row (see kShortAnswerBytes)
+    bool shortAnswer = false;     // the attempt being judged ended short
     std::int32_t failureCode = 0;
     std::atomic<DownloadState> state{DownloadState::Idle};
     std::atomic<std::uint32_t> remoteSize{0};

@@ -11,7 +11,7 @@ PackageWriter::PackageWriter(const std::wstring& package, bool truncate, bool ke
     : fd(platform::OpenFileForWriting(ToUtf8(package), truncate)), kernelCopy(kernelCopy) {}
 
 PackageWriter::Outcome PackageWriter::Append(const std::wstring& segmentPath) {
-    const platform::UniqueFd from(platform::OpenFileForReading(ToUtf8(segmentPath)));
+    const platform::UniqueFd from(platform::OpenRegularFileForReading(ToUtf8(segmentPath)));
     if (!from) {
         return Outcome::SegmentUnreadable;
     }

@@ -11,7 +11,8 @@
 // one buffer of CFStream::kMergeBlock bytes, allocated on first need.
 class PackageWriter {
 public:
-    // Opens `package` for writing: emptied when `truncate`, else positioned at its end.
+    // Opens `package` (a regular file, never through a link) for writing: emptied when
+    // `truncate`, else positioned at its end.
     // `kernelCopy` false always copies through the buffer.
     PackageWriter(const std::wstring& package, bool truncate, bool kernelCopy = true);
     PackageWriter(const PackageWriter&) = delete;
@@ -20,8 +21,9 @@ public:
     bool IsOpen() const { return fd.Valid(); }
 
     enum class Outcome { Appended, SegmentUnreadable, NoBuffer, WriteFailed };
-    // Appends every byte of the segment file. WriteFailed when a read or a write failed
-    // (a full disk, a file-size limit): then the package holds an unknown part of it.
+    // Appends every byte of the segment file. SegmentUnreadable also when the name is a link,
+    // a pipe or a device instead of a regular file. WriteFailed when a read or a write
+    // failed (a full disk, a file-size limit): then the package holds an unknown part of it.
     Outcome Append(const std::wstring& segmentPath);
     // Closes the package; false when the close reports a write that failed late.
     bool Close() { return fd.Close(); }

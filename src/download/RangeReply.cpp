@@ -46,10 +46,10 @@ std::int64_t LeadingNumber(std::string_view text, std::size_t* used) {
 
 }  // namespace
 
-void RangeReply::Expect(std::uint64_t first, std::uint64_t total, std::string validator) {
+void RangeReply::Expect(std::uint64_t first, std::uint64_t total, Version version) {
     requestedFirst = first;
     expectedTotal = total;
-    expectedValidator = std::move(validator);
+    expected = std::move(version);
     status = 0;
     rangeFirst = -1;
     rangeTotal = -1;
@@ -61,7 +61,7 @@ void RangeReply::Expect(std::uint64_t first, std::uint64_t total, std::string va
 void RangeReply::OnHeaderLine(std::string_view line) {
     line = Trim(line);
     if (line.substr(0, 5) == "HTTP/") {
-        Expect(requestedFirst, expectedTotal, std::move(expectedValidator));
+        Expect(requestedFirst, expectedTotal, std::move(expected));
         const auto space = line.find(' ');
         if (space == std::string_view::npos) {
             return;
@@ -109,11 +109,19 @@ void RangeReply::ReadContentRange(std::string_view value) {
     rangeTotal = used == total.size() ? size : -1;
 }
 
+// Entity tags compare weakly: W/"x" and "x" name the same content for telling versions
+// apart, which is all that is asked here (a weak tag still changes with the bytes).
 bool RangeReply::IsExpectedVersion() const {
-    if (expectedValidator.empty() || (etag.empty() && lastModified.empty())) {
-        return true;
+    const auto opaque = [](std::string_view tag) {
+        return tag.starts_with("W/") ? tag.substr(2) : tag;
+    };
+    if (!expected.etag.empty() && !etag.empty()) {
+        return opaque(expected.etag) == opaque(etag);
     }
-    return expectedValidator == etag || expectedValidator == lastModified;
+    if (!expected.lastModified.empty() && !lastModified.empty()) {
+        return expected.lastModified == lastModified;
+    }
+    return true;
 }
 
 bool RangeReply::NamesAnotherVersion() const {
@@ -134,7 +142,7 @@ bool RangeReply::BodyIsRequestedBytes() const {
     };
     if (status == 206) {
         return rangeFirst >= 0 && static_cast<std::uint64_t>(rangeFirst) == requestedFirst &&
-               isTotal(rangeTotal);
+               isTotal(rangeTotal) && IsExpectedVersion();
     }
     return status == 200 && requestedFirst == 0 && (contentLength < 0 || isTotal(contentLength)) &&
            IsExpectedVersion();

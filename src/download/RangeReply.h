@@ -10,15 +10,22 @@
 // request started at byte 0. Anything else (the whole file to a later range, an error page,
 // a range elsewhere) would put wrong bytes into the segment. When the size of the remote
 // file is known, the answer must name that size too (Content-Range total, or the length of
-// a whole-file answer); and when the version was known (ETag or Last-Modified), a whole
-// file must be that version: otherwise the segment would hold bytes of another version.
+// a whole-file answer); and when the version was known (ETag or Last-Modified), every
+// answer, ranges included, must be that version: a server that ignores If-Range answers a
+// range of the new file with a 206, and taking it would stitch two versions into one.
 class RangeReply {
 public:
+    // The version of a file as its server names it; either part may be empty (unknown).
+    struct Version {
+        std::string etag;
+        std::string lastModified;
+    };
+
     explicit RangeReply(std::uint64_t requestedFirst = 0) : requestedFirst(requestedFirst) {}
 
     // Forgets the previous answer and expects one for a request starting at `first` of a
-    // file of `total` bytes (0: unknown) in the version `validator` (empty: unknown).
-    void Expect(std::uint64_t first, std::uint64_t total = 0, std::string validator = {});
+    // file of `total` bytes (0: unknown) in `version`.
+    void Expect(std::uint64_t first, std::uint64_t total = 0, Version version = {});
 
     // One header line, with or without its line break. A status line begins a new answer,
     // so the headers of a redirect or an interim answer never count for the final one.
@@ -26,7 +33,7 @@ public:
 
     bool BodyIsRequestedBytes() const;
     // The answer describes another version of the file than the one expected: another
-    // ETag or modification time than the validator, or another size. Bytes of it can never
+    // ETag (or, when either side names none, another modification time), or another size. Bytes of it can never
     // complete the expected file.
     bool NamesAnotherVersion() const;
 
@@ -42,7 +49,7 @@ private:
 
     std::uint64_t requestedFirst = 0;
     std::uint64_t expectedTotal = 0;
-    std::string expectedValidator;
+    Version expected;
     int status = 0;
     std::int64_t rangeFirst = -1;
     std::int64_t rangeTotal = -1;

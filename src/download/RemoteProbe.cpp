@@ -23,10 +23,10 @@ std::size_t ReadHeader(char* data, std::size_t size, std::size_t count, void* re
     return size * count;
 }
 
-// Why a package's size is unknown, for the installer log: the package choice only sees
-// that it is.
-void LogProbeFailure(const std::string& url, const std::string& why) {
+// Why a package's size is unknown, for the installer log and for whoever reports it.
+void ProbeFailed(RemoteFileInfo& info, const std::string& url, std::string why) {
     installer_log::Write("probe", installer_log::LoggableUrl(url) + ": " + why);
+    info.failure = std::move(why);
 }
 
 }  // namespace
@@ -44,11 +44,13 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
                                                                      &curl_easy_cleanup);
     if (!handle) {
+        info.failure = "no transfer could be made";
         return info;
     }
     CURL* probe = handle.get();
     if (curl_easy_setopt(probe, CURLOPT_URL, url.c_str()) != CURLE_OK ||
         !ApplyPeerVerification(probe, options)) {
+        info.failure = "the transfer options were refused";
         return info;
     }
     RangeReply reply;
@@ -63,6 +65,7 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
         curl_easy_setopt(probe, CURLOPT_WRITEFUNCTION, &DiscardBody) != CURLE_OK ||
         curl_easy_setopt(probe, CURLOPT_HEADERFUNCTION, &ReadHeader) != CURLE_OK ||
         curl_easy_setopt(probe, CURLOPT_HEADERDATA, &reply) != CURLE_OK) {
+        info.failure = "the transfer options were refused";
         return info;
     }
     curl_easy_setopt(probe, CURLOPT_NOSIGNAL, 1L);
@@ -70,7 +73,7 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
         cancel->Attach(probe);
     }
     if (const CURLcode code = curl_easy_perform(probe); code != CURLE_OK) {
-        LogProbeFailure(url, DescribeTransferError(code, url));
+        ProbeFailed(info, url, DescribeTransferError(code, url));
         return info;
     }
     // Only the final answer describes the package: a redirect's or an error page's length
@@ -78,7 +81,7 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
     long status = 0;
     if (curl_easy_getinfo(probe, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 ||
         status > 299) {
-        LogProbeFailure(url, "HTTP " + std::to_string(status));
+        ProbeFailed(info, url, "HTTP " + std::to_string(status) + " from " + HostOfUrl(url));
         return info;
     }
 
@@ -94,7 +97,9 @@ RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& option
         length >= 1 && length <= std::numeric_limits<std::uint32_t>::max()) {
         info.size = static_cast<std::uint32_t>(length);
     } else {
-        LogProbeFailure(url, "HTTP " + std::to_string(status) + " without a usable length");
+        ProbeFailed(info, url,
+                    "HTTP " + std::to_string(status) + " without a usable length from " +
+                        HostOfUrl(url));
     }
     return info;
 }

@@ -15,6 +15,8 @@ struct RemoteFileInfo {
     std::int64_t time = 0;  // seconds since 1970; 0 when the server names none
     std::string etag;
     std::string lastModified;
+    // Why the size is unknown, in words ("cannot connect to 127.0.0.1"); empty otherwise.
+    std::string failure;
 
     // The version to name in If-Range: a strong ETag, else the modification time; empty
     // when the server named neither (weak ETags may not be used for ranges).
@@ -24,7 +26,7 @@ struct RemoteFileInfo {
 };
 
 // Probes the remote file with HEAD, following redirects as the download does (same limit,
-// HTTP and HTTPS only). When the server names a modification time it is recorded in the
+// HTTPS only, see ApplyPeerVerification). When the server names a modification time it is recorded in the
 // installer state under the address's file name. `cancel`, when set, lets another thread
 // end the request.
 RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& options,

@@ -8,12 +8,16 @@
 #include "app/InstallerLog.h"
 #include "app/TextConversion.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileDescriptors.h"
+#include "platform/FileStatus.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "vcx-resume 1";
 // A package is at most 4 GiB and a plan has one segment a processor.
 constexpr std::size_t kMaxSegments = 4096;
+// Far more than a journal of kMaxSegments lines takes; a larger file is not ours.
+constexpr std::size_t kMaxJournalBytes = 1 << 20;
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -71,11 +75,15 @@ std::string WhyNotResumable(const std::wstring& targetPath, const ResumeJournal&
     if (kept.segments != current.segments) {
         return "another segment plan";
     }
+    // Measured without following links: a link put in a segment's place after a killed
+    // run must never pass for downloaded bytes.
     for (const auto& range : kept.segments) {
-        std::error_code error;
         const auto path = ToUtf8(SegmentFilePath(targetPath, range, NominalSize(kept)));
-        const auto size = std::filesystem::file_size(path, error);
-        if (!error && size > range.length) {
+        const platform::FileStatus status = platform::StatWithoutFollowing(path);
+        if (status.exists && !status.regular) {
+            return "a segment file is not a regular file";
+        }
+        if (status.exists && status.size > range.length) {
             return "a segment file is longer than its segment";
         }
     }
@@ -162,7 +170,7 @@ bool PrepareResume(const std::wstring& targetPath, const ResumeJournal& current)
     const std::string journalPath = ToUtf8(ResumeJournalPath(targetPath));
     const std::string package = ToUtf8(targetPath);
     bool resumable = false;
-    if (const auto text = platform::ReadWholeFile(journalPath)) {
+    if (const auto text = platform::ReadRegularFile(journalPath, kMaxJournalBytes)) {
         const auto kept = ParseResumeJournal(*text);
         const std::string why =
             kept ? WhyNotResumable(targetPath, *kept, current) : "the journal does not parse";
@@ -186,7 +194,7 @@ bool PrepareResume(const std::wstring& targetPath, const ResumeJournal& current)
 
 void DiscardResume(const std::wstring& targetPath) {
     const std::string journalPath = ToUtf8(ResumeJournalPath(targetPath));
-    if (const auto text = platform::ReadWholeFile(journalPath)) {
+    if (const auto text = platform::ReadRegularFile(journalPath, kMaxJournalBytes)) {
         if (const auto kept = ParseResumeJournal(*text)) {
             RemoveSegmentFiles(targetPath, *kept);
         }

@@ -2,6 +2,9 @@
 
 #include "download/DownloadFailureCodes.h"
 
+#include <algorithm>
+#include <cctype>
+
 std::string HostOfUrl(const std::string& url) {
     std::string_view rest = url;
     if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
@@ -30,6 +33,15 @@ std::string DescribeTransferError(CURLcode code, const std::string& url) {
             return "proxy host not found";
         case CURLE_COULDNT_CONNECT:
             return "cannot connect to " + host;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            // The address itself, or where a redirect pointed: only https is let through.
+            if (url.size() >= 8 && std::equal(url.begin(), url.begin() + 8, "https://",
+                                              [](char a, char b) {
+                                                  return std::tolower(static_cast<unsigned char>(a)) == b;
+                                              })) {
+                return host + " redirected to an address other than https, which is refused";
+            }
+            return "the address for " + host + " is not https, which is refused";
         case CURLE_OPERATION_TIMEDOUT:
             return "no answer from " + host + " in time";
         case CURLE_RECV_ERROR:
@@ -50,6 +62,13 @@ std::string DescribeDownloadFailure(std::int32_t code) {
             return "a package's segments could not be joined";
         case kRemoteFileChanged:
             return "a package changed on the server during the download";
+        case CURLE_HTTP_RETURNED_ERROR:
+            return "the server kept answering a segment with an error status";
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return "a download was refused: packages and their redirects are taken over https "
+                   "only";
+        case kServerAnswersShort:
+            return "the server kept sending far fewer bytes than asked";
         default:
             break;
     }

@@ -22,8 +22,9 @@ void SetTransferOptions(const TransferOptions& options) {
 bool ApplyPeerVerification(CURL* handle, const TransferOptions& options) {
     bool ok = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
               curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-              curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-              curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+              curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR,
+                               options.allowPlainHttp ? "http,https" : "https") == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
     // The bundle file names the extra authority; the system's authorities stay trusted
     // through the library's certificate folder.
     if (ok && !options.caFile.empty()) {

@@ -21,6 +21,10 @@ struct TransferOptions {
     // An authority to trust besides the system's (the local package server of tests and
     // of the demo); empty for the system's only. Verification itself is never switched off.
     std::string caFile;
+    // Plain http for the address itself. Off for the installer: without a pinned hash anyone
+    // on the path could hand over another package. A command-line fetch of an address its
+    // user typed may switch it on. Redirects are followed to https only, whatever this says.
+    bool allowPlainHttp = false;
 };
 
 // Redirects a transfer or a probe follows at most.
@@ -31,6 +35,7 @@ TransferOptions GetTransferOptions();
 void SetTransferOptions(const TransferOptions& options);
 
 // Certificate and host-name verification on, plus the extra authority when one is set;
-// also limits the handle, its redirects included, to HTTP and HTTPS. False when libcurl
-// refused an option (then the handle must not be used).
+// also limits the handle to HTTPS (and HTTP when `allowPlainHttp`) and its redirects to
+// HTTPS, so a redirect can never take a transfer off the verified connection. False when
+// libcurl refused an option (then the handle must not be used).
 bool ApplyPeerVerification(CURL* handle, const TransferOptions& options);

@@ -352,9 +352,11 @@ void WriteCore(int fd, int signal, const ucontext_t* context) {
 
 // The dump file, emptied, or an invalid owner. The dump holds all of the process's
 // memory: a file someone else made (in a folder others can write, they may hold it open to
-// read what we write) or one with another name linked to it is refused, never emptied.
+// read what we write) or one with another name linked to it is refused, never emptied. A
+// pipe in its place is refused without waiting for a reader (O_NONBLOCK), so a dying
+// process never hangs on it.
 UniqueFd OpenDumpFile() {
-    UniqueFd fd(::open(g_dumpPath, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd fd(::open(g_dumpPath, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat info {};
     if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_uid != ::geteuid() || info.st_nlink != 1 || ::ftruncate(fd.Get(), 0) != 0 ||

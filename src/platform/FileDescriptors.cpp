@@ -13,11 +13,26 @@ namespace {
 // Largest single kernel copy request; the loop goes on until the end of the file.
 constexpr std::size_t kKernelChunk = std::size_t{1} << 30;
 
+// O_NONBLOCK only keeps the open from waiting on a pipe; it is taken off again, so the
+// regular file that remains behaves as usual. Anything but a regular file is refused.
+UniqueFd OpenRegular(const std::string& path, int flags) {
+    UniqueFd fd(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat info {};
+    if (fd && (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+               ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) != 0)) {
+        fd.Reset();
+    }
+    return fd;
+}
+
 }  // namespace
 
 UniqueFd OpenFileForWriting(const std::string& path, bool truncate) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (truncate ? O_TRUNC : 0);
-    UniqueFd fd(::open(path.c_str(), flags, 0644));
+    // Truncated only once it is known to be a regular file.
+    UniqueFd fd = OpenRegular(path, O_WRONLY | O_CREAT);
+    if (fd && truncate && ::ftruncate(fd.Get(), 0) != 0) {
+        fd.Reset();
+    }
     if (fd && !truncate) {
         ::lseek(fd.Get(), 0, SEEK_END);
     }
@@ -25,16 +40,51 @@ UniqueFd OpenFileForWriting(const std::string& path, bool truncate) {
 }
 
 UniqueFd OpenFileForAppending(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
-    struct stat info {};
-    if (fd && (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))) {
-        fd.Reset();
-    }
-    return fd;
+    return OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND);
 }
 
-UniqueFd OpenFileForReading(const std::string& path) {
-    return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+UniqueFd OpenRegularFileForReading(const std::string& path) {
+    return OpenRegular(path, O_RDONLY);
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+    const UniqueFd fd = OpenRegular(path, O_RDONLY);
+    std::uint64_t size = 0, device = 0, inode = 0;
+    if (!fd || !RegularFileOf(fd.Get(), size, device, inode) || size > maxBytes) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+bool TruncateFile(int fd, std::uint64_t length) {
+    return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
+
+bool RegularFileOf(int fd, std::uint64_t& size, std::uint64_t& device, std::uint64_t& inode) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    device = static_cast<std::uint64_t>(info.st_dev);
+    inode = static_cast<std::uint64_t>(info.st_ino);
+    return true;
 }
 
 bool WriteAllBytes(int fd, const void* data, std::size_t size) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/UniqueFd.h"
@@ -10,15 +12,25 @@
 // is close-on-exec, so programs the installer starts inherit none of them.
 namespace platform {
 
-// Opens a file for writing, created with mode 0644 when missing: emptied when `truncate`,
-// else positioned at its end. Invalid on failure.
+// Opens a regular file for writing, created with mode 0644 when missing: emptied when
+// `truncate`, else positioned at its end. Invalid on failure, and for a link, a pipe or a
+// device in its place (never waiting for a pipe's reader).
 UniqueFd OpenFileForWriting(const std::string& path, bool truncate);
 // Opens a regular file for appending, created with mode 0644 when missing. Refused (an
 // invalid owner) when the name is a symbolic link or anything but a regular file: a file
 // written where others may plant names must be the one we meant.
 UniqueFd OpenFileForAppending(const std::string& path);
-// Invalid on failure.
-UniqueFd OpenFileForReading(const std::string& path);
+// Opens a regular file for reading without following a link and without waiting on a pipe;
+// invalid for anything else.
+UniqueFd OpenRegularFileForReading(const std::string& path);
+// The content of a regular file named without a link, read through one descriptor; nullopt
+// when it is missing, not a regular file (never waiting on a pipe), unreadable, or longer
+// than `maxBytes`.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes);
+// Cuts (or extends) an open file to `length` bytes.
+bool TruncateFile(int fd, std::uint64_t length);
+// The size and identity of an open file; false when it is not a regular file.
+bool RegularFileOf(int fd, std::uint64_t& size, std::uint64_t& device, std::uint64_t& inode);
 
 // Writes all bytes, going on after interruptions; false on a write error. Safe in a signal
 // handler: it calls nothing but write.

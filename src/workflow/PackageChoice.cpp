@@ -62,12 +62,16 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             return Unavailable("the remote configuration has no address for " + fragment);
         }
         const auto& [address, remote] = *entry;
+        // Addresses may carry credentials or tokens: they are named in their loggable form.
         if (remote.size == 0) {
-            return Unavailable("the size of " + address + " is unknown");
+            return Unavailable("the size of " + installer_log::LoggableUrl(address) +
+                               " is unknown" +
+                               (remote.failure.empty() ? "" : " (" + remote.failure + ")"));
         }
         const std::wstring fileName = FileNameOfUrl(FromUtf8(address));
         if (!IsSafePackageFileName(fileName)) {
-            return Unavailable("the address " + address + " names no usable file");
+            return Unavailable("the address " + installer_log::LoggableUrl(address) +
+                               " names no usable file");
         }
         packages.push_back({address, remote, fileName, state->GetDownloadsFolder() + fileName});
     }

@@ -162,12 +162,51 @@ INSTANTIATE_TEST_SUITE_P(
                               kSegmentSize,
                               {"bytes=100000-199999", "bytes=130000-199999", "bytes=130000-199999"},
                               {kRemoteFileChanged}},
+                    // A server that ignores If-Range answers the later range with a 206 of the
+                    // new file: its ETag gives it away.
+                    FaultCase{"ChangedFileIsNeverStitchedWhenIfRangeIsIgnored",
+                              R"({"if_range": "ignore", "get": [{"drop_after": 30000}],
+                              "default": {"changed": true}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=130000-199999", "bytes=130000-199999"},
+                              {kRemoteFileChanged}},
+                    FaultCase{"ChangedFileWithAWeakETagIsNeverStitched",
+                              R"({"if_range": "ignore", "etag": "weak",
+                              "get": [{"drop_after": 30000}], "default": {"changed": true}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=130000-199999", "bytes=130000-199999"},
+                              {kRemoteFileChanged}},
+                    FaultCase{"SameFileWithAWeakETagResumes",
+                              R"({"if_range": "ignore", "etag": "weak",
+                              "get": [{"drop_after": 30000}]})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=130000-199999"},
+                              {}},
+                    // Three short answers in a row are tolerated; from the fourth on each
+                    // counts as a failed attempt.
+                    FaultCase{"DrippingServerEndsInAFailure",
+                              R"({"default": {"drip": 10}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=100010-199999", "bytes=100020-199999",
+                               "bytes=100030-199999", "bytes=100040-199999", "bytes=100050-199999"},
+                              {kServerAnswersShort}},
+                    FaultCase{"AFullAnswerEndsARunOfShortOnes",
+                              R"({"get": [{"drip": 10}, {"drip": 10}, {"drip": 10}]})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=100010-199999", "bytes=100020-199999",
+                               "bytes=100030-199999"},
+                              {}},
                     FaultCase{"RedirectIsFollowedByProbeAndDownload",
                               R"({"head": {"redirect": "/moved.exe"},
                               "default": {"redirect": "/moved.exe"}})",
                               kSegmentSize,
                               {"bytes=100000-199999", "bytes=100000-199999"},
                               {}},
+                    FaultCase{"RedirectToPlainHttpIsRefused",
+                              R"({"default": {"redirect": "http://127.0.0.1:1/pkg.exe"}})",
+                              kSegmentSize,
+                              {"bytes=100000-199999", "bytes=100000-199999", "bytes=100000-199999"},
+                              {CURLE_UNSUPPORTED_PROTOCOL}},
                     FaultCase{"ChangedWholeFileFromByteZeroIsRefused",
                               R"({"default": {"changed": true}})",
                               0,
@@ -179,6 +218,40 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               {CURLE_FAILED_INIT}}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// One segment of 400000 bytes, so that answers of 64 KiB and just below come in a long run.
+class ShortAnswerTest : public download_testing::FaultServerTest {
+protected:
+    ShortAnswerTest() : FaultServerTest(400000, 9) {}
+};
+
+TEST_F(ShortAnswerTest, AnAnswerIsShortBelow64KiB) {
+    const struct {
+        int drip;
+        std::size_t requests;
+        std::vector<std::int32_t> failures;
+    } cases[] = {
+        {65535, 6, {kServerAnswersShort}},  // three tolerated, then three failures
+        {65536, 7, {}},                     // 6 x 65536 bytes, then the last 6784
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drip);
+        Serve(R"({"default": {"drip": )" + std::to_string(c.drip) + "}}");
+        SegmentWatch watch;
+        CDownloadFile worker(server->Url("/pkg.exe"), Wide(dir / "pkg.exe"));
+        worker.SetSegment(0, 400000, 400000);
+        worker.SetTransferOptions(options);
+        watch.Attach(worker);
+        ASSERT_TRUE(worker.Start());
+        ASSERT_TRUE(watch.WaitForEnd(60s));
+        worker.Stop();
+        EXPECT_EQ(server->RequestedRanges().size(), c.requests);
+        EXPECT_EQ(watch.Failures(), c.failures);
+        const std::string stored = ReadFile(dir / "pkg.exe_0");
+        EXPECT_TRUE(stored == body.substr(0, stored.size())) << "stored bytes are a prefix";
+        EXPECT_EQ(stored.size() == 400000u, c.failures.empty());
+    }
+}
 
 TEST_F(FaultFixture, UntrustedCertificateFailsBeforeAnyRequest) {
     TempDir other;

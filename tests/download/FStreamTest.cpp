@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -257,6 +258,56 @@ TEST(ReadHeadTest, ReadsTheFirst128BytesUpToANul) {
     reader.CloseFile();
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_EQ(reader.ReadHead(text), 0u);
+}
+
+// After a killed run others may have put links or pipes where segment files were: a join
+// never follows one, never blocks on one, and never turns one into the package.
+TEST_F(MergeTest, SegmentNamesThatAreNotRegularFilesAreNeverJoined) {
+    const struct {
+        const char* name;
+        int planted;  // index of the segment name that is not a regular file
+        bool pipe;    // a named pipe, else a link to a file of the segment's length
+    } cases[] = {
+        {"first segment a link", 0, false},
+        {"first segment a pipe", 0, true},
+        {"later segment a link", 1, false},
+        {"later segment a pipe", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const fs::path target = folder / "elsewhere.bin";
+        WriteFile(target, std::string(1000, 't'));
+        fs::last_write_time(target, fs::file_time_type::clock::now() - std::chrono::hours(50));
+        const auto targetTime = fs::last_write_time(target);
+        CFStream::MergeList caseList;
+        std::vector<std::string> parts;
+        for (int i = 0; i < 3; ++i) {
+            const fs::path segment = folder / ("pkg.exe_" + std::to_string(i));
+            parts.push_back(PatternBytes(1000, i + 1));
+            if (i != c.planted) {
+                WriteFile(segment, parts.back());
+            } else if (c.pipe) {
+                ASSERT_EQ(::mkfifo(segment.c_str(), 0600), 0);
+            } else {
+                fs::create_symlink(target, segment);
+            }
+            caseList.emplace(Wide(folder / "pkg.exe"), Wide(segment));
+        }
+
+        const auto result = MergeAndWait(stream, caseList);
+
+        EXPECT_EQ(result.count(Wide(folder / "pkg.exe")), 0u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "pkg.exe")));
+        const fs::path planted = folder / ("pkg.exe_" + std::to_string(c.planted));
+        EXPECT_EQ(fs::symlink_status(planted).type(),
+                  c.pipe ? fs::file_type::fifo : fs::file_type::symlink);
+        EXPECT_EQ(ReadFile(target), std::string(1000, 't'));
+        EXPECT_EQ(fs::last_write_time(target), targetTime);
+        if (c.planted != 0) {
+            EXPECT_TRUE(ReadFile(folder / "pkg.exe_0") == parts[0]) << "the first segment is kept";
+        }
+    }
 }
 
 }  // namespace

@@ -113,36 +113,80 @@ TEST(RangeReplyExpectTest, ExpectForgetsTheEarlierAnswer) {
 }
 
 TEST(RangeReplyVersionTest, TellsAnAnswerOfAnotherVersionOfTheFile) {
+    const RangeReply::Version strong{"\"v1\"", "Mon, 01 Jan 2024 00:00:00 GMT"};
+    const RangeReply::Version weak{"W/\"v1\"", "Mon, 01 Jan 2024 00:00:00 GMT"};
+    const RangeReply::Version timeOnly{"", "Mon, 01 Jan 2024 00:00:00 GMT"};
     const struct {
         const char* name;
+        RangeReply::Version expected;
         std::vector<std::string> lines;
         bool another;
     } cases[] = {
         {"the expected range",
+         strong,
          {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1000\r\n", "ETag: \"v1\"\r\n"},
          false},
         {"the whole file, same version",
+         strong,
          {"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "ETag: \"v1\"\r\n"},
          false},
-        {"nothing to tell versions by", {"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n"}, false},
+        {"nothing to tell versions by",
+         strong,
+         {"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n"},
+         false},
         {"the whole file of another ETag",
+         strong,
          {"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "ETag: \"v2\"\r\n"},
          true},
+        // A server ignoring If-Range answers a range of the new file with a 206.
+        {"a range of another ETag",
+         strong,
+         {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1000\r\n", "ETag: \"v2\"\r\n",
+          "Last-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n"},
+         true},
+        {"a range of another time, no ETag on either side",
+         timeOnly,
+         {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1000\r\n",
+          "Last-Modified: Tue, 02 Jan 2024 00:00:00 GMT\r\n"},
+         true},
+        {"a range without ETag falls back to the time",
+         strong,
+         {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1000\r\n",
+          "Last-Modified: Tue, 02 Jan 2024 00:00:00 GMT\r\n"},
+         true},
+        {"a range of the same weak ETag",
+         weak,
+         {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1000\r\n", "ETag: W/\"v1\"\r\n"},
+         false},
+        {"a range of another weak ETag, same time",
+         weak,
+         {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1000\r\n", "ETag: W/\"v2\"\r\n",
+          "Last-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n"},
+         true},
         {"a range of a file of another size",
+         strong,
          {"HTTP/1.1 206\r\n", "Content-Range: bytes 100-199/1200\r\n"},
          true},
         {"the whole file of another size",
+         strong,
          {"HTTP/1.1 200 OK\r\n", "Content-Length: 999\r\n"},
          true},
-        {"an error page", {"HTTP/1.1 500 Oops\r\n", "ETag: \"x\"\r\n"}, false},
+        {"an error page", strong, {"HTTP/1.1 500 Oops\r\n", "ETag: \"x\"\r\n"}, false},
     };
     for (const auto& c : cases) {
-        RangeReply reply;
-        reply.Expect(100, 1000, "\"v1\"");
-        for (const auto& line : c.lines) {
-            reply.OnHeaderLine(line);
+        for (const std::uint64_t first : {0, 100}) {
+            RangeReply reply;
+            reply.Expect(first, 1000, c.expected);
+            for (const auto& line : c.lines) {
+                reply.OnHeaderLine(line);
+            }
+            if (first == 100) {
+                EXPECT_EQ(reply.NamesAnotherVersion(), c.another) << c.name;
+            }
+            if (c.another) {
+                EXPECT_FALSE(reply.BodyIsRequestedBytes()) << c.name << " from byte " << first;
+            }
         }
-        EXPECT_EQ(reply.NamesAnotherVersion(), c.another) << c.name;
     }
 }
 

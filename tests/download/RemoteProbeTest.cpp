@@ -108,15 +108,40 @@ TEST_F(RemoteProbeTest, ValidatorPrefersAStrongETag) {
     EXPECT_EQ(weak.Validator(), info.lastModified) << "a weak ETag cannot guard a range";
 }
 
+// The size probe goes where the package would come from: https only, redirects included,
+// refused before any connection and said in words.
+TEST_F(RemoteProbeTest, PlainHttpIsRefusedAsAddressAndAsRedirectTarget) {
+    const auto server = HttpsTestServer::StartFaultServer(
+        dir / "pkg.bin", R"({"head": {"redirect": "http://127.0.0.1:1/pkg.bin"}})", certificates);
+    const std::string port = std::to_string(server->Port());
+    const struct {
+        std::string url;
+        const char* failure;
+        std::size_t requestsAfter;
+    } cases[] = {
+        {"http://127.0.0.1:" + port + "/pkg.bin",
+         "the address for 127.0.0.1 is not https, which is refused", 0},
+        {server->Url("/pkg.bin"),
+         "127.0.0.1 redirected to an address other than https, which is refused", 1},
+    };
+    for (const auto& c : cases) {
+        const RemoteFileInfo info = ProbeRemote(c.url, Trusting(server->CaFile()));
+        EXPECT_EQ(info.size, 0u) << c.url;
+        EXPECT_EQ(info.failure, c.failure) << c.url;
+        EXPECT_EQ(server->RequestLog().size(), c.requestsAfter) << c.url;
+    }
+}
+
 TEST_F(RemoteProbeTest, RefusedConnectionGivesZero) {
     int port = 0;
     {
         const auto server = HttpsTestServer::StartFaultServer(dir / "pkg.bin", "{}", certificates);
         port = server->Port();
     }
-    EXPECT_EQ(ProbeRemoteFile("https://127.0.0.1:" + std::to_string(port) + "/pkg.bin",
-                              Trusting(certificates / "ca.pem")),
-              0u);
+    const RemoteFileInfo info = ProbeRemote("https://127.0.0.1:" + std::to_string(port) + "/pkg.bin",
+                                            Trusting(certificates / "ca.pem"));
+    EXPECT_EQ(info.size, 0u);
+    EXPECT_EQ(info.failure, "cannot connect to 127.0.0.1");
 }
 
 }  // namespace

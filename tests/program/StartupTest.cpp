@@ -179,3 +179,23 @@ TEST(CrashDump, NeverFollowsAPlantedLink) {
     EXPECT_EQ(testing_support::ReadFile(target), "precious");
     EXPECT_TRUE(std::filesystem::is_symlink(dump));
 }
+
+// A pipe in the dump's place, with or without a reader: the dying process neither waits for
+// a reader nor pours its memory into the pipe; it dies of its signal at once.
+TEST(CrashDump, NeverBlocksOnOrWritesIntoAPlantedPipe) {
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a reader holds the pipe" : "no reader");
+        testing_support::TempDir dir;
+        const auto dump = dir / "OnlineStall_dmp.dmp";
+        ASSERT_EQ(::mkfifo(dump.c_str(), 0600), 0);
+        const int held = reader ? ::open(dump.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+
+        const auto crashed = RunProcess({(BinDir() / "crash_probe").string(), dump.string()});
+        EXPECT_EQ(crashed.signal, SIGSEGV);
+        if (held >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(held, &byte, 1), 0) << "nothing of the process reached the pipe";
+            ::close(held);
+        }
+    }
+}

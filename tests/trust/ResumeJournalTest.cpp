@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/FileHelpers.h"
+#include "app/InstallPublic.h"
 #include "app/TextConversion.h"
 #include "download/ResumeJournal.h"
 #include "support/TestSupport.h"
@@ -134,6 +136,36 @@ TEST_F(PrepareResumeTest, ASegmentFileLongerThanItsSegmentDiscardsThemAll) {
     EXPECT_TRUE(SegmentsGone());
 }
 
+// After a killed run a segment name may have become a link to a file of the right length
+// (or a pipe): it is never taken for downloaded bytes, never followed, never waited on.
+TEST_F(PrepareResumeTest, ASegmentNameThatIsNotARegularFileDiscardsThemAll) {
+    namespace fs = std::filesystem;
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "pipe" : "link");
+        SetUp();
+        const fs::path target = dir_ / "elsewhere.bin";
+        WriteFile(target, std::string(40, 'b'));
+        fs::remove(Segment(1));
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(Segment(1).c_str(), 0600), 0);
+        } else {
+            fs::create_symlink(target, Segment(1));
+        }
+        EXPECT_FALSE(PrepareResume(Target(), Sample()));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Segment(i)))) << i;
+        }
+        EXPECT_EQ(ReadFile(target), std::string(40, 'b'));
+    }
+}
+
+TEST_F(PrepareResumeTest, AJournalNameThatIsAPipeIsNeverWaitedOn) {
+    std::filesystem::remove(dir_ / "setup.exe.resume");
+    ASSERT_EQ(::mkfifo((dir_ / "setup.exe.resume").c_str(), 0600), 0);
+    EXPECT_FALSE(PrepareResume(Target(), Sample()));
+    EXPECT_EQ(ParseResumeJournal(ReadFile(dir_ / "setup.exe.resume")), Sample());
+}
+
 TEST_F(PrepareResumeTest, AJournalThatDoesNotParseDiscardsItAndKeepsNothing) {
     WriteFile(dir_ / "setup.exe.resume", "vcx-resume 1\nurl https://h/p\n");
     EXPECT_FALSE(PrepareResume(Target(), Sample()));
@@ -150,4 +182,32 @@ TEST_F(PrepareResumeTest, DiscardRemovesTheJournalAndItsSegments) {
     DiscardResume(Target());
     EXPECT_TRUE(SegmentsGone());
     EXPECT_FALSE(std::filesystem::exists(dir_ / "setup.exe.resume"));
+}
+
+// The package file is stamped and recognised by its own name, never through a link or a
+// pipe put in its place: the link's target keeps its time, a pipe never blocks.
+TEST(PackageFileName, IsNeverFollowedWhenStampedOrRecognised) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::int64_t remoteTime = 1700000000;
+    GetInstallPublic()->SetRemoteTime("pkg.exe", remoteTime);
+    const fs::path target = dir / "elsewhere.bin";
+    WriteFile(target, std::string(40, 'x'));
+    const auto targetTime = fs::last_write_time(target);
+    const std::wstring package = FromUtf8((dir / "pkg.exe").string());
+
+    fs::create_symlink(target, dir / "pkg.exe");
+    EXPECT_FALSE(StampRemoteTime(package));
+    EXPECT_EQ(fs::last_write_time(target), targetTime);
+    EXPECT_FALSE(IsCompleteFile(package, 40, GetFileTime(package)))
+        << "a link to a file of the right size and time is no package";
+
+    fs::remove(dir / "pkg.exe");
+    ASSERT_EQ(::mkfifo((dir / "pkg.exe").c_str(), 0600), 0);
+    EXPECT_FALSE(StampRemoteTime(package));
+
+    fs::remove(dir / "pkg.exe");
+    WriteFile(dir / "pkg.exe", std::string(40, 'p'));
+    EXPECT_TRUE(StampRemoteTime(package));
+    EXPECT_TRUE(IsCompleteFile(package, 40, remoteTime));
 }

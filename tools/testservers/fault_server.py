@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """A scriptable HTTPS server for failure tests: it serves one file and misbehaves on cue.
 
-    fault_server.py --body FILE --state DIR [--script JSON] [--ca-dir DIR] [--port N]
+    fault_server.py --body FILE --state DIR [--script JSON] [--ca-dir DIR] [--port N] [--plain]
 
+--plain serves plain HTTP instead (for clients that must refuse or may accept it).
 The script is a JSON object (text or a file name):
-    {"get": [ACTION, ...], "default": ACTION, "head": ACTION, "etag": "content"}
+    {"get": [ACTION, ...], "default": ACTION, "head": ACTION, "etag": "content",
+     "if_range": "ignore"}
 The n-th GET request is answered with get[n-1] while the list lasts, then with "default";
 every HEAD request with "head". The file is read again whenever it changes on disk. An empty ACTION ({}) is a well-behaved answer: 206 with
 Content-Range for a range request, else 200 with the whole file, with Content-Length and
@@ -21,10 +23,13 @@ Last-Modified. ACTION keys, combinable:
     "redirect": PATH     answer 302 to PATH with a short body, unless PATH is the one asked
     "changed": true      serve a changed file of the same size (other bytes, ETag and time)
     "total": N           name N as the file size in Content-Range
+    "drip": N            answer a range with its first N bytes only (a correct, short 206)
 Every answer carries an ETag, made of the file's time and size as nginx makes it, or with
 "etag": "content" of a digest of its bytes as object stores make it (then a file replaced by
-one of the same size and time gets another ETag); a range request whose If-Range names
-another version gets 200 with the whole file, as HTTP asks.
+one of the same size and time gets another ETag), or with "etag": "weak" the time and size
+marked weak (W/"..."). A range request whose If-Range names another version gets 200 with
+the whole file, as HTTP asks, unless "if_range": "ignore": then the range is served from
+whatever the file is now, as some servers do.
 Each request is appended to STATE/requests.log as
 "METHOD<TAB>PATH<TAB>RANGE<TAB>AGENT<TAB>IF-RANGE".
 Prints "READY <port> <CA file>" when listening; ends on SIGTERM/SIGINT or with its starter.
@@ -51,7 +56,8 @@ class Script:
         self.gets = list(script.get("get", []))
         self.default = script.get("default", {})
         self.head = script.get("head", {})
-        self.content_etag = script.get("etag") == "content"
+        self.etag_kind = script.get("etag", "")
+        self.ignore_if_range = script.get("if_range") == "ignore"
         self.lock = threading.Lock()
 
     def next_get(self):
@@ -101,7 +107,10 @@ def parse_range(value, size):
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         try:
-            self.conn = self.server.tls.wrap_socket(self.request, server_side=True)
+            if self.server.tls:
+                self.conn = self.server.tls.wrap_socket(self.request, server_side=True)
+            else:
+                self.conn = self.request
         except (ssl.SSLError, OSError):
             return
         try:
@@ -147,10 +156,12 @@ class Handler(socketserver.BaseRequestHandler):
             body = bytes(b ^ 0x55 for b in body)
             mtime += 100
             digest = content_digest(body)
-        if self.server.script.content_etag:
+        if self.server.script.etag_kind == "content":
             etag = '"%s"' % digest
         else:
             etag = '"%x-%x"' % (int(mtime), size)
+            if self.server.script.etag_kind == "weak":
+                etag = "W/" + etag
         modified = email.utils.formatdate(mtime, usegmt=True)
 
         if "redirect" in action and path != action["redirect"]:
@@ -161,10 +172,13 @@ class Handler(socketserver.BaseRequestHandler):
         else:
             wanted = parse_range(headers.get("range"), size)
             if_range = headers.get("if-range")
-            if if_range and if_range not in (etag, modified):
+            if (if_range and if_range not in (etag, modified)
+                    and not self.server.script.ignore_if_range):
                 wanted = None
             if wanted and not action.get("full"):
                 first, last = wanted
+                if "drip" in action:
+                    last = min(last, first + max(int(action["drip"]), 1) - 1)
                 status = 206
                 payload = body[first:last + 1]
                 total = int(action.get("total", size))
@@ -218,6 +232,7 @@ def main():
     parser.add_argument("--script", default="")
     parser.add_argument("--ca-dir")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--plain", action="store_true")
     args = parser.parse_args()
 
     state = os.path.abspath(args.state)
@@ -228,9 +243,11 @@ def main():
         script_text = open(script_text, encoding="utf-8").read()
 
     server = Server(("127.0.0.1", args.port), Handler)
-    server.tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-    server.tls.load_cert_chain(os.path.join(tls_dir, "server.pem"),
-                               os.path.join(tls_dir, "server.key"))
+    server.tls = None
+    if not args.plain:
+        server.tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        server.tls.load_cert_chain(os.path.join(tls_dir, "server.pem"),
+                                   os.path.join(tls_dir, "server.key"))
     server.body = Body(args.body)
     server.script = Script(script_text)
     server.log_path = os.path.join(state, "requests.log")

@@ -1,15 +1,21 @@
 // vcx-fetch: downloads one package through the installer's own engine (size probe, segment
 // plan, one worker per segment, merge) and shows its progress the way the installer does.
 //
-//   vcx-fetch [--connections N] [--ca-file FILE] [--quiet] [--verbose] URL DIR
+//   vcx-fetch [--connections N] [--ca-file FILE] [--retry-pause MS] [--stall-timeout MS]
+//             [--quiet] [--verbose] URL DIR
 //
 // N replaces the machine's processor count in the plan (a package up to 100 MiB is still
-// one segment). --verbose prints the installer log's lines (each segment attempt, retries,
-// stalls) on the standard error as they happen; nothing is written to the log itself.
+// one segment). --retry-pause and --stall-timeout replace the installer's pause after a
+// failed attempt and its limit of silence on a transfer (tests shorten them).
+// --verbose prints the installer log's lines (each segment attempt, retries, stalls) on the
+// standard error as they happen; nothing is written to the log itself. An http address typed
+// here is fetched (the installer never does), but no redirect leads to plain http.
 // Exit status: 0 done, 1 the download failed, 2 bad usage, 130 interrupted.
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -32,6 +38,7 @@
 #include "download/FStream.h"
 #include "download/RemoteProbe.h"
 #include "download/SegmentPlan.h"
+#include "download/TransferErrorText.h"
 
 namespace {
 
@@ -42,6 +49,8 @@ struct Arguments {
     std::string folder;
     std::string caFile;
     int connections = 0;
+    int retryPauseMs = 0;
+    int stallTimeoutMs = 0;
     bool quiet = false;
     bool verbose = false;
 };
@@ -49,7 +58,8 @@ struct Arguments {
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: vcx-fetch [--connections N] [--ca-file FILE] [--quiet] [--verbose] URL DIR\n");
+        "usage: vcx-fetch [--connections N] [--ca-file FILE] [--retry-pause MS] "
+        "[--stall-timeout MS] [--quiet] [--verbose] URL DIR\n");
     return 2;
 }
 
@@ -60,6 +70,10 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
         bool good = true;
         if (arg == "--connections") {
             good = reader.TakePositiveNumber(args.connections);
+        } else if (arg == "--retry-pause") {
+            good = reader.TakePositiveNumber(args.retryPauseMs);
+        } else if (arg == "--stall-timeout") {
+            good = reader.TakePositiveNumber(args.stallTimeoutMs);
         } else if (arg == "--ca-file") {
             good = reader.TakeValue(args.caFile);
         } else if (arg == "--quiet") {
@@ -91,6 +105,13 @@ struct RunState {
     bool failed = false;
 };
 
+bool IsPlainHttpAddress(const std::string& url) {
+    constexpr std::string_view kScheme = "http://";
+    return url.size() > kScheme.size() &&
+           std::equal(kScheme.begin(), kScheme.end(), url.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
 void PrintProgress(const DownloadWorkerList& workers, bool final) {
     const CombinedProgress progress = SumWorkerProgress(workers);
     std::fprintf(stderr, "\r%6.2f%%  %12s  %s remaining  ", progress.percent,
@@ -119,13 +140,23 @@ int main(int argc, char** argv) {
     }
     TransferOptions options = GetTransferOptions();
     options.caFile = args.caFile;
+    options.allowPlainHttp = IsPlainHttpAddress(args.url);
+    if (args.retryPauseMs > 0) {
+        options.retryPause = std::chrono::milliseconds(args.retryPauseMs);
+    }
+    if (args.stallTimeoutMs > 0) {
+        options.stallTimeout = std::chrono::milliseconds(args.stallTimeoutMs);
+    }
     SetTransferOptions(options);
+    // The address may carry a password or a token; what is printed never does.
+    const std::string shownUrl = installer_log::LoggableUrl(args.url);
 
     const auto started = Clock::now();
     const RemoteFileInfo remote = ProbeRemote(args.url, GetTransferOptions());
     const std::uint32_t size = remote.size;
     if (size == 0) {
-        std::fprintf(stderr, "vcx-fetch: the size of %s is unknown\n", args.url.c_str());
+        std::fprintf(stderr, "vcx-fetch: the size of %s is unknown (%s)\n", shownUrl.c_str(),
+                     remote.failure.c_str());
         return 1;
     }
     const std::wstring fileName = FileNameOfUrl(FromUtf8(args.url));
@@ -173,8 +204,7 @@ int main(int argc, char** argv) {
         return 130;
     }
     if (failed) {
-        std::fprintf(stderr, "\nvcx-fetch: a segment gave up (libcurl code %d: %s)\n",
-                     run.failedCode, curl_easy_strerror(static_cast<CURLcode>(run.failedCode)));
+        std::fprintf(stderr, "\nvcx-fetch: %s\n", DescribeDownloadFailure(run.failedCode).c_str());
         return 1;
     }
     const auto downloaded = Clock::now();
@@ -191,7 +221,7 @@ int main(int argc, char** argv) {
                         std::filesystem::file_size(ToUtf8(targetPath), error) == size;
     const auto finished = Clock::now();
     if (!joined) {
-        std::fprintf(stderr, "vcx-fetch: joining the segments of %s failed\n",
+        std::fprintf(stderr, "vcx-fetch: %s (%s)\n", DescribeDownloadFailure(kPackageJoinFailed).c_str(),
                      ToUtf8(targetPath).c_str());
         return 1;
     }
