@@ -46,7 +46,8 @@ void CFStream::Merge() {
 namespace {
 
 // The first segment, opened without following a link: what is renamed into the package
-// must be that very file, never a link or a pipe planted under its name.
+// must be that very file, never a link or a pipe planted under its name. Open for writing
+// too, so a failed join can cut it back to its own length through this descriptor.
 struct CheckedSegment {
     platform::UniqueFd fd;
     std::uint64_t length = 0;
@@ -55,7 +56,7 @@ struct CheckedSegment {
 };
 
 bool CheckSegment(const std::wstring& path, CheckedSegment& segment) {
-    segment.fd = platform::OpenRegularFileForReading(ToUtf8(path));
+    segment.fd = platform::OpenRegularFileForUpdate(ToUtf8(path));
     return segment.fd &&
            platform::RegularFileOf(segment.fd.Get(), segment.length, segment.device, segment.inode);
 }

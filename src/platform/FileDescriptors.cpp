@@ -47,6 +47,10 @@ UniqueFd OpenRegularFileForReading(const std::string& path) {
     return OpenRegular(path, O_RDONLY);
 }
 
+UniqueFd OpenRegularFileForUpdate(const std::string& path) {
+    return OpenRegular(path, O_RDWR);
+}
+
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     const UniqueFd fd = OpenRegular(path, O_RDONLY);
     std::uint64_t size = 0, device = 0, inode = 0;

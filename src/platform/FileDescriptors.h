@@ -23,6 +23,8 @@ UniqueFd OpenFileForAppending(const std::string& path);
 // Opens a regular file for reading without following a link and without waiting on a pipe;
 // invalid for anything else.
 UniqueFd OpenRegularFileForReading(const std::string& path);
+// The same for reading and writing (an existing file only).
+UniqueFd OpenRegularFileForUpdate(const std::string& path);
 // The content of a regular file named without a link, read through one descriptor; nullopt
 // when it is missing, not a regular file (never waiting on a pipe), unreadable, or longer
 // than `maxBytes`.
