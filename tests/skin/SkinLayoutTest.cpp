@@ -203,14 +203,15 @@ TEST(SkinLayout, TheDownloadingPageIsWhatTheLayoutShowsFirst) {
         CControlUI* control = root->FindControlByName(name);
         return control && control->IsVisible();
     };
-    for (const wchar_t* name : {L"minbtn", L"AnimLayout", L"DownloadCtrl",
+    // The close button too: it is the way out of a download (it asks first).
+    for (const wchar_t* name : {L"minbtn", L"closebtn", L"AnimLayout", L"DownloadCtrl",
                                 L"HorzontalLayout_Download_Nomal", L"Download_Page_Nomal"}) {
         EXPECT_TRUE(visible(name)) << ToUtf8(name);
     }
     for (const wchar_t* name :
-         {L"closebtn", L"maxbtn", L"restorebtn", L"StartNow", L"Title",
-          L"HorzontalLayout_Download_Offline", L"HorzontalLayout_Install_Error",
-          L"Download_Page_Offline", L"Download_Page_Over", L"Download_Page_Error"}) {
+         {L"maxbtn", L"restorebtn", L"StartNow", L"Title", L"HorzontalLayout_Download_Offline",
+          L"HorzontalLayout_Install_Error", L"Download_Page_Offline", L"Download_Page_Over",
+          L"Download_Page_Error"}) {
         EXPECT_FALSE(visible(name)) << ToUtf8(name);
     }
 }
