@@ -14,6 +14,11 @@ struct LogState {
     std::mutex lock;
     std::optional<platform::RunLogFile> file;
     std::function<void(std::string_view)> echo;
+    // The last line's topic and text, and how often it came again since it was written: a
+    // line repeated in a row is written once, then one line with the count.
+    std::string lastText;
+    std::string lastTopic;
+    std::size_t repeats = 0;
 };
 
 LogState& State() {
@@ -21,17 +26,56 @@ LogState& State() {
     return state;
 }
 
+void Emit(LogState& state, const std::string& line) {
+    if (state.file) {
+        state.file->Append(line);
+    }
+    if (state.echo) {
+        state.echo(line);
+    }
+}
+
+// Writes the count of the repeats held back, if any. The caller holds the lock.
+void FlushRepeats(LogState& state) {
+    if (state.repeats == 0) {
+        return;
+    }
+    const std::string line =
+        platform::LocalTimeStamp() + " " + state.lastTopic + ": " +
+        (state.repeats == 1 ? state.lastText
+                            : "\u2026 repeated " + std::to_string(state.repeats) + " more times");
+    state.repeats = 0;
+    Emit(state, line);
+}
+
+void ForgetLastLine(LogState& state) {
+    FlushRepeats(state);
+    state.lastTopic.clear();
+    state.lastText.clear();
+}
+
+}  // namespace
+
 std::string Printable(std::string_view text) {
-    std::string line(text);
-    for (char& c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = ' ';
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xc2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+        if (c1) {
+            // U+0080..U+009F: terminals take some of them (CSI) as the start of a command.
+            ++i;
+            line += ' ';
+        } else if (c < 0x20 || c == 0x7f) {
+            line += ' ';
+        } else {
+            line += static_cast<char>(c);
         }
     }
     return line;
 }
-
-}  // namespace
 
 std::filesystem::path LogPath() {
     return platform::UserStateFolder() / "veltrano-corvexa" / "online-installer.log";
@@ -41,9 +85,16 @@ bool BeginRun(std::string_view program) {
     const std::string header = std::string(kRunMarker) + platform::LocalTimeStamp() + " " +
                                Printable(program) + " pid " +
                                std::to_string(platform::CurrentProcessId()) + " ===";
-    auto file = platform::RunLogFile::Open(LogPath(), kRunMarker, kKeptRuns, header);
+    std::string why;
+    auto file = platform::RunLogFile::Open(LogPath(), kRunMarker, {kKeptRuns, kMaxRunBytes},
+                                           header, &why);
+    if (!file) {
+        // The installation goes on without a log; the user learns why it has none.
+        std::fprintf(stderr, "installer log not kept: %s\n", Printable(why).c_str());
+    }
     auto& state = State();
     std::lock_guard hold(state.lock);
+    ForgetLastLine(state);
     state.file = std::move(file);
     return state.file.has_value();
 }
@@ -51,6 +102,7 @@ bool BeginRun(std::string_view program) {
 void EndRun() {
     auto& state = State();
     std::lock_guard hold(state.lock);
+    ForgetLastLine(state);
     state.file.reset();
 }
 
@@ -67,16 +119,18 @@ void EchoToStandardError() {
 }
 
 void Write(std::string_view topic, std::string_view text) {
-    const std::string line =
-        platform::LocalTimeStamp() + " " + Printable(topic) + ": " + Printable(text);
+    std::string shownTopic = Printable(topic);
+    std::string shownText = Printable(text);
     auto& state = State();
     std::lock_guard hold(state.lock);
-    if (state.file) {
-        state.file->Append(line);
+    if (shownTopic == state.lastTopic && shownText == state.lastText) {
+        ++state.repeats;
+        return;
     }
-    if (state.echo) {
-        state.echo(line);
-    }
+    FlushRepeats(state);
+    Emit(state, platform::LocalTimeStamp() + " " + shownTopic + ": " + shownText);
+    state.lastTopic = std::move(shownTopic);
+    state.lastText = std::move(shownText);
 }
 
 std::string LoggableUrl(std::string_view url) {

@@ -5,16 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <system_error>
+#include <random>
 #include <vector>
 
-#include "platform/AtomicFile.h"
 #include "platform/FileDescriptors.h"
 #include "platform/Folders.h"
+#include "platform/OwnedPath.h"
 
 namespace platform {
 
@@ -37,21 +39,38 @@ private:
     int fd_;
 };
 
-UniqueFd OpenForAppending(const std::filesystem::path& path) {
-    return UniqueFd(
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLogMode));
+// Room beyond the runs' limits when an earlier log is read: the "log full" lines.
+constexpr std::size_t kReadSlack = 64 * 1024;
+
+// Replaces `name` of `folder` by `bytes` through a new file renamed over it, all inside the
+// checked folder, so that concurrent readers see the old or the new text, never a mix.
+bool ReplaceInFolder(int folder, const std::string& name, std::string_view bytes) {
+    std::random_device entropy;
+    const std::string temp =
+        "." + name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(entropy());
+    UniqueFd fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         kLogMode));
+    if (!fd) {
+        return false;
+    }
+    bool ok = WriteAllBytes(fd.Get(), bytes.data(), bytes.size());
+    ok = fd.Close() && ok;
+    if (ok) {
+        ok = ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
+    }
+    if (!ok) {
+        ::unlinkat(folder, temp.c_str(), 0);
+    }
+    return ok;
 }
 
-bool MakeFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::path made;
-    for (const auto& part : folder) {
-        made /= part;
-        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
+// The text kept of an earlier log read from its end: a first line cut by the cap is dropped.
+std::string_view WholeLines(std::string_view text, bool headCut) {
+    if (!headCut) {
+        return text;
     }
-    return std::filesystem::is_directory(folder, error);
+    const std::size_t lineBreak = text.find('\n');
+    return lineBreak == std::string_view::npos ? std::string_view() : text.substr(lineBreak + 1);
 }
 
 }  // namespace
@@ -77,48 +96,79 @@ std::string_view LastRuns(std::string_view log, std::string_view runMarker, int 
     return log.substr(runStarts[runStarts.size() - kept]);
 }
 
-RunLogFile::RunLogFile(std::filesystem::path path, UniqueFd lock, UniqueFd file)
-    : path_(std::move(path)), lock_(std::move(lock)), file_(std::move(file)) {}
+RunLogFile::RunLogFile(std::filesystem::path path, UniqueFd folder, UniqueFd lock, UniqueFd file,
+                       std::size_t maxRunBytes)
+    : path_(std::move(path)),
+      folder_(std::move(folder)),
+      lock_(std::move(lock)),
+      file_(std::move(file)),
+      maxRunBytes_(maxRunBytes) {}
 
 std::optional<RunLogFile> RunLogFile::Open(const std::filesystem::path& path,
-                                           std::string_view runMarker, int keptRuns,
-                                           std::string_view firstLine) {
-    if (!MakeFolder(path.parent_path())) {
+                                           std::string_view runMarker, Limits limits,
+                                           std::string_view firstLine, std::string* why) {
+    std::string cause;
+    const auto refuse = [&](std::string reason) -> std::optional<RunLogFile> {
+        if (why) {
+            *why = std::move(reason);
+        }
         return std::nullopt;
+    };
+    UniqueFd folder = OpenOwnedFolder(path.parent_path(), true, cause);
+    if (!folder) {
+        return refuse(cause);
     }
-    const std::filesystem::path lockPath = path.string() + ".lock";
-    UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLogMode));
+    const std::string name = path.filename().string();
+    UniqueFd lock = OpenOwnedFile(folder.Get(), name + ".lock", kLogMode, path.string() + ".lock",
+                                  cause);
     if (!lock) {
-        return std::nullopt;
+        return refuse(cause);
     }
+    UniqueFd file;
     {
         const FileLockHold exclusive(lock.Get(), LOCK_EX);
-        if (const auto text = ReadWholeFile(path)) {
-            const std::string_view kept = LastRuns(*text, runMarker, keptRuns - 1);
-            if (kept.size() != text->size() && !WriteFileAtomically(path, kept, kLogMode)) {
-                return std::nullopt;
+        file = OpenOwnedFile(folder.Get(), name, kLogMode, path.string(), cause);
+        if (!file) {
+            return refuse(cause);
+        }
+        const std::size_t cap =
+            static_cast<std::size_t>(std::max(limits.keptRuns, 1)) * limits.maxRunBytes + kReadSlack;
+        struct stat info {};
+        const auto text = ReadTail(file.Get(), cap);
+        if (!text || ::fstat(file.Get(), &info) != 0) {
+            return refuse(path.string() + ": cannot be read");
+        }
+        const bool headCut = static_cast<std::size_t>(info.st_size) > text->size();
+        const std::string_view kept =
+            LastRuns(WholeLines(*text, headCut), runMarker, limits.keptRuns - 1);
+        if (headCut || kept.size() != text->size()) {
+            if (!ReplaceInFolder(folder.Get(), name, kept)) {
+                return refuse(path.string() + ": the earlier runs cannot be trimmed");
+            }
+            file = OpenOwnedFile(folder.Get(), name, kLogMode, path.string(), cause);
+            if (!file) {
+                return refuse(cause);
             }
         }
     }
-    UniqueFd file = OpenForAppending(path);
-    if (!file) {
-        return std::nullopt;
-    }
-    RunLogFile log(path, std::move(lock), std::move(file));
+    RunLogFile log(path, std::move(folder), std::move(lock), std::move(file), limits.maxRunBytes);
     if (!log.Append(firstLine)) {
-        return std::nullopt;
+        return refuse(path.string() + ": cannot be written");
     }
     return log;
 }
 
 bool RunLogFile::ReopenIfReplaced() {
+    const std::string name = path_.filename().string();
     struct stat held {};
     struct stat named {};
-    if (::fstat(file_.Get(), &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+    if (::fstat(file_.Get(), &held) == 0 &&
+        ::fstatat(folder_.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
         return true;
     }
-    UniqueFd reopened = OpenForAppending(path_);
+    std::string cause;
+    UniqueFd reopened = OpenOwnedFile(folder_.Get(), name, kLogMode, path_.string(), cause);
     if (!reopened) {
         return false;
     }
@@ -127,6 +177,19 @@ bool RunLogFile::ReopenIfReplaced() {
 }
 
 bool RunLogFile::Append(std::string_view line) {
+    if (full_) {
+        return true;
+    }
+    if (runBytes_ + line.size() + 1 > maxRunBytes_) {
+        full_ = true;
+        return Write("... this run's log reached " + std::to_string(maxRunBytes_) +
+                     " bytes; later lines are left out");
+    }
+    runBytes_ += line.size() + 1;
+    return Write(line);
+}
+
+bool RunLogFile::Write(std::string_view line) {
     std::string bytes;
     bytes.reserve(line.size() + 1);
     bytes.append(line).push_back('\n');

@@ -104,6 +104,85 @@ TEST_F(InstallerLogTest, AnUnwritableStateFolderLeavesTheEchoWorking) {
     EXPECT_EQ(echoed, 1u);
 }
 
+TEST_F(InstallerLogTest, ARefusedLogIsSkippedWithOneLineOnStandardError) {
+    std::filesystem::create_directories(state_.Path() / "veltrano-corvexa");
+    ASSERT_EQ(::mkfifo(installer_log::LogPath().c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(installer_log::BeginRun("vcx-install"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(SplitLines(err).size(), 1u) << err;
+    EXPECT_TRUE(err.starts_with("installer log not kept: ")) << err;
+    EXPECT_NE(err.find("online-installer.log: not a regular file"), std::string::npos) << err;
+    // The run goes on: lines still reach the echo.
+    std::size_t echoed = 0;
+    installer_log::SetEcho([&](std::string_view) { ++echoed; });
+    installer_log::Write("test", "still echoed");
+    EXPECT_EQ(echoed, 1u);
+}
+
+TEST_F(InstallerLogTest, RepeatedLinesAreFoldedIntoACount) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> written;  // topic, text
+        std::vector<std::string> logged;                           // without the time
+    } cases[] = {
+        {"a run of the same line becomes the line and a count",
+         {{"retry", "range 0-9"}, {"retry", "range 0-9"}, {"retry", "range 0-9"},
+          {"retry", "range 0-9"}, {"merge", "done"}},
+         {"retry: range 0-9", "retry: \u2026 repeated 3 more times", "merge: done"}},
+        {"a line that came twice is written twice",
+         {{"retry", "a"}, {"retry", "a"}, {"merge", "done"}},
+         {"retry: a", "retry: a", "merge: done"}},
+        {"the same text under another topic is another line",
+         {{"retry", "a"}, {"stall", "a"}, {"retry", "a"}},
+         {"retry: a", "stall: a", "retry: a"}},
+        {"the end of the run writes the count held back",
+         {{"retry", "a"}, {"retry", "a"}, {"retry", "a"}},
+         {"retry: a", "retry: \u2026 repeated 2 more times"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(installer_log::BeginRun("fold"));
+        std::vector<std::string> echoed;
+        installer_log::SetEcho([&](std::string_view line) { echoed.emplace_back(line.substr(24)); });
+        for (const auto& [topic, text] : c.written) {
+            installer_log::Write(topic, text);
+        }
+        installer_log::EndRun();
+        installer_log::SetEcho({});
+        const auto lines = SplitLines(ReadFile(installer_log::LogPath()));
+        std::size_t runStart = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].starts_with(installer_log::kRunMarker)) {
+                runStart = i + 1;
+            }
+        }
+        std::vector<std::string> logged;
+        for (std::size_t i = runStart; i < lines.size(); ++i) {
+            logged.push_back(lines[i].substr(24));
+        }
+        EXPECT_EQ(logged, c.logged) << c.what;
+        EXPECT_EQ(echoed, c.logged) << c.what << ": the echo shows what the log holds";
+    }
+}
+
+TEST_F(InstallerLogTest, OneRunWritesAtMostItsLimit) {
+    ASSERT_TRUE(installer_log::BeginRun("flood"));
+    const std::string text(200, 'r');
+    for (int line = 0; line < 8000; ++line) {
+        installer_log::Write("retry", text + std::to_string(line));
+    }
+    installer_log::EndRun();
+    const std::string log = ReadFile(installer_log::LogPath());
+    EXPECT_LE(log.size(), installer_log::kMaxRunBytes + 100);
+    EXPECT_GT(log.size(), installer_log::kMaxRunBytes - 300);
+    EXPECT_TRUE(log.ends_with("later lines are left out\n"));
+    // The next run starts with room again.
+    ASSERT_TRUE(installer_log::BeginRun("next"));
+    installer_log::Write("test", "written");
+    installer_log::EndRun();
+    EXPECT_TRUE(ReadFile(installer_log::LogPath()).ends_with(" test: written\n"));
+}
+
 TEST_F(InstallerLogTest, ConcurrentWritersLoseAndInterleaveNoLine) {
     ASSERT_TRUE(installer_log::BeginRun("threads"));
     std::mutex echoLock;
@@ -133,6 +212,24 @@ TEST_F(InstallerLogTest, ConcurrentWritersLoseAndInterleaveNoLine) {
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines));
     EXPECT_EQ(echoed, static_cast<std::size_t>(kThreads * kLines));
+}
+
+TEST(Printable, TurnsEveryControlCharacterIntoASpace) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"plain https://host/p.exe", "plain https://host/p.exe"},
+        {"esc\x1b[2Jcls", "esc [2Jcls"},
+        {"bell\a del\x7f", "bell  del "},
+        {"csi \xc2\x9b" "31m c1", "csi  31m c1"},
+        {"nel \xc2\x85 end", "nel   end"},
+        {"\xc2\xa0 no-break space and \xe2\x80\xa6 stay", "\xc2\xa0 no-break space and \xe2\x80\xa6 stay"},
+        {"cut at the end \xc2", "cut at the end \xc2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(installer_log::Printable(c.text), c.shown) << c.text;
+    }
 }
 
 TEST(LoggableUrl, DropsCredentialsAndQuery) {
