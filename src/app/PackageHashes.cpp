@@ -7,7 +7,7 @@ namespace {
 
 struct HashTable {
     std::mutex lock;
-    std::map<std::wstring, std::string> byFileName;
+    ExpectedSha256Table byFileName;
 };
 
 HashTable& Table() {
@@ -37,4 +37,10 @@ void ClearExpectedSha256() {
     auto& table = Table();
     std::lock_guard hold(table.lock);
     table.byFileName.clear();
+}
+
+void ReplaceExpectedSha256(ExpectedSha256Table replacement) {
+    auto& table = Table();
+    std::lock_guard hold(table.lock);
+    table.byFileName.swap(replacement);
 }

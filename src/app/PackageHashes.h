@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -9,5 +10,12 @@
 void SetExpectedSha256(const std::wstring& fileName, const std::string& sha256);
 // nullopt when the configuration named no hash for the file.
 std::optional<std::string> GetExpectedSha256(const std::wstring& fileName);
-// Forgets every hash (a new configuration replaces the old one whole).
+// Forgets every hash.
 void ClearExpectedSha256();
+
+// File name → lower-case hex SHA-256, as one configuration names them.
+using ExpectedSha256Table = std::map<std::wstring, std::string>;
+// Puts the hashes of a newly parsed configuration in place of the old ones, in one step: a
+// configuration replaces the old one whole, and only once it has arrived and parsed (a fetch
+// that fails must not leave the packages without their pins).
+void ReplaceExpectedSha256(ExpectedSha256Table table);

@@ -94,8 +94,10 @@ std::string FetchText(const std::string& url, std::string* failure) {
     };
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
                                                                      &curl_easy_cleanup);
+    // The address may carry a user name, password or token: only its loggable form is shown.
+    const std::string shown = installer_log::LoggableUrl(url);
     if (!handle || url.empty()) {
-        return fail("no transfer could be made for \"" + url + "\"");
+        return fail("no transfer could be made for \"" + shown + "\"");
     }
     CURL* transfer = handle.get();
     Body body;
@@ -121,29 +123,30 @@ std::string FetchText(const std::string& url, std::string* failure) {
     curl_easy_setopt(transfer, CURLOPT_WRITEDATA, &body);
     const CURLcode code = curl_easy_perform(transfer);
     if (body.tooLarge) {
-        return fail(url + ": the body is larger than " + std::to_string(kMaxRemoteConfigBytes) +
+        return fail(shown + ": the body is larger than " + std::to_string(kMaxRemoteConfigBytes) +
                     " bytes");
     }
     if (code != CURLE_OK) {
         installer_log::Write("configuration", DescribeTransferError(code, url));
-        return fail(url + ": libcurl code " + std::to_string(code) + ": " +
+        return fail(shown + ": libcurl code " + std::to_string(code) + ": " +
                     curl_easy_strerror(code));
     }
     long status = 0;
     curl_easy_getinfo(transfer, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
-        return fail(url + ": HTTP status " + std::to_string(status));
+        return fail(shown + ": HTTP status " + std::to_string(status));
     }
     if (body.bytes.empty()) {
-        return fail(url + ": the body is empty");
+        return fail(shown + ": the body is empty");
     }
-    installer_log::Write("configuration", installer_log::LoggableUrl(url) + ": HTTP " +
+    installer_log::Write("configuration", shown + ": HTTP " +
                                               std::to_string(status) + ", " +
                                               std::to_string(body.bytes.size()) + " bytes");
     return std::move(body.bytes);
 }
 
-bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result) {
+bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result,
+                       ExpectedSha256Table* hashTable) {
     // The hash keys stand beside their address keys, in any order.
     std::map<std::wstring, std::string> addresses, hashes;
     for (const std::wstring& entry :
@@ -166,8 +169,8 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
     for (const auto& [key, value] : hashes) {
         const auto address = addresses.find(key + L"Url");
         const auto hash = ParsePackageSha256(ToUtf8(key) + "Sha256", value);
-        if (address != addresses.end() && hash) {
-            SetExpectedSha256(FileNameOfUrl(FromUtf8(address->second)), *hash);
+        if (address != addresses.end() && hash && hashTable) {
+            (*hashTable)[FileNameOfUrl(FromUtf8(address->second))] = *hash;
         }
     }
     return true;
@@ -175,7 +178,7 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
 
 ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
     ConfigResult result;
-    ClearExpectedSha256();
+    ExpectedSha256Table hashes;
     installer_log::Write("configuration", "fetching " + installer_log::LoggableUrl(url));
     const std::string body = FetchText(url, failure);
     CInstallPublic* state = GetInstallPublic();
@@ -185,9 +188,12 @@ ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
         std::lock_guard lock(g_temporaryFileLock);
         const std::string path = ToUtf8(iniPath);
         if (!body.empty() && platform::WriteFileAtomically(path, AsIniText(body), 0600)) {
-            ParseRemoteConfig(ToAnsi(iniPath), offlineUrl, result);
+            ParseRemoteConfig(ToAnsi(iniPath), offlineUrl, result, &hashes);
         }
         RemoveFile(iniPath);
+    }
+    if (!result.empty()) {
+        ReplaceExpectedSha256(std::move(hashes));
     }
     for (auto& [address, remote] : result) {
         remote = ProbeRemote(address, GetTransferOptions());
@@ -196,7 +202,7 @@ ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
         state->SetOfflineUrl(FromUtf8(offlineUrl));
     }
     if (failure && result.empty() && !body.empty()) {
-        *failure = url + ": no package address in section [" + kRemoteConfigSection + "]";
+        *failure = installer_log::LoggableUrl(url) + ": no package address in section [" + kRemoteConfigSection + "]";
     }
     return result;
 }

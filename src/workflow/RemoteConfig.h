@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "app/PackageHashes.h"
 #include "download/RemoteProbe.h"
 
 class CInstallPublic;
@@ -38,13 +39,17 @@ std::string FetchText(const std::string& url, std::string* failure = nullptr);
 
 // Reads the section of the ini file at `iniPath` (UTF-8): "DownLoadUrl" sets `offlineUrl`
 // (the last one wins), "FrameworkUrl" and "CheckUpdateDownLoadUrl" add their address,
-// not yet probed (size 0), to `result`. Other keys, other sections, entries without "=" or starting
-// with it are ignored. At most 4096 characters of the section are read. Always true.
-bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result);
+// not yet probed (size 0), to `result`; "FrameworkSha256" and "CheckUpdateDownLoadSha256" add
+// the hash of the file their address names to `hashes`, when given (a malformed one is logged
+// and left out). Other keys, other sections, entries without "=" or starting with it are
+// ignored. At most 4096 characters of the section are read. Always true.
+bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result,
+                       ExpectedSha256Table* hashes = nullptr);
 
 // The whole fetch: the body through "installFile.ini" in the private temporary folder
 // (removed again), then a probe of every address (which records its modification time). Sets the
-// installer state's offline address when the file names one. One fetch at a time: concurrent
+// installer state's offline address when the file names one. The package hashes are replaced
+// by the new file's only when it names a package: a fetch that fails keeps the earlier pins. One fetch at a time: concurrent
 // callers wait for each other, as they share the temporary file. `failure`, when given, gets the
 // cause of an empty map in one line.
 ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure = nullptr);

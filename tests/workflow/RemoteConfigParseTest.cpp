@@ -40,7 +40,8 @@ TEST(ParseRemoteConfig, ReadsTheSectionsKeysExactly) {
         "; comment\r\n[VeltranoCorvexa]\r\nDownLoadUrl=https://h/first\r\n"
         "FrameworkUrl=https://h/f.exe\r\nCheckUpdateDownLoadUrl=https://h/p.exe\r\n"
         "DownLoadUrl=https://h/offline\r\nframeworkurl=https://h/lower.exe\r\n"
-        "Other=https://h/other.exe\r\n");
+        "Other=https://h/other.exe\r\nMirrorUrl=https://h/mirror.exe\r\n"
+        "CheckUpdateUrl=https://h/update.exe\r\nFrameworkUrlOld=https://h/old.exe\r\n");
     EXPECT_EQ(parsed.offline, "https://h/offline");
     EXPECT_EQ(parsed.result, (ConfigResult{{"https://h/f.exe", RemoteFileInfo{}},
                                            {"https://h/p.exe", RemoteFileInfo{}}}));
@@ -81,6 +82,20 @@ TEST(ParseRemoteConfig, SurvivesHostileFiles) {
         const Parsed parsed = Parse(c.bytes);
         EXPECT_EQ(parsed.result.size(), c.entries);
     }
+}
+
+TEST(ParseRemoteConfig, HashesAreTakenForTheFileTheirAddressNames) {
+    const std::string hash(64, 'a');
+    TempDir dir;
+    WriteFile(dir / "installFile.ini",
+              "[VeltranoCorvexa]\nCheckUpdateDownLoadSha256=" + std::string(64, 'A') +
+                  "\nFrameworkUrl=https://h/dir/f.exe?x=1\nCheckUpdateDownLoadUrl=https://h/p.exe\n"
+                  "FrameworkSha256=short\nMirrorSha256=" + hash + "\n");
+    std::string offline;
+    ConfigResult result;
+    ExpectedSha256Table hashes;
+    ParseRemoteConfig((dir / "installFile.ini").string(), offline, result, &hashes);
+    EXPECT_EQ(hashes, (ExpectedSha256Table{{L"p.exe", hash}}));
 }
 
 TEST(ParseRemoteConfig, AMissingFileFindsNothing) {

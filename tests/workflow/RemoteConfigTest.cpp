@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <map>
 
 #include "WorkflowTestSupport.h"
+#include "support/ChildProcess.h"
 #include "app/InstallPublic.h"
+#include "app/PackageHashes.h"
 #include "app/TextConversion.h"
 #include "download/TransferOptions.h"
 #include "workflow/RemoteConfig.h"
@@ -67,7 +70,154 @@ Outcome Fetch(const std::string& url) {
     return outcome;
 }
 
+// A plain-HTTP server on loopback answering every GET with the bytes of `body`: the place a
+// redirect to http would lead. It prints "GET <path>" for each request it answers.
+class PlainHttpServer {
+public:
+    explicit PlainHttpServer(const std::filesystem::path& body)
+        : process_({"python3", "-c", kScript, body.string()}) {
+        std::string line;
+        if (process_.ReadLine(line, 20s) && line.starts_with("READY ")) {
+            port_ = std::stoi(line.substr(6));
+        }
+    }
+    int Port() const { return port_; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // Whether a request arrived within `wait`.
+    bool Asked(std::chrono::milliseconds wait) {
+        std::string line;
+        return process_.ReadLine(line, wait) && line.starts_with("GET ");
+    }
+
+private:
+    static constexpr const char* kScript = R"(
+import http.server, sys
+body = open(sys.argv[1], "rb").read()
+class Answer(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        print("GET", self.path, flush=True)
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Answer)
+print("READY", server.server_address[1], flush=True)
+server.serve_forever()
+)";
+    testing_support::ChildProcess process_;
+    int port_ = 0;
+};
+
 }  // namespace
+
+TEST_F(RemoteConfigTest, ABodyOfExactlyTheLimitIsAConfigurationAndOneByteMoreIsNot) {
+    const std::string ini = RemoteIni(Package(kProductPackage), "");
+    const auto padded = [&](std::size_t size) {
+        return ini + ";" + std::string(size - ini.size() - 2, 'x') + "\n";
+    };
+    const struct {
+        const char* what;
+        std::size_t size;
+        bool accepted;
+    } cases[] = {
+        {"exactly the limit", kMaxRemoteConfigBytes, true},
+        {"one byte over", kMaxRemoteConfigBytes + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = padded(c.size);
+        ASSERT_EQ(body.size(), c.size);
+        WriteRemoteIni(body);
+        std::string failure;
+        const ConfigResult result = FetchRemoteConfig(ConfigUrl(), &failure);
+        EXPECT_EQ(result.size(), c.accepted ? 1u : 0u);
+        EXPECT_EQ(failure.find("larger than") != std::string::npos, !c.accepted) << failure;
+    }
+}
+
+TEST_F(RemoteConfigTest, ARedirectIsFollowedOnlyToHttps) {
+    WriteRemoteIni(RemoteIni(Package(kProductPackage), ""));
+    testing_support::WriteFile(Served() / "plain.ini", RemoteIni(Package(kProductPackage), ""));
+    PlainHttpServer plain(Served() / "plain.ini");
+    ASSERT_NE(plain.Port(), 0);
+    const struct {
+        const char* what;
+        std::string target;
+        bool followed;
+    } cases[] = {
+        {"to the same configuration over https", ConfigUrl(), true},
+        {"to the same configuration over plain http", plain.Url(kConfigPath), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script =
+            R"({"head": {"redirect": ")" + c.target + R"("}, "default": {"redirect": ")" +
+            c.target + R"("}})";
+        HttpsTestServer& redirecting = Faulty(script);
+        std::string failure;
+        const ConfigResult result = FetchRemoteConfig(redirecting.Url("/moved.ini"), &failure);
+        EXPECT_EQ(result.size(), c.followed ? 1u : 0u) << failure;
+        if (!c.followed) {
+            EXPECT_FALSE(plain.Asked(500ms)) << "the plain-http server was asked";
+            EXPECT_FALSE(failure.empty());
+        }
+    }
+}
+
+TEST_F(RemoteConfigTest, AFetchThatFailsKeepsThePackageHashesOfTheLastConfiguration) {
+    const std::string pinned(64, 'a');
+    const std::string other(64, 'b');
+    const auto withHash = [&](const std::string& hash) {
+        return RemoteIni(Package(kProductPackage), "") + "CheckUpdateDownLoadSha256=" + hash + "\n";
+    };
+    const struct {
+        const char* what;
+        std::function<std::string()> serve;  // the address of the second fetch
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"the server answers an error page",
+         [&] { return Url("/app_config/vcx/missing.ini"); }, pinned},
+        {"the server is down", [&] { return std::string("https://127.0.0.1:1") + kConfigPath; },
+         pinned},
+        {"the file names only the offline page",
+         [&] {
+             WriteRemoteIni(RemoteIni("", ""));
+             return ConfigUrl();
+         },
+         pinned},
+        {"a body over the limit",
+         [&] {
+             WriteRemoteIni(withHash(other) + ";" + std::string(kMaxRemoteConfigBytes, 'x'));
+             return ConfigUrl();
+         },
+         pinned},
+        {"a new configuration without a hash replaces the table whole",
+         [&] {
+             WriteRemoteIni(RemoteIni(Package(kProductPackage), ""));
+             return ConfigUrl();
+         },
+         std::nullopt},
+        {"a new configuration with another hash",
+         [&] {
+             WriteRemoteIni(withHash(other));
+             return ConfigUrl();
+         },
+         other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteRemoteIni(withHash(pinned));
+        ASSERT_FALSE(FetchRemoteConfig(ConfigUrl()).empty());
+        ASSERT_EQ(GetExpectedSha256(L"corvexa-setup.exe"), pinned);
+        FetchRemoteConfig(c.serve());
+        EXPECT_EQ(GetExpectedSha256(L"corvexa-setup.exe"), c.expected);
+    }
+    ClearExpectedSha256();
+}
 
 TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {
     struct Case {
