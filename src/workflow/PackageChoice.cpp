@@ -1,5 +1,7 @@
 #include "workflow/PackageChoice.h"
 
+#include <algorithm>
+
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
@@ -21,6 +23,53 @@ PackageChoice Unavailable(std::string reason) {
     PackageChoice choice;
     choice.reason = std::move(reason);
     return choice;
+}
+
+// A package's address and the file name it is saved under in Downloads.
+struct SavedName {
+    std::string address;
+    std::wstring fileName;
+};
+
+// Whether `name` is a file the download of package `owner` writes beside it: a segment file
+// (owner + "_" + index), the resume journal (owner + ".resume") or its lock (owner + ".lock").
+bool IsFileOfPackage(std::wstring_view name, std::wstring_view owner) {
+    if (!name.starts_with(owner)) {
+        return false;
+    }
+    const std::wstring_view rest = name.substr(owner.size());
+    if (rest == L".resume" || rest == L".lock") {
+        return true;
+    }
+    return rest.size() > 1 && rest.front() == L'_' &&
+           rest.find_first_not_of(L"0123456789", 1) == std::wstring_view::npos;
+}
+
+// Two packages whose files would be one file of the Downloads folder (one name, or one's name
+// that of the other's segment file or journal) would write into each other: the cause in one
+// line, or "" when every package has files of its own.
+std::string FileNameClash(const std::vector<SavedName>& chosen) {
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        for (std::size_t j = 0; j < chosen.size(); ++j) {
+            const SavedName& a = chosen[i];
+            const SavedName& b = chosen[j];
+            if (i == j) {
+                continue;
+            }
+            const std::string shownA = installer_log::LoggableUrl(a.address);
+            const std::string shownB = installer_log::LoggableUrl(b.address);
+            if (i < j && a.fileName == b.fileName) {
+                return shownA + " and " + shownB + " are both saved as " +
+                       installer_log::Printable(ToUtf8(a.fileName));
+            }
+            if (IsFileOfPackage(a.fileName, b.fileName)) {
+                return "the file of " + shownA + ", " +
+                       installer_log::Printable(ToUtf8(a.fileName)) +
+                       ", is one the download of " + shownB + " writes";
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -59,7 +108,8 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             return item.first.find(fragment) != std::string::npos;
         });
         if (entry == config.end()) {
-            return Unavailable("the remote configuration has no address for " + fragment);
+            return Unavailable("the remote configuration has no address for " +
+                               installer_log::Printable(fragment));
         }
         const auto& [address, remote] = *entry;
         // Addresses may carry credentials or tokens: they are named in their loggable form.
@@ -74,6 +124,14 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
                                " names no usable file");
         }
         packages.push_back({address, remote, fileName, state->GetDownloadsFolder() + fileName});
+    }
+
+    std::vector<SavedName> names;
+    for (const Wanted& package : packages) {
+        names.push_back({package.address, package.fileName});
+    }
+    if (const std::string clash = FileNameClash(names); !clash.empty()) {
+        return Unavailable("the remote configuration is unusable: " + clash);
     }
 
     std::vector<std::wstring> paths;

@@ -36,8 +36,10 @@ struct PackageChoice {
 // segments for `processors` processors (0: this machine's) and added to the download
 // totals, continuing the segment files of an earlier run only when its resume journal names
 // the size, time and ETag the probe gave (see PrepareResume). An empty map, a missing entry, a size
-// of 0 or an unsafe file name makes the choice unavailable, with no worker and cleared totals,
-// before anything is written; so does a package another installation holds locked (see
+// of 0, an unsafe file name, or two packages whose files would collide in the Downloads folder
+// (one file name, or one named as the other's segment file "<name>_<n>", journal
+// "<name>.resume" or lock "<name>.lock") makes the choice unavailable, with the cause logged, no worker and cleared
+// totals, before anything is written; so does a package another installation holds locked (see
 // PackageLocks): every wanted package is locked before its files are touched. Call
 // it on the thread that got the configuration, after the fetch (it reads the remote times the
 // probes recorded).

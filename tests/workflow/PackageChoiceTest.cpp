@@ -66,6 +66,8 @@ TEST_F(PackageChoiceTest, RefusesWhatCannotBeInstalled) {
         {"name with a colon", {{"https://h/corvexa-setup:1.exe", {10}}}, false},
         {"name with a backslash", {{"https://h/x\\corvexa-setup.exe", {10}}}, false},
         {"no name at all", {{"https://h/corvexa-setup/", {10}}}, false},
+        {"size unknown of an address with credentials and a token",
+         {{"https://user:secret@h/corvexa-setup.exe?token=t0ken", {0}}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +79,52 @@ TEST_F(PackageChoiceTest, RefusesWhatCannotBeInstalled) {
         EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 0u);
         // Nothing of the dropped plan stays: no journal, segment file or lock.
         EXPECT_TRUE(std::filesystem::is_empty(Downloads()));
+        EXPECT_EQ(choice.reason.find("secret"), std::string::npos) << choice.reason;
+        EXPECT_EQ(choice.reason.find("t0ken"), std::string::npos) << choice.reason;
+    }
+}
+
+TEST_F(PackageChoiceTest, RefusesTwoPackagesWhoseFilesWouldBeOne) {
+    // The fragments pick the packages by their folders, so any file name can be given to each.
+    const auto config = [](const char* framework, const char* product) {
+        return ConfigResult{{std::string("https://h/framework-web-installer/") + framework, {50}},
+                            {std::string("https://h/corvexa-setup/") + product, {100}}};
+    };
+    const struct {
+        const char* what;
+        ConfigResult config;
+        bool frameworkNeeded;
+        bool available;
+    } cases[] = {
+        {"both saved under one name", config("setup.exe", "setup.exe"), true, false},
+        {"one named as the other's first segment", config("setup.exe", "setup.exe_0"), true,
+         false},
+        {"one named as the other's twelfth segment", config("setup.exe_11", "setup.exe"), true,
+         false},
+        {"one named as the other's resume journal", config("setup.exe", "setup.exe.resume"), true,
+         false},
+        {"one named as the other's lock", config("setup.exe.lock", "setup.exe"), true, false},
+        {"one address matching both names",
+         {{"https://h/framework-web-installer/corvexa-setup.exe", {50}}}, true, false},
+        {"a name that only starts like a segment", config("setup.exe", "setup.exe_x1"), true, true},
+        {"a name with an empty segment number", config("setup.exe", "setup.exe_"), true, true},
+        {"a name that only ends like a journal", config("setup.exe", "setup.exe.resume2"), true,
+         true},
+        {"one name, but the framework is not needed", config("setup.exe", "setup.exe"), false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackageChoice choice = ChoosePackages(c.config, c.frameworkNeeded, 2);
+        EXPECT_EQ(choice.available, c.available) << choice.reason;
+        if (!c.available) {
+            EXPECT_NE(choice.reason.find("the remote configuration is unusable"), std::string::npos)
+                << choice.reason;
+            EXPECT_TRUE(choice.workers.empty());
+            EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 0u);
+            // Nothing was prepared on disk for a plan that will not run.
+            EXPECT_TRUE(std::filesystem::is_empty(Downloads()));
+        }
     }
 }
 

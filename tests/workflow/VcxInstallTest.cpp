@@ -99,3 +99,29 @@ TEST_F(VcxInstallTest, AnOrdinaryAccountWithOnlyAHomeInstallsIntoItsOwnFolders) 
     EXPECT_EQ(location.substr(0, location.find_last_not_of('/') + 1), folder.string())
         << "the uninstall entry is in the account's own store";
 }
+
+TEST_F(VcxInstallTest, ServerChosenTextReachesTheTerminalAndTheLogPrintableAndWithoutSecrets) {
+    ServeBothPackages();
+    // A product address with credentials, a token and terminal commands (set the title, clear
+    // the screen, a C1 control sequence), naming a file the server does not have: its size is
+    // unknown, so the address ends up in the failure line too.
+    const std::string hostile = "https://user:secret@127.0.0.1:" + std::to_string(server->Port()) +
+                                "/\x1b]0;owned\x07\x1b[2J\xc2\x9b" "31mcorvexa-setup.exe?token=t0ken";
+    WriteRemoteIni(RemoteIni(hostile, Url("/" + std::string(kFrameworkPackage))));
+    const ProcessResult run = RunInstaller("127.0.0.1:" + std::to_string(server->Port()));
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    const std::string log = testing_support::ReadFile(machine.Root() / "home" / ".local" / "state" /
+                                                      "veltrano-corvexa" / "online-installer.log");
+    EXPECT_NE(log.find(" is unknown"), std::string::npos) << log;
+    for (const auto& [where, text] : {std::pair{"stdout", run.out}, std::pair{"stderr", run.err},
+                                      std::pair{"log", log}}) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << text;
+        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+        EXPECT_EQ(text.find("t0ken"), std::string::npos) << text;
+    }
+    EXPECT_NE(run.err.find("the size of https://127.0.0.1:"), std::string::npos) << run.err;
+    EXPECT_EQ(std::ranges::count(run.err, '\n'), 1) << run.err;
+}

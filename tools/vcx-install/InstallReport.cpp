@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/InstallerLog.h"
 #include "app/TextConversion.h"
 #include "download/TransferErrorText.h"
 
@@ -59,8 +60,11 @@ CMsgManager::FailureHandler InstallReport::OnFailure() {
 }
 
 void InstallReport::Line(const std::string& text) {
+    // Lines carry names and addresses the configuration server chose: a terminal is shown
+    // them through the log's filter, so none can send it a command.
+    const std::string shown = installer_log::Printable(text);
     std::lock_guard guard(lock);
-    std::fputs(text.c_str(), stdout);
+    std::fputs(shown.c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }

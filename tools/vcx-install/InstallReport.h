@@ -17,7 +17,8 @@ public:
     CMsgManager::StageHandler OnStage();
     CMsgManager::FailureHandler OnFailure();
 
-    // A line of its own (chosen packages, the configuration).
+    // A line of its own (chosen packages, the configuration), with control characters shown
+    // as spaces.
     void Line(const std::string& text);
     // Ends the run as failed with `reason`, unless it has ended already.
     void Fail(const std::string& reason);

@@ -72,7 +72,7 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
 
 int Failed(const std::string& reason) {
     installer_log::Write("outcome", "failed: " + reason);
-    std::fprintf(stderr, "vcx-install: %s\n", reason.c_str());
+    std::fprintf(stderr, "vcx-install: %s\n", installer_log::Printable(reason).c_str());
     return 1;
 }
 
@@ -137,14 +137,15 @@ int main(int argc, char** argv) {
     }
 
     InstallReport report;
-    report.Line("config    " + configUrl);
+    report.Line("config    " + installer_log::LoggableUrl(configUrl));
     report.Line("folder    " + ToUtf8(state->GetInstallPath()));
     int exitCode = 0;
     {
         CMsgManager manager;
         manager.FetchConfigAsync(configUrl, [&](const ConfigResult& config) {
             for (const auto& [address, remote] : config) {
-                report.Line("package   " + address + " (" + std::to_string(remote.size) +
+                report.Line("package   " + installer_log::LoggableUrl(address) + " (" +
+                            std::to_string(remote.size) +
                             " bytes)");
             }
             const PackageChoice choice = ChoosePackages(
