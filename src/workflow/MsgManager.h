@@ -117,6 +117,10 @@ public:
     std::string LastConfigFailure() const;
 
 private:
+    // Tests report a segment finished a second time, as a worker finishing together with
+    // the last one does, which no real schedule produces on demand.
+    friend class MsgManagerTestAccess;
+
     struct QueuedInstaller {
         std::unique_ptr<IOLInteract> driver;
         bool installsProduct = false;  // its refusal to start fails the installation
