@@ -217,6 +217,28 @@ TEST_F(DownloadWindow, StageEventsLeadToTheWaitingLineTheFinishedPageAndTheError
     EXPECT_EQ(Find(L"VerticalLayout_background")->GetBkImage(), L"file='InstallFaild.png'");
 }
 
+TEST_F(DownloadWindow, StartNowStartsTheProductAndRecordsTheOutcomeAsStarted) {
+    ts::TempDir installed;
+    ASSERT_TRUE(GetInstallPublic()->LoadConfigFile(
+        FromUtf8((ts::BinDir() / "skin_anima" / "Config.ini").string())));
+    GetInstallPublic()->SetInstallPath(FromUtf8(installed.Path().string() + "/"));
+    const std::filesystem::path program =
+        ToUtf8(GetInstallPublic()->GetInstallPath() + GetInstallPublic()->GetProductExeName());
+    std::filesystem::create_directories(program.parent_path());
+    ts::WriteFile(program, "#!/bin/sh\ntouch \"" + (installed / "started").string() + "\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+    Open(false);
+    frame_.PostMessage(WM_WORKFLOW_STAGE, WM_WORKFLOW_STAGE, MSG_STEP_INSTALL_OK);
+    CPaintManagerUI::PumpMessages();
+    ASSERT_TRUE(Visible(L"StartNow"));
+    // Whatever was recorded before, Start Now is what the program ends with.
+    GetInstallPublic()->SetResult(0);
+    ASSERT_TRUE(ui_test::ClickControl(&frame_, L"StartNow"));
+    EXPECT_EQ(GetInstallPublic()->GetResult(), 1) << "the program would end as not installed";
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(installed / "started"); }));
+}
+
 // "xdg-open" on the search path is a script that notes the address it was given.
 class OfflineDownload : public DownloadWindow {
 protected:

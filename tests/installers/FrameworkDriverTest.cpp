@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "DriverTestSupport.h"
+#include "app/InstallerLog.h"
 #include "installers/FrameworkCheck.h"
 #include "installers/InnosetupOLInteract.h"
 #include "platform/Registry.h"
@@ -145,20 +148,42 @@ TEST_F(FrameworkDriverTest, EndsWithTheInstallersResultOrEFailWhenItLeavesEarly)
         const char* mode;
         const char* result;
         ChainerSample::HRESULT expected;
+        const char* logged;  // how the log says the installer ended
     };
     const Case cases[] = {
-        {"", "3010", 3010},
-        {"", "0x80070643", static_cast<ChainerSample::HRESULT>(0x80070643u)},
-        {"exit-early", "0", ChainerSample::E_FAIL},
-        {"die-holding-mutex", "0", ChainerSample::E_FAIL},
+        {"", "3010", 3010, " ended with exit code "},
+        {"", "0x80070643", static_cast<ChainerSample::HRESULT>(0x80070643u),
+         " ended with exit code "},
+        {"exit-early", "0", ChainerSample::E_FAIL, " ended with exit code "},
+        {"die-holding-mutex", "0", ChainerSample::E_FAIL,
+         " ended with signal 9 (exit status 137)"},
     };
     ScopedEnv step("VCX_STANDIN_FRAMEWORK_STEP_MS", "5");
     ScopedEnv noQuestion("VCX_STANDIN_FRAMEWORK_MESSAGE", "0");
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    installer_log::SetEcho([&](std::string_view line) {
+        std::lock_guard hold(linesLock);
+        lines.emplace_back(line);
+    });
     for (const auto& c : cases) {
         ScopedEnv mode("VCX_STANDIN_FRAMEWORK_MODE", c.mode);
         ScopedEnv result("VCX_STANDIN_FRAMEWORK_RESULT", c.result);
+        {
+            std::lock_guard hold(linesLock);
+            lines.clear();
+        }
         auto driver = MakeDriver();
         EXPECT_TRUE(RunOnInstallerThread(*driver)) << c.mode;
+        {
+            std::lock_guard hold(linesLock);
+            EXPECT_EQ(std::ranges::count_if(lines,
+                                            [&](const std::string& line) {
+                                                return line.find(c.logged) != std::string::npos;
+                                            }),
+                      1)
+                << c.mode << " " << c.result;
+        }
         EXPECT_EQ(driver->finishedWith.load(), c.expected) << c.mode << " " << c.result;
         EXPECT_EQ(driver->ReadProgress(), 100.0);
         EXPECT_TRUE(driver->IsDone());
@@ -171,6 +196,7 @@ TEST_F(FrameworkDriverTest, EndsWithTheInstallersResultOrEFailWhenItLeavesEarly)
             mutex.Unlock();
         }
     }
+    installer_log::SetEcho({});
 }
 
 TEST_F(FrameworkDriverTest, StartsNothingWhenTheFrameworkIsPresentOrNotOurs) {
