@@ -45,6 +45,8 @@ TEST(PackageSha256, AcceptsSixtyFourHexDigitsInAnyCaseAndLogsWhatItRefuses) {
         installer_log::SetEcho([&](std::string_view line) { logged.emplace_back(line); });
         EXPECT_EQ(ParsePackageSha256("FrameworkSha256", c.value), c.parsed) << c.name;
         installer_log::SetEcho({});
+        // The log folds a line equal to the one before: each case starts with none before.
+        installer_log::EndRun();
         ASSERT_EQ(logged.size(), c.logged ? 1u : 0u) << c.name;
         if (c.logged) {
             EXPECT_NE(logged[0].find("configuration: FrameworkSha256 is not 64 hex digits"),
