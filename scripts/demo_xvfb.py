@@ -111,7 +111,7 @@ def run_language(code, bin_dir, shots, processes):
         time.sleep(0.3)
         shot("05-finished")
         x.click(window, DOWNLOAD_CLOSE)
-        close = x.window("CloseDialog")
+        close = x.window("CCloseDialog")
         shot("06-close-question")
         x.click(close, DIALOG_QUIT)
         program.wait_exit(20)

@@ -704,8 +704,9 @@ def draw_all():
     dialog_symbol("inquiry.png", VIOLET, question_mark)
     dialog_symbol("Sigh.png", AMBER, exclamation_mark)
     button_states("btn_primary", {
-        "normal": (vertical(rgba(VIOLET_LIGHT), rgba(VIOLET)), None),
-        "hot": (vertical((0.62, 0.45, 0.98, 1), (0.50, 0.43, 0.98, 1)), None),
+        # White text needs 4.5:1 on every shade of the face (deeper than the accent).
+        "normal": (vertical((0.478, 0.310, 0.902, 1), (0.376, 0.314, 0.910, 1)), None),
+        "hot": (vertical((0.50, 0.33, 0.93, 1), (0.42, 0.35, 0.94, 1)), None),
         "pushed": (vertical(rgba(VIOLET_DARK), rgba(VIOLET_DARK)), None),
         "disabled": (solid((0.78, 0.77, 0.88)), None),
     })

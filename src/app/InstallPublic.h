@@ -51,6 +51,8 @@ public:
     platform::InstanceObject::Outcome HoldSingleInstance(const std::wstring& appId);
     // The name the window and the headless installer share: one installation at a time.
     static constexpr const wchar_t* kSingleInstanceName = L"cxOnlineInstallApp";
+    // The window a second copy should bring forward (its native id), in the object held.
+    void PublishWindow(std::uint64_t nativeId) { singleInstance.Publish(nativeId); }
 
     int GetProcessorCount() const;
     static void QueryNativeSystemInfo(platform::SystemInfo* info);

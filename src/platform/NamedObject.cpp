@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/Folders.h"
@@ -59,10 +60,31 @@ InstanceObject::Outcome InstanceObject::Acquire(const std::string& name, std::si
     if (view == MAP_FAILED) {
         return Outcome::Failed;
     }
+    // What a dead holder published (a window that is gone, whose number the X server may
+    // give to another program's window) must not reach a later copy.
+    std::memset(view, 0, size);
     fd_ = std::move(fd);
     view_ = view;
     size_ = size;
     return Outcome::Created;
+}
+
+void InstanceObject::Publish(std::uint64_t value) {
+    if (view_ && size_ >= sizeof(value)) {
+        std::memcpy(view_, &value, sizeof(value));
+    }
+}
+
+std::optional<std::uint64_t> ReadPublishedNumber(const std::string& name) {
+    UniqueFd fd = OpenNamedObjectFile(name, /*create=*/false, /*exclusive=*/false);
+    if (!fd) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    if (::pread(fd.Get(), &value, sizeof(value), 0) != static_cast<ssize_t>(sizeof(value))) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 void InstanceObject::Release() {

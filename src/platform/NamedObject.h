@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/UniqueFd.h"
@@ -27,12 +29,19 @@ public:
     void* View() const { return view_; }
     bool Held() const { return view_ != nullptr; }
     void Release();
+    // Leaves a number in the object for a copy started later to read (the window it should
+    // bring forward); nothing when the object is not held or too small.
+    void Publish(std::uint64_t value);
 
 private:
     UniqueFd fd_;
     void* view_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// The number the holder of the single-instance object `name` published (0 before it did),
+// or nothing when no such object of ours can be read.
+std::optional<std::uint64_t> ReadPublishedNumber(const std::string& name);
 
 // Opens (creating when asked) a named object file in the private runtime folder. Refuses
 // names with "/" and files not owned by this user. Invalid when that fails.

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
@@ -10,9 +12,11 @@
 #include "download/TransferOptions.h"
 #include "platform/CrashDump.h"
 #include "platform/Folders.h"
+#include "platform/NamedObject.h"
 #include "platform/Registry.h"
 #include "program/SkinLocation.h"
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/system/ForeignWindow.h"
 #include "workflow/MsgManager.h"
 #include "workflow/RemoteConfig.h"
 
@@ -58,6 +62,18 @@ void InitProcessServices() {
     // Display scaling is left to the desktop: there is no process-wide awareness switch here.
 }
 
+namespace {
+
+// The user who starts the installer again is looking for its window: the copy that runs left
+// the number of its window in the single-instance object.
+bool BringRunningCopyForward() {
+    const std::optional<std::uint64_t> window =
+        platform::ReadPublishedNumber(ToUtf8(kSingleInstanceName));
+    return window && DuiLib::detail::BringNativeWindowForward(*window);
+}
+
+}  // namespace
+
 bool RunStartup() {
     // The process has no module handle to give; the toolkit finds its folder itself.
     DuiLib::CPaintManagerUI::SetInstance(nullptr);
@@ -87,7 +103,10 @@ bool RunStartup() {
             installer_log::Write("start-up", "single instance held in " + folder);
             return true;
         case platform::InstanceObject::Outcome::HeldByAnother:
-            installer_log::Write("start-up", "another copy is running; this one ends");
+            installer_log::Write("start-up", BringRunningCopyForward()
+                                                 ? "another copy is running; its window was "
+                                                   "brought forward and this one ends"
+                                                 : "another copy is running; this one ends");
             return false;
         case platform::InstanceObject::Outcome::Failed:
             break;

@@ -1,18 +1,26 @@
 #include "program/WindowSequence.h"
 
+#include <functional>
+#include <utility>
+
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
 #include "app/TextConversion.h"
+#include "toolkit/base/UiScale.h"
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/system/ForeignWindow.h"
 #include "ui/DownloadFrame.h"
 #include "ui/InstallCheckDialog.h"
 #include "ui/MainWindow.h"
 
 namespace {
 
-bool RunMainWindow() {
+bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall) {
+    DuiLib::SetLargestWindow(CMainWindow::kWidth,
+                             CMainWindow::kHeight + CMainWindow::kCustomPanelLeastHeight);
     // The window deletes itself when it is destroyed.
     auto* window = new CMainWindow();
+    window->beforeInstall = std::move(beforeInstall);
     if (!window->Create(nullptr, L"Online installation", DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0,
                         CMainWindow::kWidth, CMainWindow::kHeight)) {
         delete window;
@@ -24,6 +32,7 @@ bool RunMainWindow() {
     window->CenterWindow();
     window->ShowWindow(true, true);
     window->SetForegroundWindow();
+    GetInstallPublic()->PublishWindow(DuiLib::detail::NativeWindowId(window->GetSDLWindow()));
     DuiLib::CPaintManagerUI::MessageLoop();
     return true;
 }
@@ -55,6 +64,7 @@ SequenceOutcome RunDownloadWindow() {
     frame.SetWindowPos(where.x, where.y, 0, 0,
                        DuiLib::SWP_NOSIZE | DuiLib::SWP_NOZORDER | DuiLib::SWP_NOACTIVATE);
     frame.ShowWindow(true, true);
+    GetInstallPublic()->PublishWindow(DuiLib::detail::NativeWindowId(frame.GetSDLWindow()));
     DuiLib::CPaintManagerUI::MessageLoop();
     const std::string outcome = OutcomeOfPage(lastPage);
     return {true, outcome.empty() ? "ended before a result page" : outcome};
@@ -76,8 +86,23 @@ std::string OutcomeOfPage(const std::string& pageLine) {
 
 SequenceOutcome RunWindowSequence() {
     CInstallPublic* state = GetInstallPublic();
-    if (!RunMainWindow()) {
+    // The question about an earlier installation comes while the options window still shows
+    // behind it, owned by it, so the user sees what the question is about.
+    bool earlierDeclined = false;
+    const auto askAboutEarlierInstallation = [&](DuiLib::HWND owner) {
+        if (!state->FindEarlierInstallationNative() && !state->FindEarlierInstallationWow64()) {
+            return true;
+        }
+        CInstallCheckDialog dialog;
+        dialog.Run(owner);
+        earlierDeclined = state->GetResult() != 1;
+        return !earlierDeclined;
+    };
+    if (!RunMainWindow(askAboutEarlierInstallation)) {
         return {false, "failed: the options window could not be opened"};
+    }
+    if (earlierDeclined) {
+        return {true, "cancelled at the question about the earlier installation"};
     }
     if (state->GetResult() != 1) {
         return {true, "cancelled in the options window"};
@@ -88,13 +113,6 @@ SequenceOutcome RunWindowSequence() {
                                        ", language " + ToUtf8(state->GetLanguage()) +
                                        ", experience programme " +
                                        (state->GetExperienceOptIn() ? "yes" : "no"));
-    if (state->FindEarlierInstallationNative() || state->FindEarlierInstallationWow64()) {
-        CInstallCheckDialog dialog;
-        dialog.Run(nullptr);
-        if (state->GetResult() != 1) {
-            return {true, "cancelled at the question about the earlier installation"};
-        }
-    }
     return RunDownloadWindow();
 }
 

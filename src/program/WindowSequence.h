@@ -11,7 +11,8 @@ struct SequenceOutcome {
 
 // The windows after start-up, one after another, each reporting through the installer
 // state's `result` and shown only while it is 1: the options window; when an earlier
-// installation exists, the question whether to replace it; then the download window, which
+// installation exists, the question whether to replace it, over the options window after
+// Install Now; then the download window, which
 // runs the installation, where the options window was. A window that could not be shown at
 // all is said on the standard error stream.
 SequenceOutcome RunWindowSequence();

@@ -59,13 +59,20 @@ void AnimLayout::DoPaint(cairo_t* dc, const RECT& paint) {
     }
     // The buffer already holds the children: they are not painted on their own.
     const RECT& rc = GetPos();
-    captured_->MarkDirty();
     BLENDFUNCTION blend;
     blend.BlendOp = AC_SRC_OVER;
     blend.BlendFlags = 0;
     blend.SourceConstantAlpha = 255;
     blend.AlphaFormat = AC_SRC_ALPHA;
-    // The buffer has the display's pixels; the control's rectangle is in layout units.
+    // The bitmaps have the display's pixels; the control's rectangle is in layout units.
+    if (shownBefore_) {
+        CRenderEngine::AlphaBlend(dc, rc.left, rc.top, rc.Width(), rc.Height(),
+                                  shownBefore_->Surface(), 0, 0, shownBefore_->Width(),
+                                  shownBefore_->Height(), blend);
+    } else if (GetBkColor() != 0) {
+        CRenderEngine::DrawColor(dc, rc, GetBkColor());
+    }
+    captured_->MarkDirty();
     AlphaBlend(dc, rc.left, rc.top, rc.Width(), rc.Height(), memoryDc_.get(), 0, 0,
                captured_->Width(), captured_->Height(), blend);
 }
@@ -80,7 +87,8 @@ bool AnimLayout::StartTransition() {
         return false;
     }
     auto bitmap = CRenderEngine::GenerateBitmap(GetManager(), this, GetPos());
-    if (!bitmap) {
+    auto showing = CRenderEngine::GenerateBitmap(GetManager(), this, GetPos());
+    if (!bitmap || !showing) {
         return false;
     }
     std::unique_ptr<cairo_t, ContextRelease> context(cairo_create(bitmap->Surface()));
@@ -101,6 +109,7 @@ bool AnimLayout::StartTransition() {
         return false;
     }
     captured_ = std::move(bitmap);
+    showing_ = std::move(showing);
     memoryDc_ = std::move(context);
     animating_ = true;
     engine_->RunTransitions(this, 0);
@@ -126,6 +135,9 @@ void AnimLayout::ReleaseCapture() {
     animating_ = false;
     memoryDc_.reset();
     captured_.reset();
+    if (showing_) {
+        shownBefore_ = std::move(showing_);
+    }
     Invalidate();
 }
 

@@ -16,7 +16,9 @@ namespace DuiLib {
 // The slideshow control: a vertical layout that animates each change of its content. A
 // transition captures the control as it now looks (background picture and children), hands
 // the picture to its own transition engine with a random effect, and paints the engine's
-// buffer instead of itself until the engine reports the end. The whole transition runs inside
+// buffer instead of itself until the engine reports the end. The buffer is drawn over what
+// the control showed before (the last slide), or over its own background colour for the first
+// one, never over whatever lies behind the control. The whole transition runs inside
 // StartTransition on the window's thread, with a forced repaint of the window every pass.
 class AnimLayout : public CVerticalLayoutUI, public IUIEffectCallBack {
 public:
@@ -54,6 +56,10 @@ private:
     // buffer; both live for one transition.
     std::unique_ptr<cairo_t, ContextRelease> memoryDc_;
     std::unique_ptr<CBitmap> captured_;
+    // The picture being shown by the running transition, and the one the last transition
+    // ended on: what the next one starts from.
+    std::unique_ptr<CBitmap> showing_;
+    std::unique_ptr<CBitmap> shownBefore_;
     IUiEffectManagerImpl* effectManager_ = nullptr;
     IUIEffect* engine_ = nullptr;
 };

@@ -23,10 +23,11 @@ constexpr int kUnansweredResult = 0;
 const std::vector<std::wstring> CConfirmDialog::kTextControls = {
     L"TipTitle", L"TipstextTitle", L"Tipstext", L"Quitbtn", L"Cancelbtn"};
 
-CConfirmDialog::CConfirmDialog(const wchar_t* className, const wchar_t* layoutFile,
-                               const wchar_t* picture, bool pictureFirst)
+CConfirmDialog::CConfirmDialog(const wchar_t* className, const wchar_t* title,
+                               const wchar_t* layoutFile, const wchar_t* picture, bool pictureFirst)
     : CBaseImpiEx(m_PaintManager),
       className_(className),
+      title_(title),
       layoutFile_(layoutFile),
       picture_(picture),
       pictureFirst_(pictureFirst) {
@@ -34,7 +35,7 @@ CConfirmDialog::CConfirmDialog(const wchar_t* className, const wchar_t* layoutFi
 }
 
 UINT CConfirmDialog::Run(HWND owner) {
-    if (!Create(owner, className_, UI_WNDSTYLE_DIALOG, 0, 0, 0, kWidth, kHeight)) {
+    if (!Create(owner, title_, UI_WNDSTYLE_DIALOG, 0, 0, 0, kWidth, kHeight)) {
         std::fprintf(stderr, "dialog %ls could not be opened; taken as not answered\n", className_);
         GetInstallPublic()->SetResult(kUnansweredResult);
         return 0;
@@ -87,8 +88,17 @@ LRESULT CConfirmDialog::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool& handled) 
     return DragZoneHitTest(*this, m_PaintManager, lParam, /*clickableTextDrags=*/true);
 }
 
+// Reached only when the layout marks no cancel button.
 LRESULT CConfirmDialog::ResponseDefaultKeyEvent(WPARAM key) {
-    return key == VK_ESCAPE ? 1 : 0;
+    if (key != VK_ESCAPE) {
+        return 0;
+    }
+    if (!answered_) {
+        answered_ = true;
+        GetInstallPublic()->SetResult(kAnswers[0].result);
+        Close(kAnswers[0].closeCode);
+    }
+    return 1;
 }
 
 void CConfirmDialog::Notify(TNotifyUI& msg) {

@@ -13,9 +13,10 @@
 //   "Quitbtn"  -> result 1, close code 1
 //   "Cancelbtn"-> result 2, close code 2
 //
-// Escape does nothing (a stray key must not answer the question). A dialog dismissed any
-// other way (the window manager's close, Alt+F4) answers like "closebtn": leaving a
-// question unanswered must never count as agreeing to it.
+// Escape presses the layout's cancel button ("No", or the close button where "No" would
+// still act), never the one that goes ahead; a layout without one answers like "closebtn".
+// A dialog dismissed any other way (the window manager's close, Alt+F4) answers like
+// "closebtn" too: leaving a question unanswered must never count as agreeing to it.
 class CConfirmDialog : public DuiLib::WindowImplBase, public CBaseImpiEx {
 public:
     // The names whose text every dialog translates.
@@ -42,8 +43,9 @@ public:
 
 protected:
     // `picture` is the background of "msg_img"; `pictureFirst` sets it before the texts.
-    CConfirmDialog(const wchar_t* className, const wchar_t* layoutFile, const wchar_t* picture,
-                   bool pictureFirst);
+    // `title` is the window's title, which the window manager and the tests see.
+    CConfirmDialog(const wchar_t* className, const wchar_t* title, const wchar_t* layoutFile,
+                   const wchar_t* picture, bool pictureFirst);
 
     void InitWindow() override;
 
@@ -51,6 +53,7 @@ private:
     void ShowPicture();
 
     const wchar_t* className_;
+    const wchar_t* title_;
     const wchar_t* layoutFile_;
     const wchar_t* picture_;
     bool pictureFirst_;

@@ -125,6 +125,17 @@ LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
                 return 0;
             }
             break;
+        case WM_KEYDOWN: {
+            LRESULT result = 0;
+            if (paintManager.MessageHandler(message, wParam, lParam, result)) {
+                return result;
+            }
+            // Escape is the X button where the X asks first; a held key asks once.
+            if (wParam == VK_ESCAPE && (lParam & KF_REPEAT) == 0 && finishedPageShown_) {
+                OnCloseClicked();
+            }
+            return 0;
+        }
         case WM_NCCALCSIZE:
         case WM_NCPAINT:
         case WM_NCLBUTTONDBLCLK:
@@ -166,6 +177,11 @@ LRESULT CDownloadFrame::OnCreate() {
 
 bool CDownloadFrame::OnClose() {
     CInstallPublic* state = GetInstallPublic();
+    if (finishedPageShown_ && !leaving_) {
+        // Alt+F4 or the window manager's close on the finished page: the question the X asks.
+        OnCloseClicked();
+        return false;
+    }
     if (leaving_ || !InstallationRunning()) {
         state->SetResult(closeResult);
         return true;
@@ -360,6 +376,7 @@ void CDownloadFrame::OnStepMessage(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDownloadFrame::ShowOfflinePage() {
+    finishedPageShown_ = false;
     GetInstallPublic()->SetPageState(3);
     manager_.StopAll();
     ApplyPage(paintManager, kOfflinePage, [this] { KillTimer(kSlideTimer); });
@@ -398,10 +415,12 @@ void CDownloadFrame::CloseIfAsked() {
 }
 
 void CDownloadFrame::ShowFinishedPage() {
+    finishedPageShown_ = true;
     ApplyPage(paintManager, kFinishedPage, [this] { KillTimer(kSlideTimer); });
 }
 
 void CDownloadFrame::ShowErrorPage() {
+    finishedPageShown_ = false;
     GetInstallPublic()->SetPageState(3);
     ApplyPage(paintManager, kErrorPage, [this] { KillTimer(kSlideTimer); });
 }
@@ -530,6 +549,7 @@ void CDownloadFrame::OnCloseClicked() {
     manager_.Stop();
     StopWorkers();
     state->SetResult(0);
+    leaving_ = true;
     PostMessage(WM_CLOSE);
 }
 

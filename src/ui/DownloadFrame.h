@@ -110,6 +110,7 @@ private:
     void Report(const std::string& line) const;
 
     int closeResult = 0;
+    bool finishedPageShown_ = false;
     CDownloadUI* panel = nullptr;
     DownloadWorkerList workers;
     std::wstring configUrl;

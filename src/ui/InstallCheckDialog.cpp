@@ -1,5 +1,6 @@
 #include "ui/InstallCheckDialog.h"
 
 CInstallCheckDialog::CInstallCheckDialog()
-    : CConfirmDialog(L"CInstallCheckDialog", L"InstallCheckUI.xml", L"file='Sigh.png'",
+    : CConfirmDialog(L"CInstallCheckDialog", L"CInstallCheckDialog", L"InstallCheckUI.xml",
+                     L"file='Sigh.png'",
                      /*pictureFirst=*/true) {}

@@ -323,6 +323,11 @@ void CMainWindow::ConfirmInstall() {
         HideFolderProblem();
         state->SetInstallPath(check.folder);
     }
+    if (beforeInstall && !beforeInstall(GetHWND())) {
+        installChosen = 0;
+        Close(0);
+        return;
+    }
     installChosen = 1;
     const RECT rc = GetWindowRect();
     state->SetWindowPos({rc.left, rc.top});
@@ -394,8 +399,11 @@ void CMainWindow::HideFolderProblem() {
 
 void CMainWindow::BrowseForFolder() {
     CControlUI* folderEdit = Find(L"filepathedit");
+    FolderBrowserLook look;
+    look.layoutFile = L"FolderUI.xml";
+    look.translate = [](const std::wstring& key) { return Translate(key); };
     const std::optional<std::wstring> chosen = DuiLib::BrowseForFolder(
-        GetHWND(), Translate(L"Select the path:"), folderEdit ? folderEdit->GetText() : L"");
+        GetHWND(), Translate(L"Select the path:"), folderEdit ? folderEdit->GetText() : L"", look);
     if (chosen && !chosen->empty() && folderEdit) {
         folderEdit->SetText(ChosenInstallFolder(*chosen, GetInstallPublic()->GetDefaultDirName()));
     }

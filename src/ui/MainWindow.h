@@ -25,6 +25,9 @@ public:
     static constexpr int kCustomPanelHeight = 120;
     // What the folder's refusal line adds to the custom panel while it shows.
     static constexpr int kFolderLineHeight = 42;
+    // The least height the custom panel needs on a low screen: one row and its scroll bar.
+    // The display scale is lowered until the window with this much of the panel fits.
+    static constexpr int kCustomPanelLeastHeight = 60;
     // Lays out the licence sentence once, just after the window came up.
     static constexpr DuiLib::UINT kLicenseTimer = 4;
 
@@ -58,6 +61,10 @@ public:
     DuiLib::CPaintManagerUI& GetPaintManager() { return paintManager; }
     // Opens a page in the user's browser (the shell's "open" verb unless a test replaces it).
     std::function<bool(const std::string& address)> openPage;
+    // Asked once Install Now accepted the folder, while this window still shows, so that a
+    // question it puts (about an earlier installation) has the window behind it as owner:
+    // false ends the window without the installation. Unset, the installation goes on.
+    std::function<bool(DuiLib::HWND owner)> beforeInstall;
 
 private:
     enum class LicenseOrder { Layout, Japanese };

@@ -1,5 +1,5 @@
 #include "ui/QuitDialog.h"
 
 CQuitDialog::CQuitDialog()
-    : CConfirmDialog(L"CQuitDialog", L"QuitUI.xml", L"file='inquiry.png'", /*pictureFirst=*/false) {
-}
+    : CConfirmDialog(L"CQuitDialog", L"CQuitDialog", L"QuitUI.xml", L"file='inquiry.png'",
+                     /*pictureFirst=*/false) {}

@@ -16,7 +16,7 @@ const std::array<Slide, 4> kSlides = {{
      L"and\u00a0even\u00a0draw\u00a0on\u00a0the\u00a0screen", L"while\u00a0recording."},
     {2, L"Combine\u00a0screen\u00a0recording", L"with\u00a0webcam\u00a0real-time", L"narration."},
     {3, L"Multiple\u00a0recording\u00a0", L"modes\u00a0to\u00a0capture\u00a0video",
-     L"tutorials,online\u00a0courses,\u00a0etc."},
+     L"tutorials,\u00a0online\u00a0courses,\u00a0etc."},
     {4, L"Combine\u00a0screen\u00a0recording", L"with\u00a0webcam\u00a0real-time", L"narration."},
 }};
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/InstallPublic.h"
@@ -237,6 +238,62 @@ TEST_F(DownloadWindow, StartNowStartsTheProductAndRecordsTheOutcomeAsStarted) {
     ASSERT_TRUE(ui_test::ClickControl(&frame_, L"StartNow"));
     EXPECT_EQ(GetInstallPublic()->GetResult(), 1) << "the program would end as not installed";
     EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(installed / "started"); }));
+}
+
+// Every way of asking to leave the finished page asks the close question first; its X keeps
+// the window, "Later On" ends it. A held Escape asks once.
+TEST_F(DownloadWindow, OnTheFinishedPageEveryWayToCloseAsksTheCloseQuestion) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> request;
+        const wchar_t* answer;
+        bool windowStays;
+    };
+    const auto escape = [](HWND hwnd) { TestInput::Key(hwnd, VK_ESCAPE); };
+    const auto heldEscape = [](HWND hwnd) {
+        TestInput::KeyDown(hwnd, VK_ESCAPE);
+        TestInput::KeyDown(hwnd, VK_ESCAPE, KF_REPEAT);
+        TestInput::KeyUp(hwnd, VK_ESCAPE);
+    };
+    const auto altF4 = [](HWND hwnd) { TestInput::Key(hwnd, VK_F4, KF_ALTDOWN); };
+    const auto closeRequest = [](HWND hwnd) { TestInput::CloseRequest(hwnd); };
+    const Case cases[] = {
+        {"Escape, then the X", escape, L"closebtn", true},
+        {"Escape, then Later On", escape, L"Quitbtn", false},
+        {"a held Escape, then the X", heldEscape, L"closebtn", true},
+        {"Alt+F4, then the X", altF4, L"closebtn", true},
+        {"Alt+F4, then Later On", altF4, L"Quitbtn", false},
+        {"the window manager's close, then the X", closeRequest, L"closebtn", true},
+        {"the window manager's close, then Later On", closeRequest, L"Quitbtn", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDownloadFrame frame(manager_);
+        ASSERT_NE(frame.Create(nullptr, L"Online Download", UI_WNDSTYLE_DIALOG, 0, 0, 0,
+                               CDownloadFrame::kWidth, CDownloadFrame::kHeight),
+                  nullptr);
+        frame.KillTimer(CDownloadFrame::kFirstConfigTimer);
+        frame.ShowWindow(true, true);
+        frame.PostMessage(WM_WORKFLOW_STAGE, WM_WORKFLOW_STAGE, MSG_STEP_INSTALL_OK);
+        // The window of the case before ended with a quit message, which ends a pump early.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return frame.GetPaintManager().FindControl(L"StartNow")->IsVisible(); }));
+        int asked = 0;
+        ui_test::TimerDriver driver([&](int) {
+            if (CWindowWnd* dialog = ui_test::FindWindowTitled("CCloseDialog")) {
+                ++asked;
+                ui_test::ClickControl(dialog, c.answer);
+            }
+        });
+        c.request(frame.GetHWND());
+        EXPECT_TRUE(PumpUntil([&] { return asked > 0; }));
+        PumpUntil([&] { return !IsWindow(frame.GetHWND()); }, std::chrono::seconds(1));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(IsWindow(frame.GetHWND()), c.windowStays);
+        if (IsWindow(frame.GetHWND())) {
+            frame.DestroyWindow();
+        }
+    }
 }
 
 // "xdg-open" on the search path is a script that notes the address it was given.

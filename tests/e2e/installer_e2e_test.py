@@ -152,7 +152,7 @@ def happy_path(case):
     check(program.out.count(r"joining the downloaded segments") == 0, "nothing was downloaded")
     # On the finished page the close button asks; "Cancelbtn" starts the product.
     case.x.click(window, DOWNLOAD_CLOSE)
-    close = case.x.window("CloseDialog")
+    close = case.x.window("CCloseDialog")
     case.shot("close-question")
     case.x.click(close, DIALOG_CANCEL)
     check(program.wait_exit(20) == 0, "closing from the finished page ends the program")

@@ -161,6 +161,28 @@ TEST(InstanceObject, OneHolderAtATimeInOneProcessToo) {
     EXPECT_EQ(second.Acquire("app", 12), platform::InstanceObject::Outcome::Created);
 }
 
+// The holder's window number reaches a later copy; a dead holder's never reaches the copy
+// after the next holder took over.
+TEST(InstanceObject, APublishedNumberIsReadByALaterCopyAndClearedByTheNextHolder) {
+    testing_support::IsolatedMachine machine;
+    EXPECT_EQ(platform::ReadPublishedNumber("app"), std::nullopt) << "no object yet";
+    {
+        platform::InstanceObject holder;
+        ASSERT_EQ(holder.Acquire("app", 12), platform::InstanceObject::Outcome::Created);
+        EXPECT_EQ(platform::ReadPublishedNumber("app"), 0u) << "nothing published yet";
+        holder.Publish(0x1C00007);
+        EXPECT_EQ(platform::ReadPublishedNumber("app"), 0x1C00007u);
+    }
+    EXPECT_EQ(platform::ReadPublishedNumber("app"), 0x1C00007u) << "left by a holder that died";
+    platform::InstanceObject next;
+    ASSERT_EQ(next.Acquire("app", 12), platform::InstanceObject::Outcome::Created);
+    EXPECT_EQ(platform::ReadPublishedNumber("app"), 0u);
+    platform::InstanceObject tiny;
+    ASSERT_EQ(tiny.Acquire("tiny", 4), platform::InstanceObject::Outcome::Created);
+    tiny.Publish(7);
+    EXPECT_EQ(platform::ReadPublishedNumber("tiny"), std::nullopt) << "too small to hold one";
+}
+
 TEST(UserLanguageCode, TakesTheLanguageOfTheFirstSetVariable) {
     const struct {
         const char* lcAll;

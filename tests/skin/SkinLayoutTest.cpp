@@ -1,6 +1,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <regex>
@@ -179,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(Skin, SkinLayouts, testing::ValuesIn(kLayouts),
                          });
 
 TEST(SkinLayout, EveryLayoutBuildsWithoutAReport) {
-    for (const wchar_t* file : {L"MainUI.xml", L"DownloadUI.xml", L"Download_SubUI.xml",
-                                L"QuitUI.xml", L"CloseUI.xml", L"InstallCheckUI.xml"}) {
+    for (const wchar_t* file :
+         {L"MainUI.xml", L"DownloadUI.xml", L"Download_SubUI.xml", L"QuitUI.xml", L"CloseUI.xml",
+          L"InstallCheckUI.xml", L"FolderUI.xml"}) {
         testing_support::CapturedDiagnostics captured;
         StandInClasses classes;
         DuiLib::CPaintManagerUI manager;
@@ -223,6 +227,25 @@ TEST(SkinLayout, TheMainWindowStartsWithoutItsCustomPanel) {
     EXPECT_TRUE(root->FindControlByName(L"InstallNow")->IsVisible());
 }
 
+// At its full height the custom panel holds its three rows without scrolling: a scroll bar
+// shows only where the room is really smaller (a low screen).
+TEST(SkinLayout, TheCustomPanelFitsItsRowsWithoutScrollingAtFullHeight) {
+    const auto root = BuildLayout(L"MainUI.xml");
+    ASSERT_TRUE(root);
+    CControlUI* panel = root->FindControlByName(L"customHorizeontalLayout");
+    panel->SetVisible(true);
+    root->Place({0, 0, 650, 640});
+    CControlUI* lastRow = root->FindControlByName(L"chkExperience");
+    auto* rows = dynamic_cast<DuiLib::CVerticalLayoutUI*>(lastRow->GetParent()->GetParent());
+    ASSERT_NE(rows, nullptr);
+    rows->RevealChild(lastRow);
+    EXPECT_EQ(rows->GetScrollOffset(), 0);
+    EXPECT_LE(lastRow->GetPos().bottom, panel->GetPos().bottom);
+    root->Place({0, 0, 650, 600});
+    rows->RevealChild(lastRow);
+    EXPECT_GT(rows->GetScrollOffset(), 0) << "a lower window scrolls the rows";
+}
+
 // The progress panel addresses the row's parts by index: status, bar, detail, speed, percent.
 TEST(SkinLayout, TheProgressRowHasItsFivePartsInOrder) {
     const auto row = BuildLayout(L"Download_SubUI.xml");
@@ -235,6 +258,106 @@ TEST(SkinLayout, TheProgressRowHasItsFivePartsInOrder) {
         EXPECT_NE(container->GetItemAt(index)->GetInterface(L"Label"), nullptr) << index;
         EXPECT_EQ(container->GetItemAt(index)->GetInterface(L"Progress"), nullptr) << index;
     }
+}
+
+// A button is the default (Enter presses it) exactly when it is drawn as the primary one, on
+// every page of every window.
+TEST(SkinLayout, EnterPressesTheButtonDrawnAsTheDefault) {
+    for (const auto& entry : std::filesystem::directory_iterator(skin_test::SkinFolder())) {
+        if (entry.path().extension() != ".xml") {
+            continue;
+        }
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(entry.path().c_str())) << entry.path();
+        for (const pugi::xpath_node& node : document.select_nodes("//Button")) {
+            const pugi::xml_node button = node.node();
+            const bool drawnPrimary = std::string(button.attribute("normalimage").value())
+                                          .find("btn_primary_normal.png") != std::string::npos;
+            EXPECT_EQ(button.attribute("default").as_bool(), drawnPrimary)
+                << entry.path().filename() << " " << button.attribute("name").value();
+        }
+    }
+}
+
+namespace contrast {
+
+double Channel(double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// Relative luminance of an opaque colour, channels 0..255.
+double Luminance(int r, int g, int b) {
+    return 0.2126 * Channel(r / 255.0) + 0.7152 * Channel(g / 255.0) + 0.0722 * Channel(b / 255.0);
+}
+
+double Ratio(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The lowest contrast of `textLuminance` against the opaque pixels of a picture inside a
+// rectangle (picture pixels), and how many pixels were looked at.
+std::pair<double, int> LowestAgainst(const std::string& file, double textLuminance,
+                                     DuiLib::RECT area) {
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(file.c_str());
+    EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << file;
+    double lowest = 100;
+    int counted = 0;
+    const int width = cairo_image_surface_get_width(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    for (int y = std::max(area.top, 0); y < std::min<int>(area.bottom, height); ++y) {
+        for (int x = std::max(area.left, 0); x < std::min<int>(area.right, width); ++x) {
+            const unsigned char* px = data + y * stride + x * 4;  // B, G, R, A
+            if (px[3] != 255) {
+                continue;  // the rounded edge, blended with what lies behind
+            }
+            lowest = std::min(lowest, Ratio(textLuminance, Luminance(px[2], px[1], px[0])));
+            ++counted;
+        }
+    }
+    cairo_surface_destroy(picture);
+    return {lowest, counted};
+}
+
+}  // namespace contrast
+
+// The text of the primary buttons (white) and the links meet 4.5:1 against what they are drawn
+// on: every opaque pixel of each face the button can show with text on it, at both sizes, and
+// the options window's background under each link.
+TEST(SkinContrast, PrimaryButtonTextAndLinksMeetFourAndAHalfToOne) {
+    const std::string skin = skin_test::SkinFolder() + "/";
+    const double white = contrast::Luminance(255, 255, 255);
+    for (const char* face : {"btn_primary_normal", "btn_primary_hot", "btn_primary_pushed"}) {
+        for (const auto& [suffix, side] : {std::pair{".png", 1}, std::pair{"@2x.png", 2}}) {
+            const auto [lowest, counted] =
+                contrast::LowestAgainst(skin + face + suffix, white, {0, 0, 48 * side, 40 * side});
+            EXPECT_GT(counted, 0) << face << suffix;
+            EXPECT_GE(lowest, 4.5) << face << suffix;
+        }
+    }
+    pugi::xml_document main;
+    ASSERT_TRUE(main.load_file((skin + "MainUI.xml").c_str()));
+    int links = 0;
+    for (const pugi::xpath_node& node : main.select_nodes("//Text")) {
+        const pugi::xml_node link = node.node();
+        const unsigned color =
+            std::stoul(std::string(link.attribute("textcolor").value()).substr(1), nullptr, 16);
+        const double text =
+            contrast::Luminance((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_EQ(
+            std::sscanf(link.attribute("pos").value(), "%d,%d,%d,%d", &left, &top, &right, &bottom),
+            4);
+        for (const char* background : {"Main.png", "Main_Big.png"}) {
+            const auto [lowest, counted] =
+                contrast::LowestAgainst(skin + background, text, {left, top, right, bottom});
+            EXPECT_GT(counted, 0) << link.attribute("name").value();
+            EXPECT_GE(lowest, 4.5) << link.attribute("name").value() << " on " << background;
+        }
+        ++links;
+    }
+    EXPECT_EQ(links, 2) << "the licence and privacy links";
 }
 
 // Every picture a layout names, and every picture the windows set by name, is in the skin

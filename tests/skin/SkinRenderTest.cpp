@@ -233,7 +233,7 @@ void ShowSlide(LayoutWindow& window, int slide) {
          L"and\u00a0even\u00a0draw\u00a0on\u00a0the\u00a0screen", L"while\u00a0recording."},
         {L"Combine\u00a0screen\u00a0recording", L"with\u00a0webcam\u00a0real-time", L"narration."},
         {L"Multiple\u00a0recording\u00a0", L"modes\u00a0to\u00a0capture\u00a0video",
-         L"tutorials,online\u00a0courses,\u00a0etc."},
+         L"tutorials,\u00a0online\u00a0courses,\u00a0etc."},
         {L"Combine\u00a0screen\u00a0recording", L"with\u00a0webcam\u00a0real-time", L"narration."},
     };
     const wchar_t* const names[] = {L"Download_PageAnima_Title", L"Download_PageAnima_TextOne",

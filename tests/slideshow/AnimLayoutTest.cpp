@@ -1,8 +1,10 @@
 // The slideshow control: the random effect draw, and one transition in a headless window of
 // the download layout (what the window shows before, during and after it).
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "SlideWindow.h"
@@ -100,6 +102,42 @@ TEST_F(AnimLayoutWindow, ATransitionRepaintsTheWindowEveryPassWithFramesBetweenB
         }
     }
     EXPECT_GE(between.size(), 5u) << "the frames between the slides move";
+}
+
+namespace {
+
+// The share of the control's pixels that are light (the window's pale background behind the
+// control shows as light; the slides are dark but for a few sparkles).
+double LightShare(CPaintManagerUI& manager, const RECT& rc) {
+    cairo_surface_t* surface = manager.GetPaintSurface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int light = 0;
+    int all = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+        for (int x = rc.left; x < rc.right; ++x) {
+            const unsigned char* px = data + y * stride + x * 4;
+            light += px[0] > 0xD0 && px[1] > 0xD0 && px[2] > 0xD0 ? 1 : 0;
+            ++all;
+        }
+    }
+    return all ? static_cast<double>(light) / all : 0;
+}
+
+}  // namespace
+
+// A push moves the new slide in from one side: what it has not covered yet shows the slide
+// before, or the control's own dark colour for the first, never the window behind.
+TEST_F(AnimLayoutWindow, ATransitionStartsFromTheSlideBeforeNeverFromTheWindowBehind) {
+    const RECT area = slides_->GetPos();
+    for (const wchar_t* picture : {L"file='Download_Pic2.png'", L"file='Download_Pic3.png'"}) {
+        slides_->SetBkImage(picture);
+        double lightest = 0;
+        slides_->onFrame = [&] { lightest = std::max(lightest, LightShare(Manager(), area)); };
+        ASSERT_TRUE(slides_->StartTransition());
+        EXPECT_LT(lightest, 0.05) << Narrow(picture);
+    }
 }
 
 TEST_F(AnimLayoutWindow, AfterTheTransitionTheControlPaintsItselfAgain) {

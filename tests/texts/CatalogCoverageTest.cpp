@@ -86,7 +86,7 @@ const char* const kMessageTexts[] = {
     "with\u00a0webcam\u00a0real-time",
     "Multiple\u00a0recording\u00a0",
     "modes\u00a0to\u00a0capture\u00a0video",
-    "tutorials,online\u00a0courses,\u00a0etc.",
+    "tutorials,\u00a0online\u00a0courses,\u00a0etc.",
 };
 
 // The user data and tooltips of every element of every layout of the skin: the keys ApplyTexts

@@ -142,6 +142,15 @@ const KeyCase kCases[] = {
      {{VK_RETURN, 0, Stroke::Down}, {VK_RETURN, 0, Stroke::Repeat}, {VK_RETURN, 0, Stroke::Up}},
      {"click:ok"},
      L"ok"},
+    {"A held Enter on a check box presses the default button once",
+     {kTab,
+      kTab,
+      {VK_RETURN, 0, Stroke::Down},
+      {VK_RETURN, 0, Stroke::Repeat},
+      {VK_RETURN, 0, Stroke::Repeat},
+      {VK_RETURN, 0, Stroke::Up}},
+     {"setfocus:edit", "setfocus:check", "click:ok"},
+     L"check"},
     {"Arrows move through an option group, selecting and wrapping",
      {kTab, kTab, kTab, {VK_RIGHT}, {VK_DOWN}, {VK_RIGHT}},
      {"setfocus:edit", "setfocus:check", "setfocus:a", "setfocus:b", "click:b", "selectchanged:a",
@@ -304,17 +313,17 @@ TEST(FocusLookTest, AnOutlineFollowsTheKeyboardFocusUnlessTheControlHasItsOwnLoo
     const RECT plain = window.Find(L"plain")->GetPos();
     const int x = plain.left - 2;
     const int y = (plain.top + plain.bottom) / 2;
-    EXPECT_EQ(PixelAt(manager, x, y), 0xFFFFFFFFu) << "no outline before any key";
-
-    TestInput::Key(window.GetHWND(), VK_TAB, KF_SHIFTDOWN);
-    TestInput::Key(window.GetHWND(), VK_TAB);
-    Pump();
-    manager.UpdateNow();
-    EXPECT_EQ(PixelAt(manager, x, y), 0xFFFF0000u) << "the keyboard shows the focus";
+    EXPECT_EQ(PixelAt(manager, x, y), 0xFFFF0000u) << "the focus the window opened with shows";
 
     window.Click(L"own");
     manager.UpdateNow();
     EXPECT_EQ(PixelAt(manager, x, y), 0xFFFFFFFFu) << "the outline left with the focus";
+    TestInput::Key(window.GetHWND(), VK_TAB);
+    Pump();
+    manager.UpdateNow();
+    ASSERT_EQ(manager.GetFocus(), window.Find(L"plain"));
+    EXPECT_EQ(PixelAt(manager, x, y), 0xFFFF0000u) << "the keyboard shows the focus";
+    window.Click(L"own");
     TestInput::Key(window.GetHWND(), VK_TAB);
     TestInput::Key(window.GetHWND(), VK_TAB);
     Pump();

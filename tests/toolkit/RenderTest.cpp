@@ -4,11 +4,15 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Headless.h"
 #include "support/TestSupport.h"
 #include "toolkit/base/UiScale.h"
+#include "toolkit/render/RenderEngine.h"
+#include "toolkit/render/SkinDesc.h"
 #include "toolkit/render/TextLayout.h"
 #include "toolkit/system/MessageQueue.h"
 
@@ -188,4 +192,77 @@ TEST_F(RenderTest, TheWindowRendersToAPngWithoutADisplay) {
     EXPECT_EQ(PixelAt(read, 5, 5) & 0xFFFFFF, 0x204060u);
     cairo_surface_destroy(read);
     window.DestroyWindow();
+}
+
+namespace {
+
+// The mean difference per channel between two surfaces of one size.
+double MeanDifference(cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const int w = cairo_image_surface_get_width(a);
+    const int h = cairo_image_surface_get_height(a);
+    const int stride = cairo_image_surface_get_stride(a);
+    const unsigned char* pa = cairo_image_surface_get_data(a);
+    const unsigned char* pb = cairo_image_surface_get_data(b);
+    double sum = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w * 4; ++x) {
+            sum += std::abs(pa[y * stride + x] - pb[y * stride + x]);
+        }
+    }
+    return sum / (w * h * 4.0);
+}
+
+}  // namespace
+
+// At 150 % a 1x picture is filtered as a smooth scaling of it would be, not by repeating
+// pixels; a nine-part picture of one colour keeps that colour across the boundaries of its
+// parts, which fall inside display pixels at this scale.
+TEST_F(RenderTest, AtAFractionalScalePicturesAreSmoothAndNinePartsHaveNoSeams) {
+    cairo_surface_t* solid = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 40);
+    cairo_t* paint = cairo_create(solid);
+    cairo_set_source_rgb(paint, 0x5B / 255.0, 0x4B / 255.0, 0xE6 / 255.0);
+    cairo_paint(paint);
+    cairo_destroy(paint);
+    cairo_surface_write_to_png(solid, (dir_ / "solid.png").c_str());
+    cairo_surface_destroy(solid);
+    SetUiScale(1.5);
+    const auto canvas = [] {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 240, 120);
+        cairo_t* dc = cairo_create(surface);
+        cairo_scale(dc, 1.5, 1.5);
+        return std::make_pair(surface, dc);
+    };
+
+    auto [drawn, dc] = canvas();
+    CRenderEngine::DrawImage(dc, ParseImageDesc(L"file='pattern.png'"), {0, 0, 80, 50});
+    auto [reference, refDc] = canvas();
+    cairo_surface_t* picture = cairo_image_surface_create_from_png((dir_ / "pattern.png").c_str());
+    cairo_rectangle(refDc, 0, 0, 80, 50);
+    cairo_clip(refDc);
+    cairo_set_source_surface(refDc, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(refDc), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(refDc), CAIRO_EXTEND_PAD);
+    cairo_paint(refDc);
+    EXPECT_LT(MeanDifference(drawn, reference), 1.0) << "as the smoothly scaled picture";
+
+    auto [nine, nineDc] = canvas();
+    CRenderEngine::DrawImage(nineDc, ParseImageDesc(L"file='solid.png' corner='8,8,8,8'"),
+                             {3, 3, 103, 33});
+    int off = 0;
+    // Inside the picture's display pixels (4.5 to 154.5, 4.5 to 49.5), away from its edges.
+    for (int y = 6; y < 48; ++y) {
+        for (int x = 6; x < 153; ++x) {
+            off += PixelAt(nine, x, y) != 0xFF5B4BE6u ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(off, 0) << "pixels of another colour inside: a seam between parts";
+    SetUiScale(1.0);
+    for (cairo_t* c : {dc, refDc, nineDc}) {
+        cairo_destroy(c);
+    }
+    for (cairo_surface_t* s : {drawn, reference, nine, picture}) {
+        cairo_surface_destroy(s);
+    }
 }

@@ -24,6 +24,13 @@ TEST(ScaleTest, ScaleTextsAreReadAsFactorsWithinOneToFour) {
                  {"3", 3.0},
                  {"1.5", 1.5},
                  {"1.3", 1.25},
+                 // To the nearest quarter, not down.
+                 {"1.2", 1.25},
+                 {"1.4", 1.5},
+                 {"1.12", 1.0},
+                 {"1.125", 1.25},
+                 {"1.6", 1.5},
+                 {"1.74", 1.75},
                  {"2.0", 2.0},
                  {"0.5", std::nullopt},
                  {"5", std::nullopt},
@@ -33,6 +40,30 @@ TEST(ScaleTest, ScaleTextsAreReadAsFactorsWithinOneToFour) {
     for (const Case& c : cases) {
         EXPECT_EQ(detail::ParseScale(c.text), c.scale) << c.text;
     }
+}
+
+// The options window with the least of its panel is 650 by 580 layout units.
+TEST(ScaleTest, AScreenTooSmallForTheLargestWindowGetsTheLargestQuarterThatHoldsIt) {
+    struct Case {
+        double asked;
+        int workWidth, workHeight;
+        double used;
+    } cases[] = {
+        {2.0, 1920, 1080, 1.75},  // 580 x 2 = 1160 does not fit, 1015 does
+        {1.5, 1366, 768, 1.25},   // 870 does not, 725 does
+        {1.0, 1024, 600, 1.0},    // fits
+        {1.25, 800, 600, 1.0},    // 725 does not; never below 1
+        {2.0, 3840, 2160, 2.0},   // fits as asked
+        {2.0, 1300, 1160, 2.0},   // exactly the size: fits
+        {2.0, 1299, 1160, 1.75},  // one pixel short
+        {3.0, 1920, 1080, 1.75},  // several steps down
+        {2.0, 0, 0, 2.0},         // work area unknown: as asked
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detail::FitScale(c.asked, c.workWidth, c.workHeight, 650, 580), c.used)
+            << c.asked << " on " << c.workWidth << "x" << c.workHeight;
+    }
+    EXPECT_EQ(detail::FitScale(2.0, 1920, 1080, 0, 0), 2.0) << "no window size given";
 }
 
 TEST(ScaleTest, DoubleSizePicturesSitBesideTheirOriginals) {

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "UiFixture.h"
 #include "app/InstallPublic.h"
@@ -15,17 +18,37 @@ using namespace DuiLib;
 
 namespace {
 
+struct Answer {
+    int result;
+    UINT code;
+};
+
 struct DialogKind {
     const char* title;
+    const char* className;
     std::function<std::unique_ptr<CConfirmDialog>()> make;
     const wchar_t* picture;
+    // What Escape answers: the choice that changes nothing, never "Quitbtn" (which goes on,
+    // quits or ends the program).
+    Answer escape;
 };
 
 const DialogKind kDialogs[] = {
-    {"CQuitDialog", [] { return std::make_unique<CQuitDialog>(); }, L"file='inquiry.png'"},
-    {"CloseDialog", [] { return std::make_unique<CCloseDialog>(); }, L"file='inquiry.png'"},
-    {"CInstallCheckDialog", [] { return std::make_unique<CInstallCheckDialog>(); },
-     L"file='Sigh.png'"},
+    {"CQuitDialog",
+     "CQuitDialog",
+     [] { return std::make_unique<CQuitDialog>(); },
+     L"file='inquiry.png'",
+     {2, 2}},
+    {"CCloseDialog",
+     "CloseDialog",
+     [] { return std::make_unique<CCloseDialog>(); },
+     L"file='inquiry.png'",
+     {0, 8}},
+    {"CInstallCheckDialog",
+     "CInstallCheckDialog",
+     [] { return std::make_unique<CInstallCheckDialog>(); },
+     L"file='Sigh.png'",
+     {2, 2}},
 };
 
 void PrintTo(const DialogKind& kind, std::ostream* out) {
@@ -53,7 +76,7 @@ TEST_P(DialogTest, ComesUpTranslatedWithItsPicture) {
     GetLanguageManager().SetLanguage("ja", ui_test::CatalogFolder());
     auto dialog = GetParam().make();
     ASSERT_NE(dialog->Create(nullptr, L"dialog", UI_WNDSTYLE_DIALOG, 0, 0, 0, 454, 242), nullptr);
-    EXPECT_EQ(ToUtf8(dialog->GetWindowClassName()), GetParam().title);
+    EXPECT_EQ(ToUtf8(dialog->GetWindowClassName()), GetParam().className);
     CPaintManagerUI& manager = dialog->GetPaintManager();
     EXPECT_EQ(manager.FindControl(L"msg_img")->GetBkImage(), GetParam().picture);
     for (const std::wstring& name : CConfirmDialog::kTextControls) {
@@ -86,21 +109,69 @@ TEST_P(DialogTest, EachButtonWritesItsAnswerAndClosesWithItsCode) {
     }
 }
 
-TEST_P(DialogTest, EscapeLeavesTheDialogOpen) {
-    GetInstallPublic()->SetResult(7);
-    auto dialog = GetParam().make();
-    bool openAfterEscape = false;
-    const UINT code = RunWith(*dialog, [&](CWindowWnd& shown, int tick) {
-        if (tick == 1) {
-            TestInput::Key(shown.GetHWND(), VK_ESCAPE);
-        } else if (tick == 3) {
-            openAfterEscape = true;
-            ui_test::ClickControl(&shown, L"Cancelbtn");
+// Escape must give the answer that changes nothing, whatever has the focus, and a held
+// Escape must not reach past the dialog.
+TEST_P(DialogTest, EscapeGivesTheCancelAnswerNeverTheOneThatGoesOn) {
+    struct Case {
+        const char* what;
+        const wchar_t* focus;  // null: the focus the dialog opened with
+        bool held;
+    };
+    for (const Case& c : {Case{"focus as opened", nullptr, false},
+                          Case{"focus on the button that goes on", L"Quitbtn", false},
+                          Case{"held down", nullptr, true}}) {
+        SCOPED_TRACE(c.what);
+        GetInstallPublic()->SetResult(1);
+        auto dialog = GetParam().make();
+        const UINT code = RunWith(*dialog, [&](CWindowWnd& shown, int tick) {
+            if (tick != 1) {
+                return;
+            }
+            if (c.focus) {
+                ui_test::ManagerOf(&shown)->FindControl(c.focus)->SetFocus();
+            }
+            TestInput::KeyDown(shown.GetHWND(), VK_ESCAPE);
+            if (c.held) {
+                TestInput::KeyDown(shown.GetHWND(), VK_ESCAPE, KF_REPEAT);
+                TestInput::KeyDown(shown.GetHWND(), VK_ESCAPE, KF_REPEAT);
+            }
+            TestInput::KeyUp(shown.GetHWND(), VK_ESCAPE);
+        });
+        EXPECT_EQ(code, GetParam().escape.code);
+        EXPECT_EQ(GetInstallPublic()->GetResult(), GetParam().escape.result);
+    }
+}
+
+// The buttons' letters: the first letter of the English word, also where the translation
+// lacks it (it is then shown after the text while Alt is held).
+TEST_P(DialogTest, AltWithAButtonsLetterPressesThatButton) {
+    struct Case {
+        const wchar_t* button;
+        Answer answer;
+    };
+    const bool closeDialog = std::string(GetParam().title) == "CCloseDialog";
+    const std::vector<std::pair<WPARAM, Case>> cases =
+        closeDialog ? std::vector<std::pair<WPARAM, Case>>{{'L', {L"Quitbtn", {1, 1}}},
+                                                           {'S', {L"Cancelbtn", {2, 2}}}}
+                    : std::vector<std::pair<WPARAM, Case>>{{'Y', {L"Quitbtn", {1, 1}}},
+                                                           {'N', {L"Cancelbtn", {2, 2}}}};
+    for (const char* language : {"en", "ja"}) {
+        GetLanguageManager().SetLanguage(language, ui_test::CatalogFolder());
+        for (const auto& [key, c] : cases) {
+            SCOPED_TRACE(std::string(language) + " " + ToUtf8(c.button));
+            GetInstallPublic()->SetResult(7);
+            auto dialog = GetParam().make();
+            const UINT code = RunWith(*dialog, [&](CWindowWnd& shown, int tick) {
+                if (tick == 1) {
+                    TestInput::Key(shown.GetHWND(), 'Q', KF_ALTDOWN);  // no button's letter
+                } else if (tick == 2) {
+                    TestInput::Key(shown.GetHWND(), key, KF_ALTDOWN);
+                }
+            });
+            EXPECT_EQ(code, c.answer.code);
+            EXPECT_EQ(GetInstallPublic()->GetResult(), c.answer.result);
         }
-    });
-    EXPECT_TRUE(openAfterEscape);
-    EXPECT_EQ(code, 2u);
-    EXPECT_EQ(GetInstallPublic()->GetResult(), 2);
+    }
 }
 
 // Closing the question without answering it (window manager, Alt+F4) must not pass for

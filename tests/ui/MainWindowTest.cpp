@@ -8,9 +8,11 @@
 #include "app/InstallPublic.h"
 #include "app/LanguageManager.h"
 #include "app/TextConversion.h"
+#include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
 #include "toolkit/render/TextLayout.h"
+#include "toolkit/window/FolderBrowser.h"
 #include "ui/MainWindow.h"
 #include "ui/ProductFolder.h"
 
@@ -510,6 +512,130 @@ TEST_F(MainWindowTest, TheBrowserChoiceEndsInTheProductFolder) {
         EXPECT_EQ(Find(L"filepathedit")->GetText(), c.shown);
         EXPECT_EQ(GetInstallPublic()->GetInstallPath(), Base() + L"/VeltranoCorvexa");
         window_->DestroyWindow();
+        CPaintManagerUI::PumpMessages();
+    }
+}
+
+// The browser opens where the typed folder would be made (its nearest existing parent), in the
+// window's language, with the skin's look.
+TEST_F(MainWindowTest, TheBrowserOpensAtTheNearestExistingFolderInTheChosenLanguage) {
+    Open();
+    SelectLanguage(L"ja");
+    CPaintManagerUI::PumpMessages();
+    Find(L"filepathedit")->SetText(Base() + L"/not/made/yet/VeltranoCorvexa");
+    window_->ToggleCustomPanel();
+    CPaintManagerUI::PumpMessages();
+    std::map<std::wstring, std::wstring> seen;
+    ui_test::TimerDriver driver([&](int) {
+        CWindowWnd* browser = ui_test::FindWindowTitled(ToUtf8(Translate(L"Select the path:")));
+        if (!browser || !seen.empty()) {
+            return;
+        }
+        CPaintManagerUI* manager = ui_test::ManagerOf(browser);
+        for (const wchar_t* name : {L"path", L"up", L"ok", L"cancel"}) {
+            seen[name] = manager->FindControl(name)->GetText();
+        }
+        seen[L"closebtn tooltip"] = manager->FindControl(L"closebtn")->GetToolTip();
+        ui_test::ClickControl(browser, L"cancel");
+    });
+    Click(L"filepathbtn");
+    EXPECT_EQ(seen[L"path"], Base());
+    EXPECT_EQ(seen[L"up"], L"上へ");
+    EXPECT_EQ(seen[L"ok"], Translate(L"OK"));
+    EXPECT_EQ(seen[L"cancel"], L"キャンセル");
+    EXPECT_EQ(seen[L"closebtn tooltip"], L"Close") << "the key; it shows translated";
+    EXPECT_EQ(Find(L"filepathedit")->GetText(), Base() + L"/not/made/yet/VeltranoCorvexa")
+        << "Cancel keeps the typed folder";
+}
+
+TEST(NearestExistingFolder, IsTheFolderOrItsNearestExistingParent) {
+    testing_support::IsolatedMachine machine;
+    testing_support::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "a" / "b");
+    testing_support::WriteFile(dir.Path() / "a" / "file", "x");
+    const std::string root = dir.Path().string();
+    struct Case {
+        std::string start;
+        std::string opens;
+    };
+    for (const Case& c :
+         {Case{root + "/a/b", root + "/a/b"}, Case{root + "/a/b/", root + "/a/b"},
+          Case{root + "/a/b/c/d", root + "/a/b"}, Case{root + "/a/file/c", root + "/a"},
+          Case{"/", "/"}, Case{"relative/path", platform::ProfileFolder()},
+          Case{"", platform::ProfileFolder()}}) {
+        EXPECT_EQ(NearestExistingFolder(c.start), c.opens) << c.start;
+    }
+}
+
+// On the lowest window the options window gets (the panel's least room), Tab reaches every
+// control, and each one it reaches is inside the window and, in the panel, inside the part
+// of the panel that shows.
+TEST_F(MainWindowTest, TabReachesEveryControlAndShowsItOnTheLowestWindow) {
+    Open();
+    window_->ToggleCustomPanel();
+    const RECT grown = window_->GetWindowRect();
+    window_->SetWindowPos(0, 0, grown.Width(),
+                          CMainWindow::kHeight + CMainWindow::kCustomPanelLeastHeight,
+                          SWP_NOMOVE | SWP_NOZORDER);
+    CPaintManagerUI::PumpMessages();
+    CPaintManagerUI& manager = window_->GetPaintManager();
+    manager.LayoutIfNeeded();
+    const SIZE client = manager.GetClientSize();
+    ASSERT_EQ(client.cy, CMainWindow::kHeight + CMainWindow::kCustomPanelLeastHeight);
+    const RECT panel = Find(L"customHorizeontalLayout")->GetPos();
+    std::set<std::wstring> reached;
+    for (int i = 0; i < 20; ++i) {
+        TestInput::Key(hwnd_, VK_TAB);
+        CPaintManagerUI::PumpMessages();
+        manager.LayoutIfNeeded();
+        CControlUI* focus = manager.GetFocus();
+        ASSERT_NE(focus, nullptr);
+        reached.insert(focus->GetName());
+        const RECT rc = focus->GetPos();
+        EXPECT_TRUE(rc.left >= 0 && rc.top >= 0 && rc.right <= client.cx && rc.bottom <= client.cy)
+            << ToUtf8(focus->GetName());
+        if (rc.top >= panel.top) {
+            EXPECT_TRUE(rc.top >= panel.top && rc.bottom <= panel.bottom)
+                << ToUtf8(focus->GetName()) << " shows in the panel";
+        }
+    }
+    for (const wchar_t* name :
+         {L"InstallNow", L"chkOption", L"LicenseClick", L"PrivacyClick", L"CustomInstall",
+          L"Languagecombo", L"filepathedit", L"filepathbtn", L"chkExperience", L"closebtn"}) {
+        EXPECT_TRUE(reached.count(name)) << ToUtf8(name);
+    }
+}
+
+// Escape is the close button's question; a held Escape asks once.
+TEST_F(MainWindowTest, EscapeAsksTheQuitQuestion) {
+    struct Case {
+        const wchar_t* answer;
+        bool leaves;
+    };
+    for (const Case& c : {Case{L"Cancelbtn", false}, Case{L"Quitbtn", true}}) {
+        SCOPED_TRACE(ToUtf8(c.answer));
+        SetUp();
+        Open();
+        int asked = 0;
+        ui_test::TimerDriver driver([&](int) {
+            if (CWindowWnd* dialog = ui_test::FindWindowTitled("CQuitDialog")) {
+                ++asked;
+                ui_test::ClickControl(dialog, c.answer);
+            }
+        });
+        TestInput::KeyDown(hwnd_, VK_ESCAPE);
+        TestInput::KeyDown(hwnd_, VK_ESCAPE, KF_REPEAT);
+        TestInput::KeyUp(hwnd_, VK_ESCAPE);
+        EXPECT_TRUE(ui_test::PumpUntil([&] { return asked > 0; }));
+        CPaintManagerUI::PumpMessages();
+        EXPECT_EQ(asked, 1);
+        if (c.leaves) {
+            EXPECT_TRUE(ui_test::PumpUntil([&] { return !Open_(); }));
+            EXPECT_EQ(GetInstallPublic()->GetResult(), 0);
+        } else {
+            EXPECT_TRUE(Open_());
+            window_->DestroyWindow();
+        }
         CPaintManagerUI::PumpMessages();
     }
 }

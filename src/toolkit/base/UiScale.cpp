@@ -9,6 +9,8 @@ namespace DuiLib {
 namespace {
 
 std::atomic<double> g_scale{1.0};
+std::atomic<int> g_largestWidth{0};
+std::atomic<int> g_largestHeight{0};
 
 }  // namespace
 
@@ -26,6 +28,19 @@ int ToDisplay(int units) {
 
 int FromDisplay(int pixels) {
     return static_cast<int>(std::lround(pixels / UiScale()));
+}
+
+void SetLargestWindow(int cx, int cy) {
+    g_largestWidth = std::max(cx, 0);
+    g_largestHeight = std::max(cy, 0);
+}
+
+int LargestWindowWidth() {
+    return g_largestWidth.load();
+}
+
+int LargestWindowHeight() {
+    return g_largestHeight.load();
 }
 
 int ToDisplayCeil(int units) {

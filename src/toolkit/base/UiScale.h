@@ -15,5 +15,12 @@ int FromDisplay(int pixels);
 // The display pixels that hold a length in layout units whole (rounded up): the size of a
 // surface that a drawing in those units must fit.
 int ToDisplayCeil(int units);
+// The largest window the program shows, in layout units (0 by 0 until set): the window layer
+// lowers the display's scale, in quarter steps and never below 1, until a window of this size
+// fits the work area of the screen, so that every control stays on it. Set before the first
+// window opens.
+void SetLargestWindow(int cx, int cy);
+int LargestWindowWidth();
+int LargestWindowHeight();
 
 }  // namespace DuiLib

@@ -2,11 +2,14 @@
 
 #include <cairo.h>
 
+#include <cwctype>
+
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
 #include "toolkit/core/AccessHooks.h"
 #include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/render/AccessKeyText.h"
 #include "toolkit/render/RenderEngine.h"
 
 namespace DuiLib {
@@ -264,6 +267,16 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
         attribute.Int([&](int v) { tabOrder_ = std::max(v, 0); });
     } else if (name == L"default") {
         attribute.Bool(default_);
+    } else if (name == L"cancel") {
+        attribute.Bool(cancel_);
+    } else if (name == L"accesskey") {
+        if (value.size() == 1 && std::iswalnum(value[0]) && value[0] < 0x80) {
+            accessKey_ = static_cast<wchar_t>(std::towupper(value[0]));
+        } else {
+            attribute.ReportBad();
+        }
+    } else if (name == L"accessfor") {
+        accessFor_ = value;
     } else if (name == L"float") {
         attribute.Bool(float_);
     } else if (name == L"pos") {
@@ -478,6 +491,12 @@ void CControlUI::PaintText(cairo_t* dc, const std::wstring& text) {
     }
     const RECT& p = textStyle_.padding;
     RECT rc{pos_.left + p.left, pos_.top + p.top, pos_.right - p.right, pos_.bottom - p.bottom};
+    if (accessKey_ != 0 && manager_ && manager_->ShowsAccessKeys()) {
+        const AccessKeyText marked = MarkAccessKey(text, accessKey_);
+        CRenderEngine::DrawText(dc, manager_, rc, marked.text, CurrentTextColor(), textStyle_.font,
+                                textStyle_.format, marked.underline);
+        return;
+    }
     CRenderEngine::DrawText(dc, manager_, rc, text, CurrentTextColor(), textStyle_.font,
                             textStyle_.format);
 }

@@ -143,6 +143,14 @@ public:
     // The layout's `default`: Enter presses it when the focused control has no use for Enter,
     // and it has the focus when the window opens.
     bool IsDefault() const { return default_; }
+    // The layout's `cancel`: Escape presses it when nothing inside the window took Escape (the
+    // answer that changes nothing: "No", a dialog's close button).
+    bool IsCancel() const { return cancel_; }
+    // The layout's `accesskey` (an upper-case letter or digit, 0 when none): Alt with that key
+    // presses the control, or the one its `accessfor` names; its text underlines the letter
+    // while Alt is held.
+    wchar_t GetAccessKey() const { return accessKey_; }
+    const std::wstring& GetAccessFor() const { return accessFor_; }
     // The pointer over the control: the layout's `cursor`, else the control's own (a text
     // cursor over edits, a hand over clickable texts).
     UIPointer GetPointer() const { return pointer_.value_or(DefaultPointer()); }
@@ -235,6 +243,9 @@ private:
     std::optional<UIPointer> pointer_;
     int tabOrder_ = 0;
     bool default_ = false;
+    bool cancel_ = false;
+    wchar_t accessKey_ = 0;
+    std::wstring accessFor_;
     UINT state_ = 0;
     DWORDCOLOR bkColor_ = 0;
     ImageDesc bkImage_;

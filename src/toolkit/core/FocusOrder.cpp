@@ -27,6 +27,25 @@ void Collect(CControlUI* control, std::vector<CControlUI*>& stops,
     }
 }
 
+// The first control, depth first, among those shown and enabled, that `wanted` accepts.
+template <typename Wanted>
+CControlUI* FindReachable(CControlUI* control, const Wanted& wanted) {
+    if (!control || !control->IsVisible() || !control->IsEnabled()) {
+        return nullptr;
+    }
+    if (wanted(control)) {
+        return control;
+    }
+    if (auto* container = dynamic_cast<CContainerUI*>(control)) {
+        for (int i = 0; i < container->GetCount(); ++i) {
+            if (CControlUI* found = FindReachable(container->GetItemAt(i), wanted)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool IsEnabledInTree(const CControlUI* control) {
@@ -73,6 +92,20 @@ CControlUI* DefaultButton(CControlUI* root) {
     std::vector<CControlUI*> defaults;
     Collect(root, stops, defaults);
     return defaults.empty() ? nullptr : defaults.front();
+}
+
+CControlUI* CancelButton(CControlUI* root) {
+    return FindReachable(root, [](const CControlUI* control) { return control->IsCancel(); });
+}
+
+CControlUI* AccessKeyTarget(CControlUI* root, wchar_t key) {
+    CControlUI* owner = FindReachable(
+        root, [key](const CControlUI* control) { return control->GetAccessKey() == key; });
+    if (!owner || owner->GetAccessFor().empty()) {
+        return owner;
+    }
+    CControlUI* target = root->FindControlByName(owner->GetAccessFor());
+    return target && target->IsVisible() && IsEnabledInTree(target) ? target : nullptr;
 }
 
 CControlUI* InitialFocus(CControlUI* root) {

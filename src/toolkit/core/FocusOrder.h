@@ -22,6 +22,11 @@ std::vector<CControlUI*> TabStops(CControlUI* root);
 CControlUI* NextTabStop(CControlUI* root, CControlUI* from, bool backwards);
 // The first control marked `default` that can take the focus, or null.
 CControlUI* DefaultButton(CControlUI* root);
+// The first control marked `cancel` that is visible and enabled, or null.
+CControlUI* CancelButton(CControlUI* root);
+// What Alt with `key` presses: the first visible, enabled control whose access key it is, or
+// the control its `accessfor` names when that one is visible and enabled; else null.
+CControlUI* AccessKeyTarget(CControlUI* root, wchar_t key);
 // The default button, else the first tab stop, else null.
 CControlUI* InitialFocus(CControlUI* root);
 

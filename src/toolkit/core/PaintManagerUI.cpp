@@ -287,10 +287,12 @@ void CPaintManagerUI::Paint() {
         TellAccess(*this, WindowHint::Shown);
         LayoutIfNeeded();
         // A window opens with the keyboard in it: on what the program chose, else on the
-        // default button or the first tab stop.
+        // default button or the first tab stop; and it shows where, so that a keyboard user
+        // need not press a key to find out.
         if (!focus_) {
             SetFocus(InitialFocus(root_.get()));
         }
+        focusVisible_ = focus_ != nullptr;
     }
     cairo_save(dc_);
     cairo_set_operator(dc_, CAIRO_OPERATOR_SOURCE);
@@ -490,6 +492,10 @@ bool CPaintManagerUI::SendKey(CControlUI* control, UIEventType type, WPARAM vk, 
 // back to the window (Escape, Alt+F4).
 bool CPaintManagerUI::KeyDown(WPARAM vk, LPARAM keys) {
     toolTip_.Dismiss();
+    if (vk == VK_MENU) {
+        SetShowAccessKeys(true);
+        return false;
+    }
     bool modified = (keys & (KF_ALTDOWN | KF_CTRLDOWN)) != 0;
     if (popup_) {
         if (SendKey(popupOwner_, UIEVENT_KEYDOWN, vk, keys)) {
@@ -519,7 +525,49 @@ bool CPaintManagerUI::KeyDown(WPARAM vk, LPARAM keys) {
             return true;
         }
     }
+    return WindowKey(vk, keys);
+}
+
+// A held key repeats: the repeats are taken but press nothing, so one press never answers a
+// question and then the one it opened.
+bool CPaintManagerUI::WindowKey(WPARAM vk, LPARAM keys) {
+    if (!root_ || (keys & KF_CTRLDOWN) != 0) {
+        return false;
+    }
+    const bool repeat = (keys & KF_REPEAT) != 0;
+    const bool alt = (keys & KF_ALTDOWN) != 0;
+    if (alt && ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+        CControlUI* target = AccessKeyTarget(root_.get(), static_cast<wchar_t>(vk));
+        if (!target) {
+            return false;
+        }
+        if (!repeat) {
+            SetFocusVisible(true);
+            if (target->WantsFocus()) {
+                SetFocus(target);
+            }
+            target->Activate();
+        }
+        return true;
+    }
+    if (vk == VK_ESCAPE && !alt) {
+        CControlUI* cancel = CancelButton(root_.get());
+        if (!cancel) {
+            return false;
+        }
+        if (!repeat) {
+            cancel->Activate();
+        }
+        return true;
+    }
     return false;
+}
+
+void CPaintManagerUI::SetShowAccessKeys(bool show) {
+    if (showAccessKeys_ != show) {
+        showAccessKeys_ = show;
+        Invalidate();
+    }
 }
 
 void CPaintManagerUI::SetFocusVisible(bool visible) {
@@ -653,6 +701,9 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
             return KeyDown(wParam, lParam);
         case WM_KEYUP:
         case WM_SYSKEYUP:
+            if (wParam == VK_MENU) {
+                SetShowAccessKeys(false);
+            }
             return SendKey(popup_ ? popupOwner_ : focus_, UIEVENT_KEYUP, wParam, lParam);
         case WM_CHAR:
             if (focus_ && IsEnabledInTree(focus_)) {
@@ -662,6 +713,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
             return false;
         case WM_KILLFOCUS:
             toolTip_.Dismiss();
+            SetShowAccessKeys(false);
             ClosePopup();
             SetWindowActive(false);
             return false;

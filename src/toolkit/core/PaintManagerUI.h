@@ -129,6 +129,8 @@ public:
     // Whether the window is the active one (WM_SETFOCUS and WM_KILLFOCUS tell).
     bool IsWindowActive() const { return windowActive_; }
     void SetFocusVisible(bool visible);
+    // Whether controls underline their access keys: while Alt is held in the window.
+    bool ShowsAccessKeys() const { return showAccessKeys_; }
     // A control's own timers arrive as UIEVENT_TIMER; they do not go through the window's
     // WM_TIMER.
     bool SetTimer(CControlUI* control, UINT id, UINT elapseMs);
@@ -171,6 +173,9 @@ private:
     bool SendKey(CControlUI* control, UIEventType type, WPARAM vk, LPARAM keys);
     bool KeyDown(WPARAM vk, LPARAM keys);
     void SetWindowActive(bool active);
+    void SetShowAccessKeys(bool show);
+    // Alt+letter and Escape, when no control inside took them; true when one was meant.
+    bool WindowKey(WPARAM vk, LPARAM keys);
 
     HWND hwnd_ = nullptr;
     SIZE clientSize_;
@@ -194,6 +199,7 @@ private:
     bool firstLayout_ = true;
     bool focusVisible_ = false;
     bool windowActive_ = true;
+    bool showAccessKeys_ = false;
     CControlUI* hot_ = nullptr;
     CControlUI* captured_ = nullptr;
     CControlUI* focus_ = nullptr;

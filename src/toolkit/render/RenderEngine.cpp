@@ -45,22 +45,54 @@ void RoundedPath(cairo_t* dc, double x, double y, double w, double h, SIZE round
     cairo_close_path(dc);
 }
 
-// Draws the source part of a picture into the destination rectangle, scaled.
+struct DeviceRect {
+    double left, top, right, bottom;
+};
+
+// The rectangle widened or narrowed to whole display pixels. Parts of a nine-part picture
+// meet at their boundaries; at a fractional scale a boundary falls inside a display pixel, and
+// two parts each covering half of it leave a lighter seam.
+DeviceRect SnapToDevicePixels(cairo_t* dc, const RECT& rc) {
+    double left = rc.left, top = rc.top, right = rc.right, bottom = rc.bottom;
+    cairo_user_to_device(dc, &left, &top);
+    cairo_user_to_device(dc, &right, &bottom);
+    left = std::round(left);
+    top = std::round(top);
+    right = std::round(right);
+    bottom = std::round(bottom);
+    cairo_device_to_user(dc, &left, &top);
+    cairo_device_to_user(dc, &right, &bottom);
+    return {left, top, right, bottom};
+}
+
+// Draws the source part of a picture into the destination rectangle, scaled. A picture whose
+// pixels land one to one on the display's is copied as it is; any other is filtered smoothly
+// (a 1x picture on a 1.5 display, a stretched edge), never by repeating pixels.
 void DrawPart(cairo_t* dc, cairo_surface_t* picture, const RECT& src, const RECT& dst,
               double alpha) {
     if (src.IsEmpty() || dst.IsEmpty()) {
         return;
     }
+    const DeviceRect to = SnapToDevicePixels(dc, dst);
+    if (to.right <= to.left || to.bottom <= to.top) {
+        return;
+    }
     cairo_save(dc);
-    cairo_rectangle(dc, dst.left, dst.top, dst.Width(), dst.Height());
+    cairo_rectangle(dc, to.left, to.top, to.right - to.left, to.bottom - to.top);
     cairo_clip(dc);
-    cairo_translate(dc, dst.left, dst.top);
-    bool scaled = src.Width() != dst.Width() || src.Height() != dst.Height();
-    cairo_scale(dc, static_cast<double>(dst.Width()) / src.Width(),
-                static_cast<double>(dst.Height()) / src.Height());
+    cairo_translate(dc, to.left, to.top);
+    cairo_scale(dc, (to.right - to.left) / src.Width(), (to.bottom - to.top) / src.Height());
     cairo_set_source_surface(dc, picture, -src.left, -src.top);
+    double pictureScaleX = 1;
+    double pictureScaleY = 1;
+    cairo_surface_get_device_scale(picture, &pictureScaleX, &pictureScaleY);
+    cairo_matrix_t toDevice;
+    cairo_get_matrix(dc, &toDevice);
+    const bool oneToOne = toDevice.xy == 0 && toDevice.yx == 0 &&
+                          std::abs(toDevice.xx / pictureScaleX - 1) < 1e-9 &&
+                          std::abs(toDevice.yy / pictureScaleY - 1) < 1e-9;
     cairo_pattern_set_filter(cairo_get_source(dc),
-                             scaled ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+                             oneToOne ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(dc), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(dc, alpha);
     cairo_restore(dc);
@@ -148,11 +180,13 @@ SIZE CRenderEngine::MeasureText(const IFontTable* fonts, std::wstring_view text,
 }
 
 void CRenderEngine::DrawText(HDC dc, const IFontTable* fonts, const RECT& rc,
-                             std::wstring_view text, DWORDCOLOR color, int font, UINT format) {
+                             std::wstring_view text, DWORDCOLOR color, int font, UINT format,
+                             int underline) {
     if (text.empty() || rc.IsEmpty()) {
         return;
     }
     TextLayout layout(dc, fonts, text, font);
+    layout.UnderlineCharacter(underline);
     bool wrap = (format & DT_WORDBREAK) != 0;
     bool ellipsis = (format & DT_END_ELLIPSIS) != 0;
     layout.SetWidth(wrap || ellipsis ? rc.Width() : -1, wrap, ellipsis);

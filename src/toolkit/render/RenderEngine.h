@@ -86,8 +86,9 @@ public:
     // wraps); (0, 0) without a paint manager.
     static SIZE MeasureText(const IFontTable* fonts, std::wstring_view text, int font,
                             int wrapWidth = -1);
+    // `underline` is the index of a character to underline (an access key), -1 for none.
     static void DrawText(HDC dc, const IFontTable* fonts, const RECT& rc, std::wstring_view text,
-                         DWORDCOLOR color, int font, UINT format);
+                         DWORDCOLOR color, int font, UINT format, int underline = -1);
     // Draws a picture description inside a control's rectangle.
     static void DrawImage(HDC dc, const ImageDesc& image, const RECT& rc);
     static void DrawColor(HDC dc, const RECT& rc, DWORDCOLOR color, SIZE round = {});

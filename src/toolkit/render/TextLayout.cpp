@@ -87,6 +87,21 @@ int TextLayout::IndexAtX(int x) const {
     return index;
 }
 
+void TextLayout::UnderlineCharacter(int index) {
+    const int length = static_cast<int>(g_utf8_strlen(utf8_.c_str(), -1));
+    if (index < 0 || index >= length) {
+        return;
+    }
+    PangoAttrList* attrs = pango_layout_get_attributes(layout_);
+    attrs = attrs ? pango_attr_list_copy(attrs) : pango_attr_list_new();
+    PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+    underline->start_index = static_cast<guint>(CharToByte(utf8_, index));
+    underline->end_index = static_cast<guint>(CharToByte(utf8_, index + 1));
+    pango_attr_list_insert(attrs, underline);
+    pango_layout_set_attributes(layout_, attrs);
+    pango_attr_list_unref(attrs);
+}
+
 int TextLayout::UnknownGlyphs() const {
     return pango_layout_get_unknown_glyphs_count(layout_);
 }

@@ -29,6 +29,8 @@ public:
     int XOfIndex(int index) const;
     // The nearest character boundary to x.
     int IndexAtX(int x) const;
+    // Underlines one character (an access key); an index outside the text does nothing.
+    void UnderlineCharacter(int index);
     void Draw(cairo_t* dc, double x, double y, DWORDCOLOR color) const;
     // Characters no installed font could show (drawn as boxes).
     int UnknownGlyphs() const;

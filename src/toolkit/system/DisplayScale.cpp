@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -62,6 +63,18 @@ std::optional<double> ParseScale(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+double FitScale(double scale, int workWidth, int workHeight, int needWidth, int needHeight) {
+    if (workWidth <= 0 || workHeight <= 0) {
+        return scale;
+    }
+    double fitted = scale;
+    while (fitted > 1.0 && ((needWidth > 0 && needWidth * fitted > workWidth) ||
+                            (needHeight > 0 && needHeight * fitted > workHeight))) {
+        fitted = std::max(1.0, std::ceil(fitted * 4.0 - 1.0 - 1e-9) / 4.0);
+    }
+    return fitted;
 }
 
 double ReadDisplayScale() {

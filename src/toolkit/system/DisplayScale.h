@@ -11,5 +11,9 @@ namespace DuiLib::detail {
 double ReadDisplayScale();
 // A factor as text ("2", "1.5"): nothing when it is not a number within 1..4.
 std::optional<double> ParseScale(std::string_view text);
+// The largest quarter step at most `scale` at which a window of `needWidth` by `needHeight`
+// layout units fits `workWidth` by `workHeight` display pixels; 1 when even 1 does not fit,
+// `scale` when no size is needed or the work area is unknown (0).
+double FitScale(double scale, int workWidth, int workHeight, int needWidth, int needHeight);
 
 }  // namespace DuiLib::detail

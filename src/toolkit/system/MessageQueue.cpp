@@ -399,7 +399,14 @@ bool EnsureVideo() {
         GuardAgainstVanishedWindows();
     }
     g_wakeEvent = SDL_RegisterEvents(1);
-    SetUiScale(ReadDisplayScale());
+    // A screen too small for the program's largest window at the asked scale gets a smaller
+    // one: a control off the screen cannot be reached at all.
+    SDL_Rect work{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &work) != 0) {
+        work = {0, 0, 0, 0};
+    }
+    SetUiScale(
+        FitScale(ReadDisplayScale(), work.w, work.h, LargestWindowWidth(), LargestWindowHeight()));
     SDL_StartTextInput();
     g_videoReady = true;
     return true;

@@ -12,5 +12,13 @@ void ShowPointer(UIPointer shape);
 // owner link SDL sets: before the window is mapped, and again once it is (a window manager
 // reads the state at mapping and takes changes as client messages after). Only on X11.
 void MarkModal(SDL_Window* window, bool mapped);
+// Gives an owned window the dialog type (_NET_WM_WINDOW_TYPE_DIALOG) before it is first
+// mapped, so the window manager keeps it above its owner and decorates it as a dialog. Only
+// on X11.
+void MarkDialog(SDL_Window* window);
+// Whether the primary pointer button is down now, as the display tells (true where it cannot
+// tell). A press whose release came with it must not start a window-manager drag: the window
+// manager would wait for a release that already went and move the window with the pointer.
+bool IsPrimaryButtonDown(SDL_Window* window);
 
 }  // namespace DuiLib::detail

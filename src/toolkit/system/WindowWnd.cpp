@@ -19,14 +19,17 @@ namespace DuiLib {
 
 namespace {
 
-SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data) {
+SDL_HitTestResult HitTest(SDL_Window* sdlWindow, const SDL_Point* area, void* data) {
     auto* window = static_cast<CWindowWnd*>(data);
     if (!window->GetHWND() || !window->IsWindowEnabled()) {
         return SDL_HITTEST_NORMAL;
     }
     POINT screen = window->ClientToScreen({FromDisplay(area->x), FromDisplay(area->y)});
     LRESULT hit = window->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
-    return hit == HTCAPTION ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+    if (hit != HTCAPTION || !detail::IsPrimaryButtonDown(sdlWindow)) {
+        return SDL_HITTEST_NORMAL;
+    }
+    return SDL_HITTEST_DRAGGABLE;
 }
 
 // Display pixels to layout units.
@@ -83,6 +86,7 @@ HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD 
     hwnd_ = detail::RegisterWindow(this);
     if (CWindowWnd* owner = FromHandle(parent)) {
         SDL_SetWindowModalFor(window_, owner->window_);
+        detail::MarkDialog(window_);
     }
     // Fails on the headless drivers, where nothing is dragged anyway.
     SDL_SetWindowHitTest(window_, HitTest, this);

@@ -24,25 +24,32 @@ constexpr const wchar_t* kLayout =
   <VerticalLayout bordercolor="#FF9AA5B1" bordersize="1" inset="14,0,14,14">
     <Label name="title" height="40" font="1" textcolor="#FF202020" endellipsis="true"/>
     <HorizontalLayout height="28" childpadding="8">
-      <Button name="up" text="Up" width="64"/>
+      <Button name="up" text="Up" userdata="Up" width="64"/>
       <Edit name="path" wantreturn="true" bordercolor="#FFB0B8C4" bordersize="1" maxchar="4096"/>
     </HorizontalLayout>
     <List name="folders" padding="0,10,0,10" bkcolor="#FFFFFFFF" bordercolor="#FFB0B8C4" bordersize="1" inset="1,1,1,1"/>
     <HorizontalLayout height="30" childpadding="10">
       <Control/>
-      <Button name="ok" text="OK" width="90" default="true" bkcolor="#FF2D7DF6" hotbkcolor="#FF4A90FF" pushedbkcolor="#FF1E5FC0" textcolor="#FFFFFFFF"/>
-      <Button name="cancel" text="Cancel" width="90"/>
+      <Button name="ok" text="OK" userdata="OK" width="90" default="true" bkcolor="#FF2D7DF6" hotbkcolor="#FF4A90FF" pushedbkcolor="#FF1E5FC0" textcolor="#FFFFFFFF"/>
+      <Button name="cancel" text="Cancel" userdata="Cancel" width="90" cancel="true"/>
     </HorizontalLayout>
   </VerticalLayout>
 </Window>)";
 
+// The buttons whose text follows the program's language.
+constexpr const wchar_t* kTranslatedButtons[] = {L"up", L"ok", L"cancel"};
+
 class CFolderBrowserWnd : public WindowImplBase {
 public:
-    CFolderBrowserWnd(std::wstring title, std::string start)
-        : title_(std::move(title)), start_(std::move(start)) {}
+    CFolderBrowserWnd(std::wstring title, std::string start, std::wstring layout,
+                      std::function<std::wstring(const std::wstring&)> translate)
+        : title_(std::move(title)),
+          start_(std::move(start)),
+          layout_(std::move(layout)),
+          translate_(std::move(translate)) {}
 
     const wchar_t* GetWindowClassName() const override { return L"FolderBrowser"; }
-    CDuiString GetSkinFile() override { return kLayout; }
+    CDuiString GetSkinFile() override { return layout_; }
 
     std::optional<std::wstring> Result() const { return result_; }
 
@@ -50,8 +57,16 @@ public:
         if (CControlUI* title = m_PaintManager.FindControl(L"title")) {
             title->SetText(title_);
         }
-        std::error_code error;
-        Show(fs::is_directory(start_, error) ? start_ : platform::ProfileFolder());
+        if (translate_) {
+            for (const wchar_t* name : kTranslatedButtons) {
+                if (CControlUI* button = m_PaintManager.FindControl(name)) {
+                    const std::wstring& key = button->GetUserData();
+                    button->SetText(translate_(key.empty() ? button->GetText() : key));
+                }
+            }
+            m_PaintManager.SetToolTipTranslator(translate_);
+        }
+        Show(NearestExistingFolder(start_));
         // The keyboard starts in the folders: arrows choose, Enter opens one, or confirms the
         // current folder when none is chosen.
         List()->SetFocus();
@@ -73,7 +88,7 @@ public:
             Show(fs::path(current_).parent_path().string());
         } else if (msg.sType == L"click" && name == L"ok") {
             Choose();
-        } else if (msg.sType == L"click" && name == L"cancel") {
+        } else if (msg.sType == L"click" && (name == L"cancel" || name == L"closebtn")) {
             Close(IDCANCEL);
         }
     }
@@ -128,21 +143,53 @@ private:
 
     std::wstring title_;
     std::string start_;
+    std::wstring layout_;
+    std::function<std::wstring(const std::wstring&)> translate_;
     std::string current_;
     std::optional<std::wstring> result_;
 };
 
 }  // namespace
 
-std::optional<std::wstring> BrowseForFolder(HWND owner, std::wstring_view title,
-                                            std::wstring_view start) {
-    CFolderBrowserWnd browser{std::wstring(title), Narrow(start)};
-    if (!browser.Create(owner, title, UI_WNDSTYLE_DIALOG, 0, 0, 0, 460, 420)) {
-        return std::nullopt;
+std::string NearestExistingFolder(std::string_view start) {
+    fs::path folder(start);
+    if (!folder.is_absolute()) {
+        return platform::ProfileFolder();
     }
-    browser.CenterWindow();
-    browser.ShowModal();
-    return browser.Result();
+    folder = folder.lexically_normal();
+    std::error_code error;
+    while (!fs::is_directory(folder, error)) {
+        if (folder == folder.parent_path()) {
+            return platform::ProfileFolder();
+        }
+        folder = folder.parent_path();
+    }
+    std::string found = folder.string();
+    // "/a/b/" normalises with its separator; the path line shows the folder without it.
+    if (found.size() > 1 && found.back() == '/') {
+        found.pop_back();
+    }
+    return found;
+}
+
+std::optional<std::wstring> BrowseForFolder(HWND owner, std::wstring_view title,
+                                            std::wstring_view start,
+                                            const FolderBrowserLook& look) {
+    // The program's own layout, else (missing or broken) the plain one: the user can still
+    // choose a folder.
+    for (const std::wstring& layout : {look.layoutFile, std::wstring(kLayout)}) {
+        if (layout.empty()) {
+            continue;
+        }
+        CFolderBrowserWnd browser{std::wstring(title), Narrow(start), layout, look.translate};
+        if (!browser.Create(owner, title, UI_WNDSTYLE_DIALOG, 0, 0, 0, 460, 420)) {
+            continue;
+        }
+        browser.CenterWindow();
+        browser.ShowModal();
+        return browser.Result();
+    }
+    return std::nullopt;
 }
 
 }  // namespace DuiLib
