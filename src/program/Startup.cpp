@@ -68,11 +68,21 @@ namespace {
 // the number of its window in the single-instance object.
 bool BringRunningCopyForward() {
     const std::optional<std::uint64_t> window =
-        platform::ReadPublishedNumber(ToUtf8(kSingleInstanceName));
+        platform::ReadPublishedNumber(ToUtf8(CInstallPublic::kSingleInstanceName));
     return window && DuiLib::detail::BringNativeWindowForward(*window);
 }
 
+// The record that holds the single-instance object for the whole run.
+CInstallPublicPtr& SingleInstanceHolder() {
+    static CInstallPublicPtr holder;
+    return holder;
+}
+
 }  // namespace
+
+void PublishRunningWindow(std::uint64_t nativeId) {
+    SingleInstanceHolder().PublishWindow(nativeId);
+}
 
 bool RunStartup() {
     // The process has no module handle to give; the toolkit finds its folder itself.
@@ -97,8 +107,7 @@ bool RunStartup() {
     InitProcessServices();
     // No COM to initialise on this platform: that step always succeeds.
     const std::string folder = platform::PrivateRuntimeFolder();
-    static CInstallPublicPtr singleInstance;
-    switch (singleInstance.HoldSingleInstance(CInstallPublic::kSingleInstanceName)) {
+    switch (SingleInstanceHolder().HoldSingleInstance(CInstallPublic::kSingleInstanceName)) {
         case platform::InstanceObject::Outcome::Created:
             installer_log::Write("start-up", "single instance held in " + folder);
             return true;

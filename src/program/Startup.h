@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What the process prepares before any window exists. True when the windows may be shown;
@@ -11,6 +12,10 @@ bool RunStartup();
 int StartupExitCode();
 // Why start-up failed ("" when it did not).
 const std::string& StartupFailure();
+
+// Leaves the number of the window now shown in the single-instance object this run holds, so
+// that a copy started later brings that window forward before it ends.
+void PublishRunningWindow(std::uint64_t nativeId);
 
 // Marks the executable for the compatibility assistant under HKCU; false when the key is
 // missing (it is not created) or the value could not be written.

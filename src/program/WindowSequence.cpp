@@ -6,6 +6,7 @@
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
 #include "app/TextConversion.h"
+#include "program/Startup.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/system/ForeignWindow.h"
@@ -32,7 +33,7 @@ bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall) {
     window->CenterWindow();
     window->ShowWindow(true, true);
     window->SetForegroundWindow();
-    GetInstallPublic()->PublishWindow(DuiLib::detail::NativeWindowId(window->GetSDLWindow()));
+    PublishRunningWindow(DuiLib::detail::NativeWindowId(window->GetSDLWindow()));
     DuiLib::CPaintManagerUI::MessageLoop();
     return true;
 }
@@ -64,7 +65,7 @@ SequenceOutcome RunDownloadWindow() {
     frame.SetWindowPos(where.x, where.y, 0, 0,
                        DuiLib::SWP_NOSIZE | DuiLib::SWP_NOZORDER | DuiLib::SWP_NOACTIVATE);
     frame.ShowWindow(true, true);
-    GetInstallPublic()->PublishWindow(DuiLib::detail::NativeWindowId(frame.GetSDLWindow()));
+    PublishRunningWindow(DuiLib::detail::NativeWindowId(frame.GetSDLWindow()));
     DuiLib::CPaintManagerUI::MessageLoop();
     const std::string outcome = OutcomeOfPage(lastPage);
     return {true, outcome.empty() ? "ended before a result page" : outcome};

@@ -54,8 +54,24 @@ class Run:
         time.sleep(0.4)  # the last key's repaint
         return self.x.screenshot(os.path.join(self.shots, f"keys-{self.name}-{label}.png"))
 
+    def focus(self, window):
+        """Makes the window the active one and waits until it is: keys go to the window that
+        has the keyboard, whatever window an event names."""
+        self.x.xdo("windowactivate", "--sync", window)
+        try:
+            wait_until(lambda: self.x.xdo("getactivewindow") == window, 10, "the window active")
+        except TimeoutError:
+            pass
+
     def key(self, window, keys):
-        self.x.key(window, keys)
+        self.focus(window)
+        self.x.xdo("key", keys)
+
+    def hold_alt(self, window, label):
+        self.focus(window)
+        self.x.xdo("keydown", "alt")
+        self.shot(label)
+        self.x.xdo("keyup", "alt")
 
     def shown(self, title, timeout=15):
         try:
@@ -113,17 +129,13 @@ def keys_run(processes, language):
         run.key(main, "Escape")
         dialog = run.shown("CQuitDialog")
         if dialog:
-            run.x.xdo("keydown", "--window", dialog, "alt")
-            run.shot("quit-question-alt-held")
-            run.x.xdo("keyup", "--window", dialog, "alt")
+            run.hold_alt(dialog, "quit-question-alt-held")
             run.key(dialog, "alt+F4")
             row("quit question", "Alt+F4", "closed, window stays",
                 "closed, window stays" if run.gone("CQuitDialog") and run.x.has_window(MAIN_TITLE)
                 else "still open")
 
-        run.x.xdo("keydown", "--window", main, "alt")
-        run.shot("options-alt-held")
-        run.x.xdo("keyup", "--window", main, "alt")
+        run.hold_alt(main, "options-alt-held")
         _, _, _, before = run.x.geometry(main)
         run.key(main, "alt+c")
         wait_until(lambda: run.x.geometry(main)[3] > before, 10, "the custom panel opens")
@@ -174,7 +186,7 @@ def keys_run(processes, language):
             code = program.wait_exit(20)
             row("close question", "Alt+L (Later On)", "program ends with 0",
                 "program ends with 0" if code == 0 else f"code {code}")
-        check(program.out.find(r"^download window: started ") < 0, "nothing was started")
+        check(program.out.find(r"^download window: started ") == 0, "nothing was started")
     finally:
         run.close()
 
@@ -199,7 +211,7 @@ def earlier_installation_run(processes, language):
             code = program.wait_exit(20)
             row("earlier-installation question", "Escape", "program ends with 0, no download",
                 "program ends with 0, no download"
-                if code == 0 and program.out.find(r"^download window") < 0 else f"code {code}")
+                if code == 0 and program.out.find(r"^download window") == 0 else f"code {code}")
     finally:
         run.close()
 
