@@ -148,8 +148,8 @@ LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             OnStepMessage(wParam, lParam);
             break;
         case WM_WORKFLOW_FAILURE:
-            Report("offline page: " + DescribeDownloadFailure(mailbox_->LastFailureCode()));
             ShowOfflinePageFor(
+                "offline page: " + DescribeDownloadFailure(mailbox_->LastFailureCode()),
                 Translate(L"The download was interrupted. Retry continues where it stopped."));
             return 0;
         case WM_WORKFLOW_CONFIG:
@@ -259,6 +259,7 @@ void CDownloadFrame::HandleTimer(UINT id) {
             KillTimer(id);
             ShowOfflinePage();
             ShowStatusLine(pendingOfflineCause_);
+            Report(pendingOfflineReport_);
             break;
         default:
             break;
@@ -281,10 +282,11 @@ void CDownloadFrame::OnConfigChosen() {
         return;
     }
     if (!choice->available) {
-        Report("offline page: " +
-               (choice->reason.empty() ? std::string("no usable configuration") : choice->reason));
         ResetDownloads();
-        ShowOfflinePageFor(mailbox_->LastConfigWasEmpty()
+        ShowOfflinePageFor("offline page: " + (choice->reason.empty()
+                                                   ? std::string("no usable configuration")
+                                                   : choice->reason),
+                           mailbox_->LastConfigWasEmpty()
                                ? Translate(L"The installation server could not be reached.")
                                : Translate(L"The server offers no package to download right now."));
         return;
@@ -382,8 +384,9 @@ void CDownloadFrame::ShowOfflinePage() {
     ApplyPage(paintManager, kOfflinePage, [this] { KillTimer(kSlideTimer); });
 }
 
-void CDownloadFrame::ShowOfflinePageFor(const std::wstring& cause) {
+void CDownloadFrame::ShowOfflinePageFor(const std::string& report, const std::wstring& cause) {
     pendingOfflineCause_ = cause;
+    pendingOfflineReport_ = report;
     const auto shown = std::chrono::steady_clock::now() - retryShownAt_;
     const auto least = std::chrono::milliseconds(kRetryShownMs);
     if (retryShownAt_ != std::chrono::steady_clock::time_point{} && shown < least) {
@@ -394,6 +397,7 @@ void CDownloadFrame::ShowOfflinePageFor(const std::wstring& cause) {
     }
     ShowOfflinePage();
     ShowStatusLine(cause);
+    Report(report);
 }
 
 void CDownloadFrame::ShowStatusLine(const std::wstring& text) {

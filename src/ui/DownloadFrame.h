@@ -74,7 +74,7 @@ public:
     void ShowOfflinePage();
     // The offline page with the line saying why it shows (translated), once a retry has been
     // on screen for kRetryShownMs.
-    void ShowOfflinePageFor(const std::wstring& cause);
+    void ShowOfflinePageFor(const std::string& report, const std::wstring& cause);
     void ShowFinishedPage();
     void ShowErrorPage();
     void RetryDownload();
@@ -122,6 +122,8 @@ private:
     bool installEnded_ = false;        // a result page of the installers has been shown
     std::chrono::steady_clock::time_point retryShownAt_{};
     std::wstring pendingOfflineCause_;
+    // Reported when the page really shows, so a reader of the report sees what the user sees.
+    std::string pendingOfflineReport_;
     Reporter reporter_;
 };
 

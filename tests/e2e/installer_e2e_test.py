@@ -65,16 +65,27 @@ class Case:
     def shot(self, label):
         return self.x.screenshot(os.path.join(self.shots, f"{self.name}-{label}.png"))
 
-    def through_main_window(self, program):
-        """Install Now in the main window; where the main window was."""
+    def through_main_window(self, program, chosen=True):
+        """Install Now in the main window; where the main window was. With an earlier
+        installation the question comes before the choice is made, so chosen=False."""
         main = self.x.window(MAIN_TITLE)
         where = self.x.origin(main)
         self.x.click(main, MAIN_INSTALL_NOW)
-        program.out.wait(r"^Chosen$", 60)
+        if chosen:
+            program.out.wait(r"^Chosen$", 60)
         return where
 
     def download_window(self):
         return self.x.window(DOWNLOAD_TITLE)
+
+
+def close_finished_page(case, program, window):
+    """Alt+F4 on the finished page asks the close question; "Later On" ends the program
+    without starting the product. The program's exit status, or None."""
+    case.x.key(window, "alt+F4")
+    close = case.x.window("CCloseDialog")
+    case.x.click(close, DIALOG_QUIT)
+    return program.wait_exit(20)
 
 
 def close_window(case, program, window, attempts=3, wait=10):
@@ -140,7 +151,7 @@ def happy_path(case):
 
     # Second run: the packages are complete on disk and an earlier installation exists.
     program = case.run()
-    case.through_main_window(program)
+    case.through_main_window(program, chosen=False)
     dialog = case.x.window("CInstallCheckDialog")
     case.shot("earlier-installation")
     case.x.click(dialog, DIALOG_QUIT)
@@ -163,7 +174,7 @@ def happy_path(case):
 
     # Third run: "Cancelbtn" of the earlier-installation question ends the program.
     program = case.run()
-    case.through_main_window(program)
+    case.through_main_window(program, chosen=False)
     dialog = case.x.window("CInstallCheckDialog")
     case.x.click(dialog, DIALOG_CANCEL)
     check(program.wait_exit(20) == 0, "declining ends the program")
@@ -196,7 +207,7 @@ def config_down(case):
     program.out.wait(r"retry: asking for the configuration again", 10, start)
     program.out.wait(r"configuration: 0 package\(s\) already complete, 1 segment", 60, start)
     program.out.wait(r"^download window: finished page", 90, start)
-    check(close_window(case, program, window) == 0, "the finished page closes")
+    check(close_finished_page(case, program, window) == 0, "the finished page closes")
 
 
 def worker_gives_up(case):
@@ -232,7 +243,7 @@ def worker_gives_up(case):
         ranges = [line.split("\t")[2] for line in log if line.startswith("GET")]
     check(ranges and not ranges[-1].startswith("bytes=0-"),
           f"the retry asked for the rest only ({ranges[-1] if ranges else 'no request'})")
-    check(close_window(case, program, window) == 0, "the finished page closes")
+    check(close_finished_page(case, program, window) == 0, "the finished page closes")
 
 
 def installer_fails(case):
@@ -340,7 +351,7 @@ def hash_mismatch_retry(case):
     check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == hashlib.sha256(good).hexdigest(),
           "the package fetched again holds the bytes its hash names")
     check(os.path.isfile(case.machine.installed_program()), "the product is installed")
-    check(close_window(case, program, window) == 0, "the finished page closes")
+    check(close_finished_page(case, program, window) == 0, "the finished page closes")
 
 
 def killed_and_run_again(case):
@@ -381,7 +392,7 @@ def killed_and_run_again(case):
     check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == sha256(served),
           "the package is whole")
     check(os.path.isfile(case.machine.installed_program()), "the product is installed")
-    check(close_window(case, program, window) == 0, "the finished page closes")
+    check(close_finished_page(case, program, window) == 0, "the finished page closes")
 
 
 CASES = {
