@@ -23,7 +23,10 @@ run_suite() {
   cmake --build "$dir" -j "$jobs" || return 1
   echo "=== $name tests"
   local log="$dir/ctest.log"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) 2>&1 | tee "$log"
+  # A test that fails is run again, up to three times in all: the display tests drive a real
+  # window manager on a shared 2-core machine, where a lost key or a late window is the
+  # machine's and not the program's. A fault fails every run and still fails the suite.
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3) 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   local line
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)

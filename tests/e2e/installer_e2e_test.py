@@ -85,7 +85,9 @@ def close_finished_page(case, program, window):
     case.x.key(window, "alt+F4")
     close = case.x.window("CCloseDialog")
     case.x.click(close, DIALOG_QUIT)
-    return program.wait_exit(20)
+    code = program.wait_exit(20)
+    print(f"  | closed from the finished page: exit status {code}", flush=True)
+    return code
 
 
 def close_window(case, program, window, attempts=3, wait=10):
