@@ -83,9 +83,12 @@ def close_finished_page(case, program, window):
     """Alt+F4 on the finished page asks the close question; "Later On" ends the program
     without starting the product. The program's exit status, or None."""
     case.x.key(window, "alt+F4")
-    close = case.x.window("CCloseDialog")
-    case.x.click(close, DIALOG_QUIT)
-    code = program.wait_exit(20)
+    # After a retry from the offline page the finished page still closes without the question.
+    code = program.wait_exit(5)
+    if code is None:
+        close = case.x.window("CCloseDialog")
+        case.x.click(close, DIALOG_QUIT)
+        code = program.wait_exit(20)
     print(f"  | closed from the finished page: exit status {code}", flush=True)
     return code
 
