@@ -26,7 +26,7 @@ import sys
 import tempfile
 import time
 
-from installer_session import (DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_OFFLINE,
+from installer_session import (MachineCase, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_OFFLINE,
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
                                MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Output,
                                Processes, Program, Servers, XSession, check, failures,
@@ -45,31 +45,10 @@ MAIN_CUSTOM = (560, 489)
 MAIN_FOLDER_FIELD = (380, 584)
 
 
-class Case:
+class Case(MachineCase):
     def __init__(self, name, language, processes):
-        self.name = f"{name}-{language}"
+        super().__init__(f"{name}-{language}", "vcx-access", processes, BIN_DIR)
         self.language = language
-        self.processes = processes
-        self.root = tempfile.mkdtemp(prefix=f"vcx-access-{self.name}-")
-        self.shots = os.environ.get("VCX_E2E_SHOTS") or os.path.join(self.root, "shots")
-        os.makedirs(self.shots, exist_ok=True)
-        try:
-            self.x = XSession(self.processes, self.root)
-            self.servers = Servers(self.processes, os.path.join(self.root, "servers"))
-            self.machine = Machine(BIN_DIR, os.path.join(self.root, "machine"))
-        except BaseException:
-            processes.stop_all()
-            shutil.rmtree(self.root, ignore_errors=True)
-            raise
-        self.machine.configure(f"127.0.0.1:{self.servers.nginx_port}", self.servers.ca_file)
-
-    def close(self):
-        self.machine.end_product()
-        self.processes.stop_all()
-        shutil.rmtree(self.root, ignore_errors=True)
-
-    def framework_present(self):
-        self.machine.reg("set", "HKLM", FRAMEWORK_KEY, "Release", "REG_DWORD", "528040")
 
     def run(self, **env):
         echo = lambda line: print("  | " + line, flush=True)

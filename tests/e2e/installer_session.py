@@ -13,6 +13,7 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -343,3 +344,35 @@ class ScreenArea:
         if self.display:
             self.xlib.XCloseDisplay(self.display)
             self.display = None
+
+
+FRAMEWORK_KEY = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full"
+
+
+class MachineCase:
+    """One end-to-end case: a display, the package servers and a private machine in a
+    folder of its own, all ended and removed by close()."""
+
+    def __init__(self, name, prefix, processes, bin_dir):
+        self.name = name
+        self.processes = processes
+        self.root = tempfile.mkdtemp(prefix=f"{prefix}-{name}-")
+        self.shots = os.environ.get("VCX_E2E_SHOTS") or os.path.join(self.root, "shots")
+        os.makedirs(self.shots, exist_ok=True)
+        try:
+            self.x = XSession(self.processes, self.root)
+            self.servers = Servers(self.processes, os.path.join(self.root, "servers"))
+            self.machine = Machine(bin_dir, os.path.join(self.root, "machine"))
+        except BaseException:
+            processes.stop_all()
+            shutil.rmtree(self.root, ignore_errors=True)
+            raise
+        self.machine.configure(f"127.0.0.1:{self.servers.nginx_port}", self.servers.ca_file)
+
+    def close(self):
+        self.machine.end_product()
+        self.processes.stop_all()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def framework_present(self):
+        self.machine.reg("set", "HKLM", FRAMEWORK_KEY, "Release", "REG_DWORD", "528040")
