@@ -20,7 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-from installer_session import (DIALOG_CANCEL, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_ERROR_CLOSE,
+from installer_session import (MachineCase, DIALOG_CANCEL, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_ERROR_CLOSE,
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
                                MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Processes, Program,
                                Servers, XSession, check, failures, wait_until)
@@ -32,31 +32,9 @@ FRAMEWORK = "framework-web-installer.exe"
 FRAMEWORK_KEY = "SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full"
 
 
-class Case:
+class Case(MachineCase):
     def __init__(self, name, processes):
-        self.name = name
-        self.processes = processes
-        self.root = tempfile.mkdtemp(prefix=f"vcx-e2e-{name}-")
-        self.shots = os.environ.get("VCX_E2E_SHOTS") or os.path.join(self.root, "shots")
-        os.makedirs(self.shots, exist_ok=True)
-        try:
-            self.x = XSession(self.processes, self.root)
-            self.servers = Servers(self.processes, os.path.join(self.root, "servers"))
-            self.machine = Machine(BIN_DIR, os.path.join(self.root, "machine"))
-        except BaseException:
-            processes.stop_all()
-            shutil.rmtree(self.root, ignore_errors=True)
-            raise
-        self.machine.configure(f"127.0.0.1:{self.servers.nginx_port}", self.servers.ca_file)
-
-    def close(self):
-        self.machine.end_product()
-        self.processes.stop_all()
-        shutil.rmtree(self.root, ignore_errors=True)
-
-    def framework_present(self):
-        self.machine.reg("set", "HKLM", FRAMEWORK_KEY, "Release", "REG_DWORD",
-                         "528040")
+        super().__init__(name, "vcx-e2e", processes, BIN_DIR)
 
     def run(self, **env):
         echo = lambda line: print("  | " + line, flush=True)
@@ -83,8 +61,12 @@ def close_finished_page(case, program, window):
     """Alt+F4 on the finished page asks the close question; "Later On" ends the program
     without starting the product. The program's exit status, or None."""
     case.x.key(window, "alt+F4")
-    # After a retry from the offline page the finished page still closes without the question.
-    code = program.wait_exit(5)
+    # After a retry from the offline page the finished page still closes without the question:
+    # wait for whichever comes, the end or the question.
+    ended = []
+    wait_until(lambda: ended.append(program.wait_exit(0.5)) or ended[-1] is not None
+               or case.x.has_window("CCloseDialog"), 30, "the program ends or asks")
+    code = ended[-1]
     if code is None:
         close = case.x.window("CCloseDialog")
         case.x.click(close, DIALOG_QUIT)
