@@ -1,10 +1,12 @@
 #include "download/DownloadFile.h"
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 #include "app/FileHelpers.h"
 #include "app/TextConversion.h"
+#include "download/RetryPause.h"
 #include "download/SegmentLog.h"
 #include "download/TransferErrorText.h"
 #include "platform/FileDescriptors.h"
@@ -130,6 +132,7 @@ void CDownloadFile::GetProgress(double& percent, double& speedOut, std::uint32_t
 
 void CDownloadFile::Run() {
     { std::lock_guard started(pauseLock); }
+    WaitAsServerAsked();
     Ending ending = Ending::None;
     while (!stopRequested && ending == Ending::None) {
         if (state == DownloadState::Running) {
@@ -311,10 +314,13 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
     ++failures;
     versionChanged = versionChanged || reply.NamesAnotherVersion();
     const std::string reason = FailureReason(code);
+    const std::chrono::milliseconds pause = NextPause();
     if (failures < kMaxFailures) {
-        segment_log::Retrying(segmentFileName, failures, kMaxFailures, reason, options.retryPause);
+        segment_log::Retrying(segmentFileName, failures, kMaxFailures, reason, pause);
     }
-    Pause(options.retryPause);
+    // Giving up does not hold the offline page back for a server's long wait: the retry
+    // from there waits out the rest (WaitAsServerAsked).
+    Pause(failures < kMaxFailures ? pause : std::min(pause, options.retryPause));
     if (stopRequested) {
         CloseSegmentFile();
         return Ending::None;
@@ -329,6 +335,28 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
                                  : static_cast<std::int32_t>(code);
     stopRequested = true;
     return Ending::Failed;
+}
+
+// The last failure's pause; when the server asked for a later return and the worker gives up
+// now, a retry (a Start from the offline page) still waits the rest of it first.
+std::chrono::milliseconds CDownloadFile::NextPause() {
+    const auto asked = ParseRetryAfter(reply.RetryAfter(), static_cast<std::int64_t>(std::time(nullptr)));
+    const std::chrono::milliseconds pause =
+        PauseAfterFailure(options, reply.Status(), asked, RandomUnit());
+    comeBackAt = AsksToComeBackLater(reply.Status()) && asked && options.retryAfterCap.count() > 0
+                     ? std::chrono::steady_clock::now() + pause
+                     : std::chrono::steady_clock::time_point{};
+    return pause;
+}
+
+void CDownloadFile::WaitAsServerAsked() {
+    const auto left = comeBackAt - std::chrono::steady_clock::now();
+    comeBackAt = {};
+    if (left > std::chrono::milliseconds(0) && !stopRequested) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(left);
+        segment_log::Waiting(segmentFileName, wait);
+        Pause(wait);
+    }
 }
 
 std::string CDownloadFile::FailureReason(CURLcode code) const {

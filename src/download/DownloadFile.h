@@ -110,6 +110,10 @@ private:
     void RequestStop();
     // Sleeps up to `pause`; a stop request ends it early.
     void Pause(std::chrono::milliseconds pause);
+    // The pause after the failure just counted (see RetryPause.h).
+    std::chrono::milliseconds NextPause();
+    // Before the first attempt of a Start: the rest of a wait the server asked for.
+    void WaitAsServerAsked();
 
     static std::size_t WriteStep(char* data, std::size_t size, std::size_t count, void* self);
     static int ProgressStep(void* self, curl_off_t expected, curl_off_t received, curl_off_t,
@@ -134,6 +138,9 @@ private:
     int shortAnswers = 0;         // short answers in a row (see kShortAnswerBytes)
     bool shortAnswer = false;     // the attempt being judged ended short
     std::int32_t failureCode = 0;
+    // When the server's Retry-After ends; kept across Stop and Start (the worker thread's,
+    // or read by Start while it is not running).
+    std::chrono::steady_clock::time_point comeBackAt{};
     std::atomic<DownloadState> state{DownloadState::Idle};
     std::atomic<std::uint32_t> remoteSize{0};
     RemoteFileInfo remote;  // the worker thread's, or set before Start

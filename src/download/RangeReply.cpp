@@ -56,6 +56,7 @@ void RangeReply::Expect(std::uint64_t first, std::uint64_t total, Version versio
     contentLength = -1;
     etag.clear();
     lastModified.clear();
+    retryAfter.clear();
 }
 
 void RangeReply::OnHeaderLine(std::string_view line) {
@@ -85,6 +86,8 @@ void RangeReply::OnHeaderLine(std::string_view line) {
         etag = Trim(line.substr(5));
     } else if (StartsWithNoCase(line, "last-modified:")) {
         lastModified = Trim(line.substr(14));
+    } else if (StartsWithNoCase(line, "retry-after:")) {
+        retryAfter = Trim(line.substr(12)).substr(0, 128);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     std::int64_t RangeFirst() const { return rangeFirst; }
     const std::string& ETag() const { return etag; }
     const std::string& LastModified() const { return lastModified; }
+    // The Retry-After header as sent (at most 128 characters), empty when there was none.
+    const std::string& RetryAfter() const { return retryAfter; }
 
 private:
     void ReadContentRange(std::string_view value);
@@ -56,4 +58,5 @@ private:
     std::int64_t contentLength = -1;
     std::string etag;
     std::string lastModified;
+    std::string retryAfter;
 };

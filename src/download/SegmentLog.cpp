@@ -53,6 +53,11 @@ void Retrying(const std::string& segmentFile, int failure, int limit, const std:
                                      Seconds(pause.count() / 1000.0));
 }
 
+void Waiting(const std::string& segmentFile, std::chrono::milliseconds wait) {
+    installer_log::Write(kTopic, segmentFile + ": waiting " + Seconds(wait.count() / 1000.0) +
+                                     " before the next attempt, as the server asked");
+}
+
 void GaveUp(const std::string& segmentFile, int failures, const std::string& reason) {
     installer_log::Write(kTopic, segmentFile + ": gave up after " + std::to_string(failures) +
                                      " failures (" + reason + ")");

@@ -30,6 +30,8 @@ void Stalled(const std::string& segmentFile, std::chrono::milliseconds silence,
 // A counted failure: `failure` of `limit`, with the reason a user can read.
 void Retrying(const std::string& segmentFile, int failure, int limit, const std::string& reason,
               std::chrono::milliseconds pause);
+// Before an attempt: the rest of the wait the server asked for.
+void Waiting(const std::string& segmentFile, std::chrono::milliseconds wait);
 void GaveUp(const std::string& segmentFile, int failures, const std::string& reason);
 
 }  // namespace segment_log

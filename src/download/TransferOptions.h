@@ -12,7 +12,12 @@ struct TransferOptions {
     std::chrono::milliseconds transferTimeout{180000};  // one ranged request, whole transfer
     std::chrono::milliseconds connectTimeout{30000};
     long dnsCacheSeconds = 5;
-    std::chrono::milliseconds retryPause{3000};  // after a failed attempt
+    std::chrono::milliseconds retryPause{3000};  // after a failed attempt, nominal
+    // The pause is spread to a factor in [1 - retryJitter, 1 + retryJitter] of its length,
+    // so machines that failed together do not retry together; 0 makes it fixed.
+    double retryJitter = 0.5;
+    // The longest wait a server's Retry-After (with 429 or 503) is granted; 0 ignores it.
+    std::chrono::milliseconds retryAfterCap{60000};
     std::chrono::milliseconds loopPause{50};     // between two attempts of a worker
     std::chrono::milliseconds probeTimeout{3000};
     // A segment transfer that receives no byte for this long is ended as a time-out (never

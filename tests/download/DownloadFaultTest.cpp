@@ -318,6 +318,74 @@ TEST_F(FaultFixture, StopDuringTheRetryPauseReturnsPromptly) {
     EXPECT_EQ(server->RequestedRanges().size(), 1u);
 }
 
+// When each GET of the fault server's log arrived, in seconds.
+std::vector<double> GetTimes(const testing_support::HttpsTestServer& server) {
+    std::vector<double> times;
+    for (const auto& line : server.RequestLog()) {
+        if (line.starts_with("GET")) {
+            times.push_back(std::stod(line.substr(line.rfind('\t') + 1)));
+        }
+    }
+    return times;
+}
+
+struct ComeBackCase {
+    const char* name;
+    const char* script;
+    bool waitsTheServersTime;  // a second or more between the two GETs
+};
+
+// A busy server's Retry-After holds the next attempt for that long; any other failure keeps
+// the short pause (20 ms here).
+TEST_F(FaultFixture, RetryAfterOfABusyServerHoldsTheNextAttempt) {
+    const ComeBackCase cases[] = {
+        {"503 with Retry-After", R"({"get": [{"status": 503, "retry_after": "1"}]})", true},
+        {"429 with Retry-After", R"({"get": [{"status": 429, "retry_after": "1"}]})", true},
+        {"503 without", R"({"get": [{"status": 503}]})", false},
+        {"500 with Retry-After", R"({"get": [{"status": 500, "retry_after": "1"}]})", false},
+        {"503 with a malformed one", R"({"get": [{"status": 503, "retry_after": "x"}]})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.script);
+        SegmentWatch watch;
+        auto worker = MakeWorker(kSegmentSize, kSegmentSize, watch);
+        ASSERT_TRUE(worker->Start());
+        ASSERT_TRUE(watch.WaitForEnd(60s));
+        worker->Stop();
+        EXPECT_EQ(watch.Finished(), 1);
+        const std::vector<double> times = GetTimes(*server);
+        ASSERT_EQ(times.size(), 2u);
+        if (c.waitsTheServersTime) {
+            EXPECT_GE(times[1] - times[0], 0.99);
+        } else {
+            EXPECT_LT(times[1] - times[0], 0.9);
+        }
+    }
+}
+
+// A segment that gives up on a busy server leaves the rest of the server's time to the
+// retry: the next Start waits it out before asking again.
+TEST_F(FaultFixture, RetryAfterGivingUpWaitsOutTheServersTime) {
+    Serve(R"({"get": [{"status": 503}, {"status": 503},
+              {"status": 503, "retry_after": "2"}]})");
+    SegmentWatch first;
+    auto worker = MakeWorker(kSegmentSize, kSegmentSize, first);
+    ASSERT_TRUE(worker->Start());
+    ASSERT_TRUE(first.WaitForEnd(60s));
+    EXPECT_EQ(first.Failures().size(), 1u);
+    ASSERT_TRUE(worker->Start());
+    for (int i = 0; i < 1000 && !worker->IsComplete(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    worker->Stop();
+    EXPECT_TRUE(worker->IsComplete());
+    const std::vector<double> times = GetTimes(*server);
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_LT(times[2] - times[0], 1.0) << "the short pauses before";
+    EXPECT_GE(times[3] - times[2], 1.99) << "the retry waited the server's time";
+}
+
 // Workers record the remote time while the window and the merge read it.
 TEST_F(FaultFixture, RemoteTimeIsReadWhileWorkersProbe) {
     Serve("{}");

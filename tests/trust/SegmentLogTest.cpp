@@ -116,6 +116,7 @@ TEST(SegmentLog, EachAttemptRetryStallAndGivingUpIsOneLine) {
         TransferOptions options;
         options.caFile = server->CaFile().string();
         options.retryPause = 20ms;
+        options.retryJitter = 0.0;  // the line names the pause to the millisecond
         options.stallTimeout = 1s;
 
         const CapturedLines captured;

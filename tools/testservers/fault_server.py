@@ -24,6 +24,7 @@ Last-Modified. ACTION keys, combinable:
     "changed": true      serve a changed file of the same size (other bytes, ETag and time)
     "total": N           name N as the file size in Content-Range
     "drip": N            answer a range with its first N bytes only (a correct, short 206)
+    "retry_after": TEXT  add a Retry-After header with TEXT (with "status": 429 or 503)
 Every answer carries an ETag, made of the file's time and size as nginx makes it, or with
 "etag": "content" of a digest of its bytes as object stores make it (then a file replaced by
 one of the same size and time gets another ETag), or with "etag": "weak" the time and size
@@ -31,7 +32,8 @@ marked weak (W/"..."). A range request whose If-Range names another version gets
 the whole file, as HTTP asks, unless "if_range": "ignore": then the range is served from
 whatever the file is now, as some servers do.
 Each request is appended to STATE/requests.log as
-"METHOD<TAB>PATH<TAB>RANGE<TAB>AGENT<TAB>IF-RANGE".
+"METHOD<TAB>PATH<TAB>RANGE<TAB>AGENT<TAB>IF-RANGE<TAB>TIME" (TIME: seconds since 1970 with
+milliseconds, when the request arrived).
 Prints "READY <port> <CA file>" when listening; ends on SIGTERM/SIGINT or with its starter.
 """
 import argparse
@@ -148,7 +150,8 @@ class Handler(socketserver.BaseRequestHandler):
         with self.server.log_lock, open(self.server.log_path, "a", encoding="utf-8") as log:
             log.write("\t".join([method, path, headers.get("range", ""),
                                  headers.get("user-agent", ""),
-                                 headers.get("if-range", "")]) + "\n")
+                                 headers.get("if-range", ""),
+                                 "%.3f" % time.time()]) + "\n")
         action = self.server.script.head if method == "HEAD" else self.server.script.next_get()
         body, mtime, digest = self.server.body.load()
         size = len(body)
@@ -189,6 +192,8 @@ class Handler(socketserver.BaseRequestHandler):
             extra_headers.append("ETag: " + etag)
             if not action.get("no_time"):
                 extra_headers.append("Last-Modified: " + modified)
+        if "retry_after" in action:
+            extra_headers.append("Retry-After: " + str(action["retry_after"]))
         if action.get("empty"):
             payload = b""
         payload += b"X" * int(action.get("extra", 0))
