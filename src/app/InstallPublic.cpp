@@ -212,7 +212,6 @@ void DestroyInstallPublic() {
     delete g_installPublic.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-bool StampRemoteTime(const std::wstring& packagePath) {
-    const std::int64_t time = GetInstallPublic()->GetRemoteTime(FileNameOfPath(packagePath));
+bool StampRemoteTime(const std::wstring& packagePath, std::int64_t time) {
     return time != 0 && SetFileTime(packagePath, time);
 }

@@ -122,10 +122,11 @@ CInstallPublic* GetInstallPublic();
 // Teardown: destroys the record; a later GetInstallPublic creates a fresh one.
 void DestroyInstallPublic();
 
-// Stamps a joined package with its remote modification time, so that a later run reuses it.
-// Without a known remote time the file keeps its own: a time of 0 would make it pass for
-// complete wherever a server names no time. False when nothing was stamped.
-bool StampRemoteTime(const std::wstring& packagePath);
+// Stamps a joined package with its remote modification time (`time`, as probed), so that a
+// later run reuses it. Without a known remote time (0) the file keeps its own: a time of 0
+// would make it pass for complete wherever a server names no time. False when nothing was
+// stamped.
+bool StampRemoteTime(const std::wstring& packagePath, std::int64_t time);
 
 // The section text of a profile file read into a buffer of `maxChars` wide characters, as
 // the profile call does: each entry counts with its terminating zero, plus one final zero.

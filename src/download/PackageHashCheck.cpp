@@ -2,7 +2,6 @@
 
 #include "app/FileHelpers.h"
 #include "app/InstallerLog.h"
-#include "app/PackageHashes.h"
 #include "app/PathHelpers.h"
 #include "app/TextConversion.h"
 #include "download/ResumeJournal.h"
@@ -16,8 +15,8 @@ constexpr int kMaxSegmentFiles = 1024;
 
 }  // namespace
 
-PackageHashResult CheckPackageHash(const std::wstring& packagePath) {
-    const auto expected = GetExpectedSha256(FileNameOfPath(packagePath));
+PackageHashResult CheckPackageHash(const std::wstring& packagePath,
+                                   const std::optional<std::string>& expected) {
     if (!expected) {
         return PackageHashResult::NotNamed;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "download/DownloadFailureCodes.h"
@@ -11,9 +12,10 @@ enum class PackageHashResult {
     Differs,  // also when the file cannot be read
 };
 
-// Hashes the package file at `packagePath` when the configuration named a SHA-256 for its
-// file name, and writes the outcome to the installer log.
-PackageHashResult CheckPackageHash(const std::wstring& packagePath);
+// Hashes the package file at `packagePath` when the configuration pinned a SHA-256 for it
+// (`expected`, lower-case hex), and writes the outcome to the installer log.
+PackageHashResult CheckPackageHash(const std::wstring& packagePath,
+                                   const std::optional<std::string>& expected);
 
 // Whether the joined package at `packagePath` is a regular file of exactly `probedSize`
 // bytes; a mismatch (or no such file) is written to the installer log.

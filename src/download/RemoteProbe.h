@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "download/TransferOptions.h"
@@ -17,6 +18,9 @@ struct RemoteFileInfo {
     std::string lastModified;
     // Why the size is unknown, in words ("cannot connect to 127.0.0.1"); empty otherwise.
     std::string failure;
+    // Not the probe's: the lower-case hex SHA-256 the remote configuration pins for this
+    // address, carried with the answer so that every later check reads the same pin.
+    std::optional<std::string> sha256;
 
     // The version to name in If-Range: a strong ETag, else the modification time; empty
     // when the server named neither (weak ETags may not be used for ranges).

@@ -145,7 +145,8 @@ bool CConfigOLInteract::Run() {
     }
 
     // Started are the bytes that were checked, never the name in Downloads looked up again.
-    const auto package = installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath), refusal);
+    const auto package =
+        installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath), expectedSha256, refusal);
     if (!package) {
         done.store(true);
         return false;

@@ -53,7 +53,8 @@ bool CCInnosetupOLInteract::Run() {
         return false;
     }
     // Started are the bytes that were checked, never the name in Downloads looked up again.
-    const auto package = installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath), refusal);
+    const auto package =
+        installer_run_log::PrepareVerifiedPackage(ToUtf8(packagePath), expectedSha256, refusal);
     if (!package) {
         return false;
     }

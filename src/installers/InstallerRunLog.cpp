@@ -1,9 +1,6 @@
 #include "installers/InstallerRunLog.h"
 
 #include "app/InstallerLog.h"
-#include "app/PackageHashes.h"
-#include "app/PathHelpers.h"
-#include "app/TextConversion.h"
 
 namespace installer_run_log {
 namespace {
@@ -17,10 +14,11 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(const std::string& packagePath,
-                                                                std::string& refusal) {
-    // Read again here, not carried from the merge: the hash pins the bytes that start.
-    const auto expected = GetExpectedSha256(FileNameOfPath(FromUtf8(packagePath)));
+std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(
+    const std::string& packagePath, const std::optional<std::string>& expected,
+    std::string& refusal) {
+    // The bytes are hashed again here, whatever the merge found: the pin holds the bytes
+    // that start.
     platform::PackageCheck check;
     auto package = platform::VerifiedPackage::Prepare(packagePath, expected, &check);
     if (package) {

@@ -12,10 +12,11 @@
 namespace installer_run_log {
 
 // `packagePath` checked and ready to start (see platform::VerifiedPackage): its bytes must
-// hash to the SHA-256 the configuration names for its file name, when it names one, and
-// carry a valid signature. Logs the outcome; `refusal` gets why it was refused.
-std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(const std::string& packagePath,
-                                                                std::string& refusal);
+// hash to `expectedSha256`, the configuration's pin, when there is one, and carry a valid
+// signature. Logs the outcome; `refusal` gets why it was refused.
+std::optional<platform::VerifiedPackage> PrepareVerifiedPackage(
+    const std::string& packagePath, const std::optional<std::string>& expectedSha256,
+    std::string& refusal);
 
 void Starting(const std::vector<std::string>& argv);
 void NotStarted(const std::string& packagePath, const std::string& why);

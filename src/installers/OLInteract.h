@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,6 +19,10 @@ public:
     virtual ~IOLInteract();
     IOLInteract(const IOLInteract&) = delete;
     IOLInteract& operator=(const IOLInteract&) = delete;
+
+    // The SHA-256 (lower-case hex) the package's bytes must have to be started; before Run.
+    // Without one only the signature vouches for the package.
+    void PinSha256(std::optional<std::string> sha256) { expectedSha256 = std::move(sha256); }
 
     // Runs the installer and returns when it has ended; true when it was started.
     virtual bool Run() = 0;
@@ -51,4 +56,5 @@ protected:
     std::atomic<bool> done{false};
     ProgressCallback progressCallback;
     std::string refusal;
+    std::optional<std::string> expectedSha256;
 };

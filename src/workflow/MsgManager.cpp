@@ -143,9 +143,9 @@ void CMsgManager::ReleasePackageLocks() {
     }
 }
 
-void CMsgManager::ExpectJoinedSize(const std::wstring& packagePath, std::uint64_t size) {
+void CMsgManager::ExpectPackage(const PackageSpec& package) {
     std::lock_guard lock(segmentsLock);
-    joinedSizes[packagePath] = size;
+    expectedPackages[package.path] = package;
 }
 
 void CMsgManager::RunWorkerWalk(std::thread& walk, bool start) {
@@ -221,7 +221,7 @@ void CMsgManager::ForgetFailedRun() {
         std::lock_guard lock(segmentsLock);
         workers.clear();
         mergeStarted = false;
-        joinedSizes.clear();
+        expectedPackages.clear();
     }
     // The next choice takes them again: a run that cannot go on holds nothing.
     ReleasePackageLocks();
@@ -289,19 +289,21 @@ void CMsgManager::OnSegmentFailed(const std::int32_t& code) {
 }
 
 void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
-    std::map<std::wstring, std::uint64_t> expectedSizes;
+    std::map<std::wstring, PackageSpec> expected;
     {
         std::lock_guard lock(segmentsLock);
-        expectedSizes = joinedSizes;
+        expected = expectedPackages;
     }
     PackageFileMap joined;
     std::int32_t refusal = 0;
     for (const auto& [package, lastSegment] : packages) {
+        // A package nobody chose (segments registered by hand) has nothing to be held to,
+        // and no driver: it is joined and left.
+        const auto found = expected.find(package);
+        const PackageSpec spec = found != expected.end() ? found->second : PackageSpec{.path = package};
         // The length first: a file of another length than the one probed is not the
         // package, whatever else it holds (two runs appending to one file made one).
-        const auto expected = expectedSizes.find(package);
-        if (expected != expectedSizes.end() &&
-            !CheckJoinedSize(package, expected->second)) {
+        if (found != expected.end() && !CheckJoinedSize(package, spec.Size())) {
             DiscardRefusedPackage(package);
             refusal = refusal ? refusal : kPackageJoinFailed;
             continue;
@@ -310,13 +312,13 @@ void CMsgManager::OnMerged(const CFStream::MergeResult& packages) {
         DiscardResume(package);
         // Bytes that differ from the configuration's hash are never installed: the package
         // goes, and the run ends as a failed download that fetches it again on a retry.
-        if (CheckPackageHash(package) == PackageHashResult::Differs) {
+        if (CheckPackageHash(package, spec.Sha256()) == PackageHashResult::Differs) {
             DiscardRefusedPackage(package);
             refusal = refusal ? refusal : kPackageHashMismatch;
             continue;
         }
-        StampRemoteTime(package);
-        QueueInstaller(package);
+        StampRemoteTime(package, spec.RemoteTime());
+        QueueInstaller(spec);
         joined.emplace(package, lastSegment);
     }
     if (refusal != 0) {
@@ -339,16 +341,15 @@ void CMsgManager::EndMerge() {
     mergeEnded.notify_all();
 }
 
-void CMsgManager::QueueInstaller(const std::wstring& packagePath) {
-    const std::wstring description =
-        GetInstallPublic()->GetInstallerClass(FileNameOfPath(packagePath));
-    auto driver = CreateInteraction(description, ProgressFilePath(), packagePath,
+void CMsgManager::QueueInstaller(const PackageSpec& package) {
+    auto driver = CreateInteraction(package.driver, ProgressFilePath(), package.path,
                                     [this](const std::wstring& label, const double& percent) {
                                         OnInstallerProgress(label, percent);
                                     });
     if (!driver) {
         return;
     }
+    driver->PinSha256(package.Sha256());
     const bool installsProduct = dynamic_cast<CConfigOLInteract*>(driver.get()) != nullptr;
     std::lock_guard lock(queueLock);
     installerQueue.push_back({std::move(driver), installsProduct});

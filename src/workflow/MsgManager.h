@@ -14,6 +14,7 @@
 
 #include "download/FStream.h"
 #include "download/PackageLock.h"
+#include "download/PackageSpec.h"
 #include "download/SegmentPlan.h"
 #include "installers/OLInteract.h"
 #include "workflow/RemoteConfig.h"
@@ -86,14 +87,15 @@ public:
     // forgotten or the manager goes, so that no other installation touches their files
     // meanwhile.
     void HoldPackageLocks(std::shared_ptr<PackageLocks> locks);
-    // The size the probe gave for a package to download. Its joined file is measured
-    // against it before anything else: another size was never the file probed, and is
-    // refused as a package that could not be joined.
-    void ExpectJoinedSize(const std::wstring& packagePath, std::uint64_t size);
+    // A package this run downloads, as chosen. Its joined file is measured against the
+    // probed size before anything else (another size was never the file probed, and is
+    // refused as a package that could not be joined), then checked against its pin, stamped
+    // with its remote time and queued with its driver.
+    void ExpectPackage(const PackageSpec& package);
 
-    // A driver for the package, chosen by the driver line of Config.ini for its file name;
-    // a package without one is not installed (the final check decides the outcome).
-    void QueueInstaller(const std::wstring& packagePath);
+    // A driver for the package as its driver description says, pinned to its SHA-256; a
+    // package without one is not installed (the final check decides the outcome).
+    void QueueInstaller(const PackageSpec& package);
     void ClearInstallers();
     // Sets the phase to installing and runs the queue, first in first out, one installer at
     // a time; then the final stage event. Once per run.
@@ -165,8 +167,8 @@ private:
     std::thread installerThread;
     std::mutex segmentsLock;
     bool mergeStarted = false;
-    // Under segmentsLock.
-    std::map<std::wstring, std::uint64_t> joinedSizes;
+    // Under segmentsLock: the packages this run downloads, by their path.
+    std::map<std::wstring, PackageSpec> expectedPackages;
     // Its own lock: Finish may run while segmentsLock is held.
     std::mutex packageLocksLock;
     std::shared_ptr<PackageLocks> packageLocks;

@@ -5,7 +5,6 @@
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
-#include "app/PackageHashes.h"
 #include "app/PathHelpers.h"
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
@@ -95,13 +94,7 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
 
     // Every package is looked up before anything is written or locked: a plan dropped for
     // a later package leaves no journal, segment file or lock of an earlier one behind.
-    struct Wanted {
-        std::string address;
-        RemoteFileInfo remote;
-        std::wstring fileName;
-        std::wstring path;
-    };
-    std::vector<Wanted> packages;
+    std::vector<PackageSpec> packages;
     for (const std::wstring& name : wanted) {
         const std::string fragment = ToUtf8(name);
         const auto entry = std::find_if(config.begin(), config.end(), [&](const auto& item) {
@@ -123,11 +116,12 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             return Unavailable("the address " + installer_log::LoggableUrl(address) +
                                " names no usable file");
         }
-        packages.push_back({address, remote, fileName, state->GetDownloadsFolder() + fileName});
+        packages.push_back({address, fileName, state->GetDownloadsFolder() + fileName, remote,
+                            state->GetInstallerClass(fileName)});
     }
 
     std::vector<SavedName> names;
-    for (const Wanted& package : packages) {
+    for (const PackageSpec& package : packages) {
         names.push_back({package.address, package.fileName});
     }
     if (const std::string clash = FileNameClash(names); !clash.empty()) {
@@ -135,7 +129,7 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
     }
 
     std::vector<std::wstring> paths;
-    for (const Wanted& package : packages) {
+    for (const PackageSpec& package : packages) {
         paths.push_back(package.path);
     }
     auto locks = std::make_shared<PackageLocks>();
@@ -146,23 +140,21 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
     GetDownloadTotals().ClearTotals();
     PackageChoice choice;
     choice.locks = std::move(locks);
-    for (const Wanted& package : packages) {
+    for (const PackageSpec& package : packages) {
         const std::string& address = package.address;
         const RemoteFileInfo& remote = package.remote;
         const std::wstring& path = package.path;
         const std::uint32_t size = remote.size;
-        const std::int64_t time = state->GetRemoteTime(package.fileName);
-        const auto hash = GetExpectedSha256(package.fileName);
         installer_log::Write("package", installer_log::LoggableUrl(address) + ": " +
                                             std::to_string(size) + " bytes, time " +
-                                            std::to_string(time) + ", SHA-256 " +
-                                            (hash ? *hash : std::string("not named")));
+                                            std::to_string(remote.time) + ", SHA-256 " +
+                                            remote.sha256.value_or("not named"));
         // A file with the right size and time may still hold other bytes; with a hash
         // named, only the hash vouches for it.
-        if (IsCompleteFile(path, size, time) &&
-            CheckPackageHash(path) != PackageHashResult::Differs) {
+        if (IsCompleteFile(path, size, remote.time) &&
+            CheckPackageHash(path, remote.sha256) != PackageHashResult::Differs) {
             installer_log::Write("package", ToUtf8(path) + ": reused");
-            choice.complete.push_back(path);
+            choice.complete.push_back(package);
         } else {
             installer_log::Write("package", ToUtf8(path) + ": to download");
             // Segment files of an earlier run are continued only for the version this probe
@@ -170,7 +162,7 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             const bool resume = PrepareResume(
                 path, {address, size, remote.time, remote.etag, PlannedSegments(size, processors)});
             PlanSegmentsAt(address, path, remote, processors, choice.workers, resume);
-            choice.probedSizes[path] = size;
+            choice.toDownload.push_back(package);
         }
     }
     choice.available = true;
@@ -185,11 +177,11 @@ void StartChosenPackages(CMsgManager& manager, const PackageChoice& choice,
                          CMsgManager::ProgressHandler progress, CMsgManager::StageHandler stage,
                          CMsgManager::FailureHandler failure, const std::wstring& configUrl) {
     manager.HoldPackageLocks(choice.locks);
-    for (const auto& [path, size] : choice.probedSizes) {
-        manager.ExpectJoinedSize(path, size);
+    for (const PackageSpec& package : choice.toDownload) {
+        manager.ExpectPackage(package);
     }
-    for (const std::wstring& path : choice.complete) {
-        manager.QueueInstaller(path);
+    for (const PackageSpec& package : choice.complete) {
+        manager.QueueInstaller(package);
     }
     if (choice.AllPresent()) {
         manager.Start(std::move(progress), std::move(stage), std::move(failure), configUrl);

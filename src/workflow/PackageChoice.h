@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "download/PackageLock.h"
+#include "download/PackageSpec.h"
 #include "download/SegmentPlan.h"
 #include "workflow/MsgManager.h"
 #include "workflow/RemoteConfig.h"
@@ -20,10 +21,9 @@ bool IsSafePackageFileName(std::wstring_view fileName);
 struct PackageChoice {
     bool available = false;              // every wanted package can be installed
     std::string reason;                  // why not, one line for a log or a terminal
-    std::vector<std::wstring> complete;  // package files already on disk, in install order
-    DownloadWorkerList workers;          // the segment downloads of the other packages
-    // The probed size of each package to download, which its joined file must have.
-    std::map<std::wstring, std::uint32_t> probedSizes;
+    std::vector<PackageSpec> complete;    // packages already on disk, in install order
+    std::vector<PackageSpec> toDownload;  // the others, in install order
+    DownloadWorkerList workers;           // the segment downloads of toDownload
     // The locks of every chosen package, held by the run from StartChosenPackages on.
     std::shared_ptr<PackageLocks> locks;
     bool AllPresent() const { return workers.empty(); }
@@ -47,8 +47,8 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
 // The same with the framework check of this machine.
 PackageChoice ChoosePackages(const ConfigResult& config);
 
-// Starts the installation the choice describes: hands the package locks and the probed sizes
-// to the manager, queues the complete packages; then, when
+// Starts the installation the choice describes: hands the package locks and the packages to
+// download (what their joined files must be) to the manager, queues the complete packages; then, when
 // nothing is to be downloaded, Start and StartInstallers; otherwise registers every worker,
 // Start, and only then starts the workers, so that an early finish or failure finds the
 // whole plan registered and the handlers connected.

@@ -9,7 +9,6 @@
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
-#include "app/PackageHashes.h"
 #include "app/PackageSha256.h"
 #include "app/PathHelpers.h"
 #include "app/TextConversion.h"
@@ -145,8 +144,7 @@ std::string FetchText(const std::string& url, std::string* failure) {
     return std::move(body.bytes);
 }
 
-bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result,
-                       ExpectedSha256Table* hashTable) {
+bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result) {
     // The hash keys stand beside their address keys, in any order.
     std::map<std::wstring, std::string> addresses, hashes;
     for (const std::wstring& entry :
@@ -169,8 +167,8 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
     for (const auto& [key, value] : hashes) {
         const auto address = addresses.find(key + L"Url");
         const auto hash = ParsePackageSha256(ToUtf8(key) + "Sha256", value);
-        if (address != addresses.end() && hash && hashTable) {
-            (*hashTable)[FileNameOfUrl(FromUtf8(address->second))] = *hash;
+        if (address != addresses.end() && hash) {
+            result[address->second].sha256 = *hash;
         }
     }
     return true;
@@ -178,7 +176,6 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
 
 ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
     ConfigResult result;
-    ExpectedSha256Table hashes;
     installer_log::Write("configuration", "fetching " + installer_log::LoggableUrl(url));
     const std::string body = FetchText(url, failure);
     CInstallPublic* state = GetInstallPublic();
@@ -188,15 +185,14 @@ ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
         std::lock_guard lock(g_temporaryFileLock);
         const std::string path = ToUtf8(iniPath);
         if (!body.empty() && platform::WriteFileAtomically(path, AsIniText(body), 0600)) {
-            ParseRemoteConfig(ToAnsi(iniPath), offlineUrl, result, &hashes);
+            ParseRemoteConfig(ToAnsi(iniPath), offlineUrl, result);
         }
         RemoveFile(iniPath);
     }
-    if (!result.empty()) {
-        ReplaceExpectedSha256(std::move(hashes));
-    }
     for (auto& [address, remote] : result) {
+        std::optional<std::string> pin = std::move(remote.sha256);
         remote = ProbeRemote(address, GetTransferOptions());
+        remote.sha256 = std::move(pin);
     }
     if (!offlineUrl.empty()) {
         state->SetOfflineUrl(FromUtf8(offlineUrl));

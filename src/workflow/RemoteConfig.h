@@ -4,15 +4,15 @@
 #include <map>
 #include <string>
 
-#include "app/PackageHashes.h"
 #include "download/RemoteProbe.h"
 
 class CInstallPublic;
 
 // Package address (UTF-8) → what the probe of that address told: the package size in
 // bytes (0 when unknown), its modification time and ETag, which tell a later run whether
-// the segment files it finds are of this very version. Ordered by byte comparison of the
-// addresses. An empty map means the configuration failed.
+// the segment files it finds are of this very version; and the SHA-256 the configuration
+// pins for it. Ordered by byte comparison of the addresses. An empty map means the
+// configuration failed.
 using ConfigResult = std::map<std::string, RemoteFileInfo>;
 
 // The path of the remote configuration on the configuration host.
@@ -39,17 +39,15 @@ std::string FetchText(const std::string& url, std::string* failure = nullptr);
 
 // Reads the section of the ini file at `iniPath` (UTF-8): "DownLoadUrl" sets `offlineUrl`
 // (the last one wins), "FrameworkUrl" and "CheckUpdateDownLoadUrl" add their address,
-// not yet probed (size 0), to `result`; "FrameworkSha256" and "CheckUpdateDownLoadSha256" add
-// the hash of the file their address names to `hashes`, when given (a malformed one is logged
-// and left out). Other keys, other sections, entries without "=" or starting with it are
+// not yet probed (size 0), to `result`; "FrameworkSha256" and "CheckUpdateDownLoadSha256" pin
+// the hash of their address's entry (a malformed one is logged and left out). Other keys, other sections, entries without "=" or starting with it are
 // ignored. At most 4096 characters of the section are read. Always true.
-bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result,
-                       ExpectedSha256Table* hashes = nullptr);
+bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, ConfigResult& result);
 
 // The whole fetch: the body through "installFile.ini" in the private temporary folder
-// (removed again), then a probe of every address (which records its modification time). Sets the
-// installer state's offline address when the file names one. The package hashes are replaced
-// by the new file's only when it names a package: a fetch that fails keeps the earlier pins. One fetch at a time: concurrent
+// (removed again), then a probe of every address (which records its modification time); each
+// entry keeps the pin the file names for it. Sets the installer state's offline address when
+// the file names one. One fetch at a time: concurrent
 // callers wait for each other, as they share the temporary file. `failure`, when given, gets the
 // cause of an empty map in one line.
 ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure = nullptr);

@@ -187,15 +187,12 @@ TEST(RemoteTimes, AJoinedPackageIsStampedOnlyWithAKnownTime) {
     WriteFile(probed, "bytes");
     WriteFile(unprobed, "bytes");
     const std::int64_t own = GetFileTime(FromUtf8(unprobed.string()));
-    DestroyInstallPublic();
-    GetInstallPublic()->SetRemoteTime("probed.exe", 1700000000);
 
-    EXPECT_TRUE(StampRemoteTime(FromUtf8(probed.string())));
+    EXPECT_TRUE(StampRemoteTime(FromUtf8(probed.string()), 1700000000));
     EXPECT_EQ(GetFileTime(FromUtf8(probed.string())), 1700000000);
     // A time of 0 would make any file of the right size pass for this package.
-    EXPECT_FALSE(StampRemoteTime(FromUtf8(unprobed.string())));
+    EXPECT_FALSE(StampRemoteTime(FromUtf8(unprobed.string()), 0));
     EXPECT_EQ(GetFileTime(FromUtf8(unprobed.string())), own);
-    DestroyInstallPublic();
 }
 
 TEST(GetInstallPublic, ConcurrentFirstCallsShareOneRecord) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/PackageHashes.h"
 #include "app/PackageSha256.h"
 #include "app/TextConversion.h"
 #include "download/PackageHashCheck.h"
@@ -40,17 +39,14 @@ TEST(PackageHashCheck, ComparesThePackageWithTheHashTheConfigurationNamed) {
         {"file missing", nullptr, kAbc, PackageHashResult::Differs},
     };
     for (const auto& c : cases) {
-        ClearExpectedSha256();
         std::filesystem::remove(dir / "setup.exe");
         if (c.content) {
             WriteFile(dir / "setup.exe", c.content);
         }
-        if (const auto hash = ParsePackageSha256("CheckUpdateDownLoadSha256", c.iniValue)) {
-            SetExpectedSha256(L"setup.exe", *hash);
-        }
-        EXPECT_EQ(CheckPackageHash(FromUtf8((dir / "setup.exe").string())), c.result) << c.name;
+        const auto pin = ParsePackageSha256("CheckUpdateDownLoadSha256", c.iniValue);
+        EXPECT_EQ(CheckPackageHash(FromUtf8((dir / "setup.exe").string()), pin), c.result)
+            << c.name;
     }
-    ClearExpectedSha256();
 }
 
 TEST(PackageHashCheck, ARefusedPackageLeavesNothingBehind) {

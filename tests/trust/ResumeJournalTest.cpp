@@ -190,24 +190,23 @@ TEST(PackageFileName, IsNeverFollowedWhenStampedOrRecognised) {
     namespace fs = std::filesystem;
     TempDir dir;
     const std::int64_t remoteTime = 1700000000;
-    GetInstallPublic()->SetRemoteTime("pkg.exe", remoteTime);
     const fs::path target = dir / "elsewhere.bin";
     WriteFile(target, std::string(40, 'x'));
     const auto targetTime = fs::last_write_time(target);
     const std::wstring package = FromUtf8((dir / "pkg.exe").string());
 
     fs::create_symlink(target, dir / "pkg.exe");
-    EXPECT_FALSE(StampRemoteTime(package));
+    EXPECT_FALSE(StampRemoteTime(package, remoteTime));
     EXPECT_EQ(fs::last_write_time(target), targetTime);
     EXPECT_FALSE(IsCompleteFile(package, 40, GetFileTime(package)))
         << "a link to a file of the right size and time is no package";
 
     fs::remove(dir / "pkg.exe");
     ASSERT_EQ(::mkfifo((dir / "pkg.exe").c_str(), 0600), 0);
-    EXPECT_FALSE(StampRemoteTime(package));
+    EXPECT_FALSE(StampRemoteTime(package, remoteTime));
 
     fs::remove(dir / "pkg.exe");
     WriteFile(dir / "pkg.exe", std::string(40, 'p'));
-    EXPECT_TRUE(StampRemoteTime(package));
+    EXPECT_TRUE(StampRemoteTime(package, remoteTime));
     EXPECT_TRUE(IsCompleteFile(package, 40, remoteTime));
 }

@@ -249,8 +249,8 @@ TEST_F(ManagerRunTest, AJoinedPackageOfAnotherLengthThanProbedIsRefusedBeforeAny
             log.OnFailure()(0, MSG_STEP_DOWNLOAD);
             return false;
         }
-        for (auto& [path, size] : choice.probedSizes) {
-            ++size;
+        for (PackageSpec& package : choice.toDownload) {
+            ++package.remote.size;
         }
         StartChosenPackages(manager, choice, log.OnProgress(), log.OnStage(), log.OnFailure(),
                             L"");

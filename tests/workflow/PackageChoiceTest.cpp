@@ -185,20 +185,20 @@ TEST_F(PackageChoiceTest, ListsACompleteFileAndPlansTheRest) {
     const std::wstring framework = DownloadPath("framework-web-installer.exe");
     testing_support::WriteFile(ToUtf8(framework), std::string(50, 'f'));
     SetFileTime(framework, 1700000000);
-    GetInstallPublic()->SetRemoteTime("framework-web-installer.exe", 1700000000);
-    const ConfigResult config = {
+    ConfigResult config = {
         {"https://h/corvexa-setup.exe", {kLarge}},
-        {"https://h/framework-web-installer.exe", {50}},
+        {"https://h/framework-web-installer.exe", {50, 1700000000}},
     };
     {
         const PackageChoice choice = ChoosePackages(config, true, 2);
         ASSERT_TRUE(choice.available);
-        EXPECT_EQ(choice.complete, (std::vector<std::wstring>{framework}));
+        ASSERT_EQ(choice.complete.size(), 1u);
+        EXPECT_EQ(choice.complete[0].path, framework);
         ASSERT_EQ(choice.workers.size(), 3u);
         EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), kLarge);
     }
 
     // The same size with another time is not complete.
-    GetInstallPublic()->SetRemoteTime("framework-web-installer.exe", 1700000001);
+    config["https://h/framework-web-installer.exe"].time = 1700000001;
     EXPECT_EQ(ChoosePackages(config, true, 2).workers.size(), 4u);
 }

@@ -84,7 +84,7 @@ TEST(ParseRemoteConfig, SurvivesHostileFiles) {
     }
 }
 
-TEST(ParseRemoteConfig, HashesAreTakenForTheFileTheirAddressNames) {
+TEST(ParseRemoteConfig, HashesArePinnedToTheEntryOfTheirAddress) {
     const std::string hash(64, 'a');
     TempDir dir;
     WriteFile(dir / "installFile.ini",
@@ -93,9 +93,13 @@ TEST(ParseRemoteConfig, HashesAreTakenForTheFileTheirAddressNames) {
                   "FrameworkSha256=short\nMirrorSha256=" + hash + "\n");
     std::string offline;
     ConfigResult result;
-    ExpectedSha256Table hashes;
-    ParseRemoteConfig((dir / "installFile.ini").string(), offline, result, &hashes);
-    EXPECT_EQ(hashes, (ExpectedSha256Table{{L"p.exe", hash}}));
+    ParseRemoteConfig((dir / "installFile.ini").string(), offline, result);
+    std::map<std::string, std::optional<std::string>> pins;
+    for (const auto& [address, remote] : result) {
+        pins[address] = remote.sha256;
+    }
+    EXPECT_EQ(pins, (std::map<std::string, std::optional<std::string>>{
+                        {"https://h/dir/f.exe?x=1", std::nullopt}, {"https://h/p.exe", hash}}));
 }
 
 TEST(ParseRemoteConfig, AMissingFileFindsNothing) {

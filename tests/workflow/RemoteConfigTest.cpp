@@ -7,7 +7,6 @@
 #include "WorkflowTestSupport.h"
 #include "support/ChildProcess.h"
 #include "app/InstallPublic.h"
-#include "app/PackageHashes.h"
 #include "app/TextConversion.h"
 #include "download/TransferOptions.h"
 #include "workflow/RemoteConfig.h"
@@ -168,55 +167,63 @@ TEST_F(RemoteConfigTest, ARedirectIsFollowedOnlyToHttps) {
     }
 }
 
-TEST_F(RemoteConfigTest, AFetchThatFailsKeepsThePackageHashesOfTheLastConfiguration) {
+TEST_F(RemoteConfigTest, EveryPackageCarriesThePinOfTheConfigurationThatNamedIt) {
     const std::string pinned(64, 'a');
     const std::string other(64, 'b');
     const auto withHash = [&](const std::string& hash) {
         return RemoteIni(Package(kProductPackage), "") + "CheckUpdateDownLoadSha256=" + hash + "\n";
     };
+    // A fetch that fails offers no package at all, so none can be installed without the pin
+    // an earlier configuration named; one that arrives offers its own pins only.
     const struct {
         const char* what;
         std::function<std::string()> serve;  // the address of the second fetch
-        std::optional<std::string> expected;
+        bool offers;                          // whether the second fetch offers the package
+        std::optional<std::string> expected;  // then with this pin
     } cases[] = {
         {"the server answers an error page",
-         [&] { return Url("/app_config/vcx/missing.ini"); }, pinned},
+         [&] { return Url("/app_config/vcx/missing.ini"); }, false, {}},
         {"the server is down", [&] { return std::string("https://127.0.0.1:1") + kConfigPath; },
-         pinned},
+         false, {}},
         {"the file names only the offline page",
          [&] {
              WriteRemoteIni(RemoteIni("", ""));
              return ConfigUrl();
          },
-         pinned},
+         false, {}},
         {"a body over the limit",
          [&] {
              WriteRemoteIni(withHash(other) + ";" + std::string(kMaxRemoteConfigBytes, 'x'));
              return ConfigUrl();
          },
-         pinned},
-        {"a new configuration without a hash replaces the table whole",
+         false, {}},
+        {"a new configuration without a hash",
          [&] {
              WriteRemoteIni(RemoteIni(Package(kProductPackage), ""));
              return ConfigUrl();
          },
-         std::nullopt},
+         true, std::nullopt},
         {"a new configuration with another hash",
          [&] {
              WriteRemoteIni(withHash(other));
              return ConfigUrl();
          },
-         other},
+         true, other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteRemoteIni(withHash(pinned));
-        ASSERT_FALSE(FetchRemoteConfig(ConfigUrl()).empty());
-        ASSERT_EQ(GetExpectedSha256(L"corvexa-setup.exe"), pinned);
-        FetchRemoteConfig(c.serve());
-        EXPECT_EQ(GetExpectedSha256(L"corvexa-setup.exe"), c.expected);
+        const ConfigResult first = FetchRemoteConfig(ConfigUrl());
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(first.begin()->second.sha256, pinned);
+        const ConfigResult second = FetchRemoteConfig(c.serve());
+        if (!c.offers) {
+            EXPECT_TRUE(second.empty());
+        } else {
+            ASSERT_EQ(second.size(), 1u);
+            EXPECT_EQ(second.begin()->second.sha256, c.expected);
+        }
     }
-    ClearExpectedSha256();
 }
 
 TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {

@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
                      ToUtf8(targetPath).c_str());
         return 1;
     }
-    StampRemoteTime(targetPath);
+    StampRemoteTime(targetPath, remote.time);
 
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double downloadSeconds = seconds(downloaded - started);

@@ -78,8 +78,8 @@ int Failed(const std::string& reason) {
 
 // The packages the choice took, as lines.
 void ReportChoice(InstallReport& report, const PackageChoice& choice) {
-    for (const std::wstring& path : choice.complete) {
-        report.Line("chosen    " + ToUtf8(path) + " (complete on disk, not downloaded)");
+    for (const PackageSpec& package : choice.complete) {
+        report.Line("chosen    " + ToUtf8(package.path) + " (complete on disk, not downloaded)");
     }
     std::wstring lastTarget;
     for (const auto& worker : choice.workers) {
