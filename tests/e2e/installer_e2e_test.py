@@ -61,16 +61,9 @@ def close_finished_page(case, program, window):
     """Alt+F4 on the finished page asks the close question; "Later On" ends the program
     without starting the product. The program's exit status, or None."""
     case.x.key(window, "alt+F4")
-    # After a retry from the offline page the finished page still closes without the question:
-    # wait for whichever comes, the end or the question.
-    ended = []
-    wait_until(lambda: ended.append(program.wait_exit(0.5)) or ended[-1] is not None
-               or case.x.has_window("CCloseDialog"), 30, "the program ends or asks")
-    code = ended[-1]
-    if code is None:
-        close = case.x.window("CCloseDialog")
-        case.x.click(close, DIALOG_QUIT)
-        code = program.wait_exit(20)
+    close = case.x.window("CCloseDialog", proc=program.proc)
+    case.x.click(close, DIALOG_QUIT)
+    code = program.wait_exit(20)
     print(f"  | closed from the finished page: exit status {code}", flush=True)
     return code
 

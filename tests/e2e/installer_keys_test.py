@@ -66,6 +66,8 @@ class Run:
     def key(self, window, keys):
         self.focus(window)
         self.x.xdo("key", keys)
+        # A combination the window manager grabs may lose its release on a loaded machine.
+        self.x.xdo("keyup", *reversed(keys.split("+")))
 
     def hold_alt(self, window, label):
         self.focus(window)

@@ -85,8 +85,7 @@ class Run:
     def close_download_window(self):
         """After Install Now the download window follows; this run ends it at once."""
         window = self.window("Online Download")
-        self.xdo("windowactivate", "--sync", window)
-        self.xdo("key", "--window", window, "alt+F4")
+        self.x.key(window, "alt+F4")
 
     def screenshot(self, name):
         time.sleep(0.4)  # the last click's repaint

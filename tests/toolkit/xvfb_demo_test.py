@@ -115,6 +115,7 @@ def drive_demo(session):
 
     xdo("windowactivate", "--sync", window)
     xdo("key", "alt+F4")
+    xdo("keyup", "F4", "alt")  # the window manager's grab may have kept the release
     try:
         code = demo.wait(timeout=10)
     except subprocess.TimeoutExpired:
