@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Starts the installer's options window and a trivial SDL window in turn, ROUNDS times each,
 on one Xvfb display with openbox, and prints the median time from each start to its first
-frame and their ratio. The options window is timed three ways, side by side: without any
-session bus (no screen reader can listen, the common case on a plain X session), with a
-session bus but no accessibility bus, and with an accessibility bus (the screen-reader
-bridge starts). The buses are private: the script runs itself under dbus-run-session.
+frame and their ratio, at scale 1 and at scale 2 (VCX_UI_SCALE; the trivial window is made
+as large). At scale 1 the options window is also timed with a session bus but no
+accessibility bus, and with an accessibility bus (the screen-reader bridge starts); the
+buses are private: the script runs itself under dbus-run-session.
+
+For the installer without a bus it also prints where the time to the first paint went (the
+median of each step the program times) and the time from the options window's close to the
+download window's first paint.
 Usage: bench.py FIRST_PAINT_PROGRAM [ROUNDS]"""
 
 import os
@@ -23,22 +27,31 @@ from access_session import LAUNCHER, bus_name_owned  # noqa: E402
 from xsession import wait_until  # noqa: E402
 
 PRIVATE = "VCX_BENCH_PRIVATE_BUS"
+SCREEN = "2600x2200"  # room for the windows at scale 2
 
 
-def once(x, program, mode, bus):
+def once(x, program, mode, bus, scale):
+    """{"options": ms, "download": ms, "steps": {name: ms}} of one start."""
     with tempfile.TemporaryDirectory(prefix="vcx-first-paint-") as machine:
         env = dict(x.env, HOME=machine, VCX_REGISTRY_ROOT=os.path.join(machine, "registry"),
                    VCX_RUNTIME_DIR=os.path.join(machine, "runtime"),
-                   ProgramW6432=os.path.join(machine, "programs"),
+                   ProgramW6432=os.path.join(machine, "programs"), VCX_UI_SCALE=str(scale),
                    VCX_BENCH_LAUNCH_NS=str(time.monotonic_ns()))
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         if bus:
             env["DBUS_SESSION_BUS_ADDRESS"] = bus
         done = subprocess.run([program, mode], env=env, capture_output=True, text=True, timeout=60)
-        if done.returncode != 0 or not done.stdout.strip():
+        result = {"steps": {}}
+        for line in done.stdout.splitlines():
+            words = line.split(" ", 2)
+            if words[0] == "step" and len(words) == 3:
+                result["steps"][words[2]] = float(words[1])
+            elif words[0] in ("options", "download") and len(words) == 2:
+                result[words[0]] = float(words[1])
+        if done.returncode != 0 or "options" not in result:
             raise RuntimeError(f"{mode} failed ({done.returncode}): {done.stderr.strip()}")
-        return float(done.stdout.split()[-1])
+        return result
 
 
 def plain_session_bus(x):
@@ -48,37 +61,71 @@ def plain_session_bus(x):
     return proc.stdout.readline().decode().strip()
 
 
+def print_row(cells, label=""):
+    print("  " + "".join(f"{cell:>20}" for cell in cells) + (f"   {label}" if label else ""))
+
+
+def report(scale, results):
+    times = {name: [r["options"] for r in runs] for name, runs in results.items()}
+    print(f"scale {scale}: medians from process start to first frame (ms):")
+    print_row(times)
+    for label, pick in (("median", statistics.median), ("min", min), ("max", max)):
+        print_row([f"{pick(values):.1f}" for values in times.values()], label)
+    plain = statistics.median(times["no session bus"])
+    trivial = statistics.median(times["trivial SDL"])
+    print(f"  options window without a bus / trivial window: {plain / trivial:.2f}")
+    if "accessibility bus" in times:
+        print(f"  options window with the accessibility bus / without a bus: "
+              f"{statistics.median(times['accessibility bus']) / plain:.2f}")
+    runs = results["no session bus"]
+    print("  where the options window's time went (median of each step, ms):")
+    names = []
+    for run in runs:
+        names += [name for name in run["steps"] if name not in names]
+    for name in names:
+        print(f"    {statistics.median(run['steps'].get(name, 0.0) for run in runs):8.1f}  {name}")
+    print(f"    {trivial:8.1f}  (the trivial window, whole)")
+    download = [run["download"] for run in runs if "download" in run]
+    if download:
+        print(f"  options window closed to download window's first frame: "
+              f"median {statistics.median(download):.1f} ms, max {max(download):.1f} ms")
+
+
 def main():
     if os.environ.get(PRIVATE) != "1" and shutil.which("dbus-run-session"):
         os.environ[PRIVATE] = "1"
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
     program = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
-    with Session() as x:
+    with Session(size=SCREEN) as x:
         accessible_bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS")
         x.start([LAUNCHER, "--launch-immediately"], stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: bus_name_owned("org.a11y.Bus"), 30, "the accessibility bus runs")
-        runs = {
-            "no session bus": ("--installer", None),
-            "session bus only": ("--installer", plain_session_bus(x)),
-            "accessibility bus": ("--installer", accessible_bus),
-            "trivial SDL": ("--trivial-sdl", None),
-        }
-        times = {name: [] for name in runs}
-        for name, (mode, bus) in runs.items():  # one unmeasured start each: caches, the server
-            once(x, program, mode, bus)
+        plain_bus = plain_session_bus(x)
+        configurations = [
+            (1, {
+                "no session bus": ("--installer", None),
+                "session bus only": ("--installer", plain_bus),
+                "accessibility bus": ("--installer", accessible_bus),
+                "trivial SDL": ("--trivial-sdl", None),
+            }),
+            (2, {
+                "no session bus": ("--installer", None),
+                "trivial SDL": ("--trivial-sdl", None),
+            }),
+        ]
+        results = {scale: {name: [] for name in runs} for scale, runs in configurations}
+        for scale, runs in configurations:  # one unmeasured start each: caches, the server
+            for mode, bus in runs.values():
+                once(x, program, mode, bus, scale)
         for _ in range(rounds):
-            for name, (mode, bus) in runs.items():
-                times[name].append(once(x, program, mode, bus))
-    print(f"rounds {rounds} (alternating), medians from process start to first frame (ms):")
-    print("  " + "".join(f"{name:>20}" for name in times))
-    for label, pick in (("median", statistics.median), ("min", min), ("max", max)):
-        print("  " + "".join(f"{pick(values):>20.1f}" for values in times.values()) + f"   {label}")
-    plain = statistics.median(times["no session bus"])
-    print(f"  options window without a bus / trivial window: {plain / statistics.median(times['trivial SDL']):.2f}")
-    print(f"  options window with the accessibility bus / without a bus: "
-          f"{statistics.median(times['accessibility bus']) / plain:.2f}")
+            for scale, runs in configurations:
+                for name, (mode, bus) in runs.items():
+                    results[scale][name].append(once(x, program, mode, bus, scale))
+    print(f"rounds {rounds} (alternating)")
+    for scale, _ in configurations:
+        report(scale, results[scale])
 
 
 if __name__ == "__main__":

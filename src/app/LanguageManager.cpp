@@ -6,6 +6,7 @@
 
 #include "app/TextConversion.h"
 #include "platform/Folders.h"
+#include "platform/StepTimes.h"
 #include "platform/UserLanguage.h"
 
 namespace {
@@ -30,6 +31,7 @@ void CLanguageManager::LoadLanguageList(const std::wstring& exeFolder) {
 }
 
 void CLanguageManager::LoadLanguageListFile(const std::string& path) {
+    platform::step_times::Scope step("catalogs");
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return;
@@ -95,6 +97,7 @@ std::string CLanguageManager::SupportedOrEnglish(const std::string& code) const 
 }
 
 void CLanguageManager::SetLanguage(const std::string& code, const std::wstring& catalogFolder) {
+    platform::step_times::Scope step("catalogs");
     if (code.empty()) {
         return;
     }

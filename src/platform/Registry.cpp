@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/StepTimes.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -110,6 +111,7 @@ std::filesystem::path RegistryKeyFolder(RegistryHive hive, std::string_view subK
 
 std::optional<RegistryKey> RegistryKey::Open(RegistryHive hive, std::string_view subKey,
                                              RegistryView view) {
+    step_times::Scope step("registry");
     auto folder = RegistryKeyFolder(hive, subKey, view);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
@@ -120,6 +122,7 @@ std::optional<RegistryKey> RegistryKey::Open(RegistryHive hive, std::string_view
 
 std::optional<RegistryKey> RegistryKey::Create(RegistryHive hive, std::string_view subKey,
                                                RegistryView view) {
+    step_times::Scope step("registry");
     auto folder = RegistryKeyFolder(hive, subKey, view);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -137,6 +140,7 @@ bool RegistryKey::DeleteTree(RegistryHive hive, std::string_view subKey, Registr
 }
 
 RegistryStatus RegistryKey::Query(std::string_view name, RegistryValue& out) const {
+    step_times::Scope step("registry");
     std::error_code ec;
     if (!std::filesystem::is_directory(folder_, ec)) {
         return RegistryStatus::KeyNotFound;
@@ -151,6 +155,7 @@ RegistryStatus RegistryKey::Query(std::string_view name, RegistryValue& out) con
 }
 
 bool RegistryKey::Set(std::string_view name, const RegistryValue& value) {
+    step_times::Scope step("registry");
     KeyWriteLock lock(folder_);
     if (!lock.Held()) {
         return false;

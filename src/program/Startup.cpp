@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/NamedObject.h"
 #include "platform/Registry.h"
+#include "platform/StepTimes.h"
 #include "program/SkinLocation.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/system/ForeignWindow.h"
@@ -49,9 +50,15 @@ bool WriteCompatibilityMark() {
 }
 
 void InitProcessServices() {
-    g_curlInitialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    {
+        platform::step_times::Scope step("transfer library and TLS");
+        g_curlInitialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    }
     CInstallPublic* state = GetInstallPublic();
-    state->LoadConfigFile(SkinFolder() + L"Config.ini");
+    {
+        platform::step_times::Scope step("configuration file");
+        state->LoadConfigFile(SkinFolder() + L"Config.ini");
+    }
     // `ca_bundle` adds an authority to trust (a private package server); verification itself
     // stays on.
     if (std::string caFile = ConfiguredCaFile(*state); !caFile.empty()) {
@@ -87,6 +94,7 @@ void PublishRunningWindow(std::uint64_t nativeId) {
 bool RunStartup() {
     // The process has no module handle to give; the toolkit finds its folder itself.
     DuiLib::CPaintManagerUI::SetInstance(nullptr);
+    platform::step_times::Scope step("skin and single instance");
     const SkinLocation skin =
         LocateSkin(platform::ExecutablePath(), platform::PrivateRuntimeFolder());
     platform::UseSkinFolder(skin.folder);

@@ -1,6 +1,7 @@
 #include "program/WindowSequence.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "app/InstallPublic.h"
@@ -10,20 +11,31 @@
 #include "toolkit/base/UiScale.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/system/ForeignWindow.h"
+#include "toolkit/window/WindowPictures.h"
 #include "ui/DownloadFrame.h"
 #include "ui/InstallCheckDialog.h"
 #include "ui/MainWindow.h"
 
 namespace {
 
-bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall) {
+// `nextPictures` receives the download window's pictures, read while this window shows.
+bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall,
+                   std::unique_ptr<DuiLib::PicturePrefetch>& nextPictures) {
     DuiLib::SetLargestWindow(CMainWindow::kWidth,
                              CMainWindow::kHeight + CMainWindow::kCustomPanelLeastHeight);
+    // Its pictures are read while the window system makes the window.
+    auto ownPictures = DuiLib::PrefetchWindowPictures({L"MainUI.xml"});
     // The window deletes itself when it is destroyed.
     auto* window = new CMainWindow();
     window->beforeInstall = std::move(beforeInstall);
-    if (!window->Create(nullptr, L"Online installation", DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0,
-                        CMainWindow::kWidth, CMainWindow::kHeight)) {
+    window->afterFirstFrame = [&nextPictures] {
+        nextPictures = CDownloadFrame::PrefetchPictures();
+    };
+    const bool created = window->Create(nullptr, L"Online installation",
+                                        DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0, CMainWindow::kWidth,
+                                        CMainWindow::kHeight) != nullptr;
+    ownPictures.reset();
+    if (!created) {
         delete window;
         std::fprintf(stderr,
                      "vcx-online-installer: the options window could not be opened "
@@ -41,7 +53,7 @@ bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall) {
 // The download window where the options window was last, keeping its own size. Its lines
 // (pages and their causes) go to the standard output, for the user who started it from a
 // terminal, and to the installer log; the slides only to the terminal.
-SequenceOutcome RunDownloadWindow() {
+SequenceOutcome RunDownloadWindow(std::unique_ptr<DuiLib::PicturePrefetch> pictures) {
     CDownloadFrame frame;
     std::string lastPage;
     frame.SetReporter([&lastPage](const std::string& line) {
@@ -61,6 +73,7 @@ SequenceOutcome RunDownloadWindow() {
                      "(no display, or the skin's DownloadUI.xml is missing)\n");
         return {false, "failed: the download window could not be opened"};
     }
+    pictures.reset();  // the window holds what it shows
     const WindowPoint where = GetInstallPublic()->GetWindowPos();
     frame.SetWindowPos(where.x, where.y, 0, 0,
                        DuiLib::SWP_NOSIZE | DuiLib::SWP_NOZORDER | DuiLib::SWP_NOACTIVATE);
@@ -87,6 +100,7 @@ std::string OutcomeOfPage(const std::string& pageLine) {
 
 SequenceOutcome RunWindowSequence() {
     CInstallPublic* state = GetInstallPublic();
+    std::unique_ptr<DuiLib::PicturePrefetch> downloadPictures;
     // The question about an earlier installation comes while the options window still shows
     // behind it, owned by it, so the user sees what the question is about.
     bool earlierDeclined = false;
@@ -99,7 +113,7 @@ SequenceOutcome RunWindowSequence() {
         earlierDeclined = state->GetResult() != 1;
         return !earlierDeclined;
     };
-    if (!RunMainWindow(askAboutEarlierInstallation)) {
+    if (!RunMainWindow(askAboutEarlierInstallation, downloadPictures)) {
         return {false, "failed: the options window could not be opened"};
     }
     if (earlierDeclined) {
@@ -114,7 +128,7 @@ SequenceOutcome RunWindowSequence() {
                                        ", language " + ToUtf8(state->GetLanguage()) +
                                        ", experience programme " +
                                        (state->GetExperienceOptIn() ? "yes" : "no"));
-    return RunDownloadWindow();
+    return RunDownloadWindow(std::move(downloadPictures));
 }
 
 void PrintChoices(std::FILE* out) {

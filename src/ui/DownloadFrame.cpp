@@ -12,6 +12,7 @@
 #include "download/TransferErrorText.h"
 #include "platform/ShellOpen.h"
 #include "toolkit/window/LayoutWindow.h"
+#include "toolkit/window/WindowPictures.h"
 #include "ui/AnimLayout.h"
 #include "ui/CloseDialog.h"
 #include "ui/DownloadPages.h"
@@ -96,6 +97,15 @@ bool IsWebPageAddress(const std::wstring& address) {
 }
 
 CDownloadFrame::CDownloadFrame() : CDownloadFrame(*GetMsgManager()) {}
+
+std::unique_ptr<DuiLib::PicturePrefetch> CDownloadFrame::PrefetchPictures() {
+    std::vector<std::wstring> slides;
+    for (const Slide& slide : kSlides) {
+        slides.push_back(L"Download_Pic" + std::to_wstring(slide.pictureNumber) + L".png");
+    }
+    return DuiLib::PrefetchWindowPictures({L"DownloadUI.xml", L"Download_SubUI.xml"},
+                                          std::move(slides));
+}
 
 CDownloadFrame::CDownloadFrame(CMsgManager& manager) : manager_(manager) {
     textControls = kTextControls;

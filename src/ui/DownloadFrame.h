@@ -9,6 +9,7 @@
 #include "download/SegmentPlan.h"
 #include "toolkit/builder/DialogBuilder.h"
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/render/PicturePrefetch.h"
 #include "toolkit/system/WindowWnd.h"
 #include "ui/BaseImpi.h"
 
@@ -51,6 +52,9 @@ public:
     // window's use of it).
     CDownloadFrame();
     explicit CDownloadFrame(CMsgManager& manager);
+    // Starts reading the window's pictures (its layouts' and the slides') before it opens; the
+    // window built while the object lives finds them read. Null without a display.
+    static std::unique_ptr<DuiLib::PicturePrefetch> PrefetchPictures();
     ~CDownloadFrame() override;
 
     const wchar_t* GetWindowClassName() const override { return L"DownloadFrame"; }

@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
@@ -84,6 +85,11 @@ LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return SysCommandWithSizeButtons(*this, paintManager, message, wParam, lParam);
         case WM_TIMER:
             HandleTimer(static_cast<UINT>(wParam));
+            return 0;
+        case kFirstFrameShown:
+            if (afterFirstFrame) {
+                std::exchange(afterFirstFrame, nullptr)();
+            }
             return 0;
         default:
             break;
@@ -258,7 +264,9 @@ SIZE CMainWindow::MeasureText(const std::wstring& text, int font) const {
 }
 
 void CMainWindow::Notify(TNotifyUI& msg) {
-    if (msg.sType == L"click") {
+    if (msg.sType == L"windowinit") {
+        PostMessage(kFirstFrameShown);
+    } else if (msg.sType == L"click") {
         OnClick(msg.pSender->GetName(), msg.pSender);
     } else if (msg.sType == L"itemselect") {
         if (msg.pSender->GetName() == L"Languagecombo") {

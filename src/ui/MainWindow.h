@@ -30,6 +30,8 @@ public:
     static constexpr int kCustomPanelLeastHeight = 60;
     // Lays out the licence sentence once, just after the window came up.
     static constexpr DuiLib::UINT kLicenseTimer = 4;
+    // Posted as the first frame is drawn, so it is handled once that frame is on the screen.
+    static constexpr DuiLib::UINT kFirstFrameShown = DuiLib::WM_USER + 120;
 
     CMainWindow();
 
@@ -65,6 +67,9 @@ public:
     // question it puts (about an earlier installation) has the window behind it as owner:
     // false ends the window without the installation. Unset, the installation goes on.
     std::function<bool(DuiLib::HWND owner)> beforeInstall;
+    // Runs once, just after the window's first frame is on the screen: work the window itself
+    // does not need (reading the next window's pictures) starts there, off its way.
+    std::function<void()> afterFirstFrame;
 
 private:
     enum class LicenseOrder { Layout, Japanese };

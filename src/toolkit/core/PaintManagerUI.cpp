@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "platform/Folders.h"
+#include "platform/StepTimes.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/base/Utf.h"
 #include "toolkit/core/AccessHooks.h"
 #include "toolkit/core/ContainerUI.h"
 #include "toolkit/core/FocusOrder.h"
+#include "toolkit/render/LargeSurface.h"
 #include "toolkit/render/RenderEngine.h"
 #include "toolkit/system/MessageQueue.h"
 #include "toolkit/system/WindowWnd.h"
@@ -130,9 +132,8 @@ void CPaintManagerUI::SetClientSize(int cx, int cy) {
     }
     // The surface has the display's pixels; everything draws on it in layout units.
     const double scale = UiScale();
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
-                                          std::min(ToDisplayCeil(cx), kMaxSurfaceSide),
-                                          std::min(ToDisplayCeil(cy), kMaxSurfaceSide));
+    surface_ = CreateArgbSurface(std::min(ToDisplayCeil(cx), kMaxSurfaceSide),
+                                 std::min(ToDisplayCeil(cy), kMaxSurfaceSide));
     dc_ = cairo_create(surface_);
     cairo_scale(dc_, scale, scale);
     needLayout_ = true;
@@ -346,7 +347,11 @@ void CPaintManagerUI::Present() {
 
 void CPaintManagerUI::UpdateNow() {
     paintPending_ = false;
-    Paint();
+    {
+        platform::step_times::Scope step("paint");
+        Paint();
+    }
+    platform::step_times::Scope step("present");
     Present();
 }
 

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cwctype>
 #include <map>
 #include <mutex>
 
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
+#include "platform/StepTimes.h"
 #include "toolkit/base/Utf.h"
 
 namespace DuiLib {
@@ -55,8 +58,12 @@ std::wstring_view Trim(std::wstring_view text) {
     return text;
 }
 
-// A PNG as premultiplied ARGB32: Cairo gives RGB24 for pictures without alpha, which is
-// painted onto an ARGB32 surface so every picture has the same format.
+const cairo_user_data_key_t kOpaqueSource{};
+
+// A PNG as premultiplied ARGB32: Cairo gives RGB24 for pictures without alpha. Those pixels
+// already have the ARGB32 layout (one 32-bit word, colour in the low 24 bits); setting the top
+// byte opaque and viewing the same memory as ARGB32 gives every picture one format without a
+// second full-size copy, which for a window's background is most of its load time.
 cairo_surface_t* ReadPng(const std::string& path) {
     cairo_surface_t* read = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(read) != CAIRO_STATUS_SUCCESS) {
@@ -66,16 +73,29 @@ cairo_surface_t* ReadPng(const std::string& path) {
     if (cairo_image_surface_get_format(read) == CAIRO_FORMAT_ARGB32) {
         return read;
     }
-    int w = cairo_image_surface_get_width(read);
-    int h = cairo_image_surface_get_height(read);
-    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_source_surface(cr, read, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(read);
-    cairo_surface_flush(argb);
+    cairo_surface_flush(read);
+    const int w = cairo_image_surface_get_width(read);
+    const int h = cairo_image_surface_get_height(read);
+    const int stride = cairo_image_surface_get_stride(read);
+    unsigned char* data = cairo_image_surface_get_data(read);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            row[x] |= 0xFF000000u;
+        }
+    }
+    cairo_surface_t* argb =
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
+    // The view owns the surface that holds its pixels.
+    if (cairo_surface_status(argb) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(argb, &kOpaqueSource, read, [](void* owned) {
+            cairo_surface_destroy(static_cast<cairo_surface_t*>(owned));
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(argb);
+        cairo_surface_destroy(read);
+        return nullptr;
+    }
+    cairo_surface_mark_dirty(argb);
     return argb;
 }
 
@@ -114,6 +134,7 @@ PicturePtr LoadPicture(const std::wstring& file) {
     if (file.empty()) {
         return nullptr;
     }
+    platform::step_times::Scope step("pictures");
     std::string path = Narrow(file);
     if (path.front() != '/') {
         path = Narrow(GetResourceFolder()) + path;

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "platform/StepTimes.h"
 #include "toolkit/base/Utf.h"
 #include "toolkit/render/SkinDesc.h"
 
@@ -26,6 +27,7 @@ void SetSourceColor(cairo_t* dc, DWORDCOLOR color) {
 
 TextLayout::TextLayout(cairo_t* dc, const IFontTable* fonts, std::wstring_view text, int font)
     : utf8_(Narrow(text)) {
+    platform::step_times::Scope step("fonts and text");
     if (!dc) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         scratch_ = cairo_create(surface);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StepTimes.h"
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/system/DisplayScale.h"
@@ -384,6 +385,7 @@ bool EnsureVideo() {
     if (g_videoReady.load()) {
         return true;
     }
+    platform::step_times::Scope step("window system");
     // Ctrl+C and kill end the program as for any other; the toolkit has no use for SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The first click on a window that is not active still reaches its controls.

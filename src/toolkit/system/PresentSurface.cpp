@@ -5,11 +5,19 @@
 
 namespace DuiLib::detail {
 
-SDL_Surface* WrapCairoSurface(cairo_surface_t* surface) {
+namespace {
+
+SDL_Surface* WrapAs(cairo_surface_t* surface, Uint32 format) {
     return SDL_CreateRGBSurfaceWithFormatFrom(
         cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
         cairo_image_surface_get_height(surface), 32, cairo_image_surface_get_stride(surface),
-        SDL_PIXELFORMAT_ARGB8888);
+        format);
+}
+
+}  // namespace
+
+SDL_Surface* WrapCairoSurface(cairo_surface_t* surface) {
+    return WrapAs(surface, SDL_PIXELFORMAT_ARGB8888);
 }
 
 void PresentSurface(SDL_Window* window, cairo_surface_t* surface) {
@@ -18,7 +26,11 @@ void PresentSurface(SDL_Window* window, cairo_surface_t* surface) {
         return;
     }
     cairo_surface_flush(surface);
-    SDL_Surface* source = WrapCairoSurface(surface);
+    // A window surface without alpha takes the colour bytes as they are: read as that
+    // format, the copy is one block move instead of a conversion of every pixel.
+    const bool opaqueTarget = target->format->format == SDL_PIXELFORMAT_RGB888;
+    SDL_Surface* source =
+        opaqueTarget ? WrapAs(surface, SDL_PIXELFORMAT_RGB888) : WrapCairoSurface(surface);
     if (!source) {
         return;
     }

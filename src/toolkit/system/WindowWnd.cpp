@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/StepTimes.h"
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/base/Utf.h"
@@ -68,12 +69,15 @@ HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD 
     if (HWND existing = hwnd_.load()) {
         return existing;
     }
-    if (!detail::EnsureVideo()) {
-        return nullptr;
+    {
+        platform::step_times::Scope step("window system");
+        if (!detail::EnsureVideo()) {
+            return nullptr;
+        }
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        window_ = SDL_CreateWindow(Narrow(name).c_str(), ToDisplay(x), ToDisplay(y),
+                                   std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1), flags);
     }
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(Narrow(name).c_str(), ToDisplay(x), ToDisplay(y),
-                               std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1), flags);
     if (!window_) {
         ReportDiagnostic(std::string("cannot create a window: ") + SDL_GetError());
         return nullptr;

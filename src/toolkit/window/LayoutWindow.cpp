@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/StepTimes.h"
 #include "toolkit/access/Accessibility.h"
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
@@ -27,9 +28,13 @@ bool IsActiveControl(const CControlUI* control) {
 
 bool AttachLayout(CWindowWnd& window, CPaintManagerUI& manager, std::wstring_view skinFile,
                   IDialogBuilderCallback* classes, INotifyUI* notifier) {
-    StartAccessibility();
+    {
+        platform::step_times::Scope step("accessibility");
+        StartAccessibility();
+    }
     manager.Init(window.GetHWND());
     CDialogBuilder builder;
+    platform::step_times::Scope layoutStep("XML layouts");
     auto root = builder.Create(skinFile, classes, &manager);
     if (!root) {
         ReportDiagnostic("window '" + Narrow(window.GetWindowClassName()) +

@@ -1,0 +1,73 @@
+#include "toolkit/builder/LayoutPictures.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+#include "toolkit/base/Utf.h"
+#include "toolkit/core/PaintManagerUI.h"
+
+namespace DuiLib {
+
+namespace {
+
+// The file of one picture attribute's value, as the picture parser reads it; empty for none.
+std::string FileOfPictureValue(std::string_view value) {
+    if (value.find('=') == std::string_view::npos) {
+        const auto first = value.find_first_not_of(" \t\r\n");
+        const auto last = value.find_last_not_of(" \t\r\n");
+        return first == std::string_view::npos ? std::string()
+                                               : std::string(value.substr(first, last - first + 1));
+    }
+    for (std::string_view key : {"file='", "res='"}) {
+        const auto at = value.find(key);
+        if (at == std::string_view::npos) {
+            continue;
+        }
+        const auto open = at + key.size();
+        const auto close = value.find('\'', open);
+        if (close != std::string_view::npos) {
+            return std::string(value.substr(open, close - open));
+        }
+    }
+    return {};
+}
+
+bool IsPictureAttribute(std::string_view name) {
+    constexpr std::string_view kSuffix = "image";
+    return name.size() >= kSuffix.size() &&
+           std::equal(kSuffix.rbegin(), kSuffix.rend(), name.rbegin(),
+                      [](char a, char b) { return a == (b | 0x20); });
+}
+
+}  // namespace
+
+std::vector<std::wstring> PicturesOfLayout(std::wstring_view layoutFile) {
+    std::string path = Narrow(layoutFile);
+    if (path.empty() || path.front() != '/') {
+        path = Narrow(CPaintManagerUI::GetResourcePath()) + path;
+    }
+    pugi::xml_document document;
+    if (!document.load_file(path.c_str())) {
+        return {};
+    }
+    struct Collector : pugi::xml_tree_walker {
+        std::vector<std::wstring> files;
+        bool for_each(pugi::xml_node& node) override {
+            for (const pugi::xml_attribute& attribute : node.attributes()) {
+                if (!IsPictureAttribute(attribute.name())) {
+                    continue;
+                }
+                const std::wstring file = Widen(FileOfPictureValue(attribute.value()));
+                if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) {
+                    files.push_back(file);
+                }
+            }
+            return true;
+        }
+    } collector;
+    document.traverse(collector);
+    return std::move(collector.files);
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace DuiLib {
+
+// The picture files a layout names in its picture attributes (`bkimage`, `normalimage`, …,
+// either a bare file name or `file='…'`), each once, in the order they appear; empty when the
+// layout cannot be read. Used to read a window's pictures before it is built.
+std::vector<std::wstring> PicturesOfLayout(std::wstring_view layoutFile);
+
+}  // namespace DuiLib

@@ -1,0 +1,156 @@
+// Reading pictures: an opaque PNG in the one format every picture has, the files a layout
+// names, pictures read ahead on another thread, and the large surfaces windows draw on.
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "toolkit/base/Utf.h"
+#include "toolkit/builder/LayoutPictures.h"
+#include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/render/LargeSurface.h"
+#include "toolkit/render/PicturePrefetch.h"
+#include "toolkit/render/SkinDesc.h"
+
+using namespace DuiLib;
+namespace ts = testing_support;
+
+namespace {
+
+std::uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
+    cairo_surface_flush(surface);
+    auto* data = cairo_image_surface_get_data(surface);
+    return reinterpret_cast<std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface))[x];
+}
+
+void WritePng(const std::filesystem::path& path, cairo_format_t format, int w, int h) {
+    cairo_surface_t* surface = cairo_image_surface_create(format, w, h);
+    auto* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            // Translucent pixels in the ARGB picture, every colour different.
+            const std::uint32_t alpha = format == CAIRO_FORMAT_ARGB32 ? 0x80u : 0xFFu;
+            row[x] = alpha << 24 | static_cast<std::uint32_t>((x * 3) % 128 << 16 |
+                                                              (y * 5) % 128 << 8 | (x + y) % 128);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+}
+
+class PictureReadTest : public ::testing::Test {
+protected:
+    void SetUp() override { CPaintManagerUI::SetResourcePath(Widen(dir_.Path().string())); }
+    void TearDown() override { CPaintManagerUI::SetResourcePath(L""); }
+
+    void WriteText(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name) << text;
+    }
+
+    ts::TempDir dir_;
+};
+
+// Opaque pictures are read in place instead of through a second copy: the pixels must be
+// those the copy gave, alpha included, and survive the picture's release.
+TEST_F(PictureReadTest, PicturesReadAsPremultipliedArgbWithTheColoursOfTheFile) {
+    for (const cairo_format_t format : {CAIRO_FORMAT_RGB24, CAIRO_FORMAT_ARGB32}) {
+        SCOPED_TRACE(format == CAIRO_FORMAT_RGB24 ? "opaque" : "translucent");
+        const std::string name = format == CAIRO_FORMAT_RGB24 ? "opaque.png" : "translucent.png";
+        WritePng(dir_ / name, format, 37, 23);
+        PicturePtr picture = LoadPicture(Widen(name));
+        ASSERT_TRUE(picture);
+        cairo_surface_t* surface = picture->Surface();
+        ASSERT_EQ(cairo_image_surface_get_format(surface), CAIRO_FORMAT_ARGB32);
+        ASSERT_EQ(cairo_image_surface_get_width(surface), 37);
+        ASSERT_EQ(cairo_image_surface_get_height(surface), 23);
+
+        // What painting Cairo's own reading onto an ARGB32 surface gives.
+        cairo_surface_t* read = cairo_image_surface_create_from_png((dir_ / name).c_str());
+        cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 37, 23);
+        cairo_t* cr = cairo_create(expected);
+        cairo_set_source_surface(cr, read, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(read);
+        for (int y = 0; y < 23; ++y) {
+            for (int x = 0; x < 37; ++x) {
+                ASSERT_EQ(PixelAt(surface, x, y), PixelAt(expected, x, y)) << x << "," << y;
+            }
+        }
+        cairo_surface_destroy(expected);
+    }
+}
+
+TEST_F(PictureReadTest, ALayoutNamesEachOfItsPicturesOnceInTheirOrder) {
+    WriteText("layout.xml", R"(<Window size="100,100">
+  <VerticalLayout bkimage="back.png">
+    <Button normalimage="file='button.png' source='0,0,10,10'" hotimage="file='button.png' source='10,0,20,10'"
+            pushedImage="res='pushed.png'" text="file='not-a-picture.png'" />
+    <Label bkimage="  spaced.png  " foreimage="" />
+    <Option selectedimage="file='back.png' corner='1,1,1,1'" />
+  </VerticalLayout>
+</Window>)");
+    EXPECT_EQ(PicturesOfLayout(L"layout.xml"),
+              (std::vector<std::wstring>{L"back.png", L"button.png", L"pushed.png", L"spaced.png"}));
+    WriteText("broken.xml", "<Window><VerticalLayout bkimage='a.png'>");
+    EXPECT_TRUE(PicturesOfLayout(L"broken.xml").empty());
+    EXPECT_TRUE(PicturesOfLayout(L"missing.xml").empty());
+}
+
+// The window thread must find the very picture read ahead, not read it a second time; a
+// file that cannot be read is skipped.
+TEST_F(PictureReadTest, PicturesReadAheadAreTheOnesTheWindowGets) {
+    WritePng(dir_ / "first.png", CAIRO_FORMAT_RGB24, 8, 8);
+    WritePng(dir_ / "second.png", CAIRO_FORMAT_ARGB32, 8, 8);
+    PicturePrefetch prefetch({L"first.png", L"missing.png", L"second.png"});
+    prefetch.Wait();
+    // Held by the prefetch only: the cache would have lost them if it let go.
+    const cairo_surface_t* first = LoadPicture(L"first.png")->Surface();
+    EXPECT_EQ(LoadPicture(L"first.png")->Surface(), first);
+    EXPECT_TRUE(LoadPicture(L"second.png"));
+}
+
+// Destroyed while it reads (a window closed at once): it stops between pictures and its
+// thread is gone before its members are.
+TEST_F(PictureReadTest, APrefetchDestroyedWhileReadingStopsAndJoins) {
+    for (int i = 0; i < 20; ++i) {
+        WritePng(dir_ / ("p" + std::to_string(i) + ".png"), CAIRO_FORMAT_RGB24, 64, 64);
+    }
+    std::vector<std::wstring> files;
+    for (int i = 0; i < 20; ++i) {
+        files.push_back(L"p" + std::to_wstring(i) + L".png");
+    }
+    { PicturePrefetch prefetch(files); }
+    EXPECT_TRUE(LoadPicture(L"p0.png"));
+}
+
+// Small and window-sized surfaces alike start cleared, with Cairo's stride, and can be drawn
+// on and released (the large ones' memory goes with the surface).
+TEST(LargeSurfaceTest, SurfacesStartClearedWithCairosStride) {
+    for (const auto& [w, h] : {std::pair{3, 2}, std::pair{650, 520}, std::pair{1300, 1040}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        cairo_surface_t* surface = CreateArgbSurface(w, h);
+        ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(cairo_image_surface_get_stride(surface),
+                  cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w));
+        EXPECT_EQ(PixelAt(surface, 0, 0), 0u);
+        EXPECT_EQ(PixelAt(surface, w - 1, h - 1), 0u);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        EXPECT_EQ(PixelAt(surface, w - 1, h - 1), 0xFFFF0000u);
+        cairo_surface_destroy(surface);
+    }
+}
+
+}  // namespace
