@@ -42,11 +42,11 @@ def once(x, program, mode, bus, scale):
         if bus:
             env["DBUS_SESSION_BUS_ADDRESS"] = bus
         done = subprocess.run([program, mode], env=env, capture_output=True, text=True, timeout=60)
-        result = {"steps": {}}
+        result = {"steps": {}, "download-steps": {}}
         for line in done.stdout.splitlines():
             words = line.split(" ", 2)
-            if words[0] == "step" and len(words) == 3:
-                result["steps"][words[2]] = float(words[1])
+            if words[0] in ("step", "download-step") and len(words) == 3:
+                result[words[0] + "s"][words[2]] = float(words[1])
             elif words[0] in ("options", "download") and len(words) == 2:
                 result[words[0]] = float(words[1])
         if done.returncode != 0 or "options" not in result:
@@ -79,16 +79,23 @@ def report(scale, results):
               f"{statistics.median(times['accessibility bus']) / plain:.2f}")
     runs = results["no session bus"]
     print("  where the options window's time went (median of each step, ms):")
-    names = []
-    for run in runs:
-        names += [name for name in run["steps"] if name not in names]
-    for name in names:
-        print(f"    {statistics.median(run['steps'].get(name, 0.0) for run in runs):8.1f}  {name}")
+    print_steps(runs, "steps")
     print(f"    {trivial:8.1f}  (the trivial window, whole)")
     download = [run["download"] for run in runs if "download" in run]
     if download:
         print(f"  options window closed to download window's first frame: "
               f"median {statistics.median(download):.1f} ms, max {max(download):.1f} ms")
+        print_steps(runs, "download-steps")
+
+
+def print_steps(runs, key):
+    names = []
+    for run in runs:
+        names += [name for name in run[key] if name not in names]
+    for name in names:
+        median = statistics.median(run[key].get(name, 0.0) for run in runs)
+        if abs(median) >= 0.05:
+            print(f"    {median:8.1f}  {name}")
 
 
 def main():
