@@ -336,6 +336,33 @@ TEST(FocusLookTest, AnOutlineFollowsTheKeyboardFocusUnlessTheControlHasItsOwnLoo
     window.DestroyWindow();
 }
 
+TEST(FocusLookTest, TheOutlineFitsWhatTheControlShows) {
+    // A text button in a wide box, its text against the right end, like a link-style button
+    // whose box leaves room for longer translations; a filled button beside it.
+    TestWindow window(
+        LR"(<Window size="400,80" bkcolor="#FFFFFFFF" focuscolor="#FFFF0000">
+      <HorizontalLayout inset="10,10,10,10" childpadding="20">
+        <Button name="text" width="260" text="Go on" align="right vcenter" textpadding="0,0,20,0"/>
+        <Button name="filled" width="80" bkcolor="#FFEEEEEE" text="OK"/>
+      </HorizontalLayout></Window>)");
+    ASSERT_TRUE(window.Open(400, 80));
+    CPaintManagerUI& manager = window.GetPaintManager();
+    manager.UpdateNow();
+    CControlUI* text = window.Find(L"text");
+    ASSERT_EQ(manager.GetFocus(), text);
+    const RECT box = text->GetPos();
+    const RECT shown = text->GetVisibleBounds();
+    EXPECT_EQ(shown.right, box.right - 20) << "the text ends at the padding";
+    EXPECT_GT(shown.left, box.left + 100) << "the outline hugs the text, not the empty box";
+    EXPECT_GT(shown.Width(), 10);
+    const int y = (box.top + box.bottom) / 2;
+    EXPECT_EQ(PixelAt(manager, shown.left - 2, y), 0xFFFF0000u) << "the outline runs by the text";
+    EXPECT_EQ(PixelAt(manager, box.left - 2, y), 0xFFFFFFFFu) << "not by the empty box";
+    EXPECT_EQ(window.Find(L"filled")->GetVisibleBounds(), window.Find(L"filled")->GetPos())
+        << "a filled control is seen as its whole box";
+    window.DestroyWindow();
+}
+
 namespace {
 
 struct EditCase {

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cwctype>
 
 #include "toolkit/base/Diagnostics.h"
@@ -176,6 +177,39 @@ bool CControlUI::HasOwnFocusLook() const {
     const StateLook& focused = Look(LookState::Focused);
     return !focused.image.IsEmpty() || focused.bkColor || focused.textColor ||
            (focusBorderColor_ != 0 && borderSize_ > 0);
+}
+
+RECT CControlUI::GetVisibleBounds() const {
+    const auto fillsBox = [](const ImageDesc& image) { return !image.IsEmpty() && !image.dest; };
+    if (bkColor_ != 0 || fillsBox(bkImage_) || (borderSize_ > 0 && borderColor_ != 0)) {
+        return pos_;
+    }
+    RECT shown;
+    const auto add = [&shown](const RECT& part) {
+        if (part.IsEmpty()) {
+            return;
+        }
+        shown = shown.IsEmpty() ? part
+                                : RECT{std::min(shown.left, part.left), std::min(shown.top, part.top),
+                                       std::max(shown.right, part.right),
+                                       std::max(shown.bottom, part.bottom)};
+    };
+    for (const StateLook& look : looks_) {
+        if (look.bkColor.value_or(0) != 0 || fillsBox(look.image)) {
+            return pos_;
+        }
+        if (!look.image.IsEmpty()) {
+            add(look.image.dest->Offset(pos_.left, pos_.top).Intersect(pos_));
+        }
+    }
+    if (!bkImage_.IsEmpty()) {
+        add(bkImage_.dest->Offset(pos_.left, pos_.top).Intersect(pos_));
+    }
+    const RECT& p = textStyle_.padding;
+    const RECT textBox{pos_.left + p.left, pos_.top + p.top, pos_.right - p.right,
+                       pos_.bottom - p.bottom};
+    add(CRenderEngine::PlaceText(manager_, textBox, GetText(), textStyle_.font, textStyle_.format));
+    return shown.IsEmpty() ? pos_ : shown;
 }
 
 void CControlUI::SetFocus() {

@@ -161,6 +161,9 @@ public:
     // Whether the layout gave the control a focused look (picture, colours or a focus border);
     // without one the window draws its focus outline around it.
     bool HasOwnFocusLook() const;
+    // What a user sees as the control: its whole box when a colour, picture or border fills
+    // it, else its text and placed pictures (a text button in a wide box, aligned to one side).
+    RECT GetVisibleBounds() const;
     SIZE GetBorderRound() const { return borderRound_; }
 
     void SetBkImage(std::wstring_view description);

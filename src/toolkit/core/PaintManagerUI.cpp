@@ -332,7 +332,7 @@ void CPaintManagerUI::PaintFocusOutline() {
         focus_->HasOwnFocusLook() || focusColor_ == 0) {
         return;
     }
-    const RECT& pos = focus_->GetPos();
+    const RECT pos = focus_->GetVisibleBounds();
     RECT ring{pos.left - 3, pos.top - 3, pos.right + 3, pos.bottom + 3};
     SIZE round = focus_->GetBorderRound();
     CRenderEngine::DrawBorder(dc_, ring, 2, focusColor_,

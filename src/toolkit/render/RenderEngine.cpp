@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "toolkit/render/LargeSurface.h"
 #include "toolkit/render/TextLayout.h"
@@ -180,18 +181,16 @@ SIZE CRenderEngine::MeasureText(const IFontTable* fonts, std::wstring_view text,
     return layout.Size();
 }
 
-void CRenderEngine::DrawText(HDC dc, const IFontTable* fonts, const RECT& rc,
-                             std::wstring_view text, DWORDCOLOR color, int font, UINT format,
-                             int underline) {
-    if (text.empty() || rc.IsEmpty()) {
-        return;
-    }
-    TextLayout layout(dc, fonts, text, font);
-    layout.UnderlineCharacter(underline);
-    bool wrap = (format & DT_WORDBREAK) != 0;
-    bool ellipsis = (format & DT_END_ELLIPSIS) != 0;
+namespace {
+
+void LayOutFor(TextLayout& layout, const RECT& rc, UINT format) {
+    const bool wrap = (format & DT_WORDBREAK) != 0;
+    const bool ellipsis = (format & DT_END_ELLIPSIS) != 0;
     layout.SetWidth(wrap || ellipsis ? rc.Width() : -1, wrap, ellipsis);
-    SIZE size = layout.Size();
+}
+
+// The top-left corner of a laid-out text of `size` aligned in `rc` as `format` says.
+std::pair<double, double> AlignedOrigin(const RECT& rc, SIZE size, UINT format) {
     double x = rc.left;
     if (format & DT_CENTER) {
         x = rc.left + (rc.Width() - size.cx) / 2;
@@ -204,6 +203,35 @@ void CRenderEngine::DrawText(HDC dc, const IFontTable* fonts, const RECT& rc,
     } else if (format & DT_BOTTOM) {
         y = rc.bottom - size.cy;
     }
+    return {x, y};
+}
+
+}  // namespace
+
+RECT CRenderEngine::PlaceText(const IFontTable* fonts, const RECT& rc, std::wstring_view text,
+                              int font, UINT format) {
+    if (!fonts || text.empty() || rc.IsEmpty()) {
+        return {};
+    }
+    TextLayout layout(fonts->GetPaintDC(), fonts, text, font);
+    LayOutFor(layout, rc, format);
+    const SIZE size = layout.Size();
+    const auto [x, y] = AlignedOrigin(rc, size, format);
+    RECT placed{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x) + size.cx,
+                static_cast<int>(y) + size.cy};
+    return placed.Intersect(rc);
+}
+
+void CRenderEngine::DrawText(HDC dc, const IFontTable* fonts, const RECT& rc,
+                             std::wstring_view text, DWORDCOLOR color, int font, UINT format,
+                             int underline) {
+    if (text.empty() || rc.IsEmpty()) {
+        return;
+    }
+    TextLayout layout(dc, fonts, text, font);
+    layout.UnderlineCharacter(underline);
+    LayOutFor(layout, rc, format);
+    const auto [x, y] = AlignedOrigin(rc, layout.Size(), format);
     cairo_save(dc);
     cairo_rectangle(dc, rc.left, rc.top, rc.Width(), rc.Height());
     cairo_clip(dc);

@@ -86,6 +86,10 @@ public:
     // wraps); (0, 0) without a paint manager.
     static SIZE MeasureText(const IFontTable* fonts, std::wstring_view text, int font,
                             int wrapWidth = -1);
+    // Where DrawText puts a text inside `rc` with `format`: the laid-out extent, aligned and
+    // clipped to `rc`; empty for an empty text or without a paint manager.
+    static RECT PlaceText(const IFontTable* fonts, const RECT& rc, std::wstring_view text, int font,
+                          UINT format);
     // `underline` is the index of a character to underline (an access key), -1 for none.
     static void DrawText(HDC dc, const IFontTable* fonts, const RECT& rc, std::wstring_view text,
                          DWORDCOLOR color, int font, UINT format, int underline = -1);
