@@ -11,7 +11,9 @@
 struct PackageSpec {
     std::string address;   // as the configuration names it (may carry credentials)
     std::wstring fileName; // the name it is saved under in the Downloads folder
-    std::wstring path;     // Downloads folder + fileName
+    // Downloads folder + fileName; for a package found verified elsewhere (a layout, beside
+    // the program), that file.
+    std::wstring path;
     // Size, modification time, ETag and Last-Modified as probed, and the SHA-256 pin.
     RemoteFileInfo remote;
     // The driver description of Config.ini for fileName; empty: the package is not installed.

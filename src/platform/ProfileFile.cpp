@@ -22,12 +22,15 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> ReadProfileSection(const std::string& path, const std::string& section) {
-    std::vector<std::string> entries;
     const auto bytes = ReadWholeFile(path);
     if (!bytes) {
-        return entries;
+        return {};
     }
-    std::string_view text = *bytes;
+    return ReadProfileSectionText(*bytes, section);
+}
+
+std::vector<std::string> ReadProfileSectionText(std::string_view text, const std::string& section) {
+    std::vector<std::string> entries;
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reading of Windows-style ini ("profile") files, UTF-8 text with LF or CR LF lines.
@@ -12,5 +13,7 @@ namespace platform {
 // empty lines and ";" comments left out. A leading UTF-8 byte-order mark is skipped.
 // Empty when the file or the section is missing.
 std::vector<std::string> ReadProfileSection(const std::string& path, const std::string& section);
+// The same for ini text already in memory (a file read with a size cap, a fetched body).
+std::vector<std::string> ReadProfileSectionText(std::string_view text, const std::string& section);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "workflow/PackageChoice.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
@@ -13,6 +14,7 @@
 #include "download/PackageLock.h"
 #include "download/ResumeJournal.h"
 #include "installers/FrameworkCheck.h"
+#include "workflow/LocalPackages.h"
 
 namespace {
 
@@ -78,9 +80,13 @@ bool IsSafePackageFileName(std::wstring_view fileName) {
            fileName.find_first_of(std::wstring_view(L"/\\:\0", 4)) == std::wstring_view::npos;
 }
 
-PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, int processors) {
+PackageChoice ChoosePackages(const ConfigResult& fetched, bool frameworkNeeded, int processors) {
+    const LocalPackages local(fetched);
+    const ConfigResult& config = local.Config();
     if (config.empty()) {
-        return Unavailable("the remote configuration names no package");
+        return Unavailable(local.NoConfigReason().empty()
+                               ? "the remote configuration names no package"
+                               : local.NoConfigReason());
     }
     CInstallPublic* state = GetInstallPublic();
     std::vector<std::wstring> wanted;
@@ -104,7 +110,9 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
             return Unavailable("the remote configuration has no address for " +
                                installer_log::Printable(fragment));
         }
-        const auto& [address, remote] = *entry;
+        std::string address = entry->first;
+        RemoteFileInfo remote = entry->second;
+        local.PreferLayoutAddress(FileNameOfUrl(FromUtf8(address)), address, remote);
         // Addresses may carry credentials or tokens: they are named in their loggable form.
         if (remote.size == 0) {
             return Unavailable("the size of " + installer_log::LoggableUrl(address) +
@@ -137,10 +145,25 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
         return Unavailable(why);
     }
 
+    // Packages found here are verified before anything is planned: without the
+    // configuration server, one the layout cannot give ends the choice with its cause.
+    std::vector<bool> found;
+    for (PackageSpec& package : packages) {
+        std::string refusal;
+        found.push_back(local.Find(package, refusal));
+        if (!found.back() && local.OnlyFromLayout()) {
+            return Unavailable(installer_log::Printable(ToUtf8(package.fileName)) +
+                               " cannot be installed from " + local.LayoutName() + " (" +
+                               refusal + ") and the configuration server cannot be reached "
+                               "to download it");
+        }
+    }
+
     GetDownloadTotals().ClearTotals();
     PackageChoice choice;
     choice.locks = std::move(locks);
-    for (const PackageSpec& package : packages) {
+    for (std::size_t i = 0; i < packages.size(); ++i) {
+        const PackageSpec& package = packages[i];
         const std::string& address = package.address;
         const RemoteFileInfo& remote = package.remote;
         const std::wstring& path = package.path;
@@ -149,11 +172,7 @@ PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, i
                                             std::to_string(size) + " bytes, time " +
                                             std::to_string(remote.time) + ", SHA-256 " +
                                             remote.sha256.value_or("not named"));
-        // A file with the right size and time may still hold other bytes; with a hash
-        // named, only the hash vouches for it.
-        if (IsCompleteFile(path, size, remote.time) &&
-            CheckPackageHash(path, remote.sha256) != PackageHashResult::Differs) {
-            installer_log::Write("package", ToUtf8(path) + ": reused");
+        if (found[i]) {
             choice.complete.push_back(package);
         } else {
             installer_log::Write("package", ToUtf8(path) + ": to download");

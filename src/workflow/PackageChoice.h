@@ -31,8 +31,8 @@ struct PackageChoice {
 
 // Picks the packages from the remote configuration: the framework package first when
 // `frameworkNeeded`, then the product package, each the first address (in map order) that
-// holds the name fragment of Config.ini. A package file of the Downloads folder with the
-// remote size and modification time is listed as complete; any other is planned in
+// holds the name fragment of Config.ini. A verified file found by LocalPackages (a layout,
+// beside the program, or complete in Downloads) is listed as complete; any other is planned in
 // segments for `processors` processors (0: this machine's) and added to the download
 // totals, continuing the segment files of an earlier run only when its resume journal names
 // the size, time and ETag the probe gave (see PrepareResume). An empty map, a missing entry, a size
@@ -43,6 +43,7 @@ struct PackageChoice {
 // PackageLocks): every wanted package is locked before its files are touched. Call
 // it on the thread that got the configuration, after the fetch (it reads the remote times the
 // probes recorded).
+// An empty `config` (no configuration arrived) is answered from a layout when one is set.
 PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, int processors = 0);
 // The same with the framework check of this machine.
 PackageChoice ChoosePackages(const ConfigResult& config);

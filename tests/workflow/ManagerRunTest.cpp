@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -190,9 +191,18 @@ TEST_F(ManagerRunTest, ReusesCompletePackagesAndDownloadsOnesWithAnotherTime) {
     // The framework's package first, as the choice walks them.
     EXPECT_EQ(InstallerLabelsInOrder(log.ProgressRecords()).front(), L"Framework");
 
-    // The framework is now present: only the product is wanted, and with another
-    // modification time it is fetched again.
+    // The framework is now present: only the product is wanted. A file of its size but
+    // another time and other bytes (its signature no longer verifies) is fetched again;
+    // another time alone would not do, since the size and a valid signature vouch for a
+    // complete package the user put there.
     PlaceDownloaded(kProductPackage, -3600);
+    {
+        std::fstream file(Downloads() / kProductPackage, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(1000);
+        file.put('\x5a');
+    }
+    SetFileTime(FromUtf8((Downloads() / kProductPackage).string()),
+                ModificationTime(Served() / kProductPackage) - 3600);
     EventLog second;
     {
         CMsgManager manager;

@@ -4,7 +4,12 @@
 // a line on the standard output.
 //
 //   vcx-install [--config CONFIG.INI] [--install-dir DIR] [--processors N] [--verbose]
+//               [--from LAYOUT]
+//   vcx-install --layout LAYOUT [--config CONFIG.INI] [--processors N] [--verbose]
 //
+// --layout downloads every package the configuration names into the folder LAYOUT, verifies
+// each and writes LAYOUT/layout.ini; nothing is installed. --from installs with the packages
+// of such a folder (verified again) instead of downloading them.
 // CONFIG.INI defaults to skin_anima/Config.ini beside the program; its `config_host` names
 // the configuration server and `ca_bundle` an extra authority to trust. DIR defaults to
 // the base folder ($ProgramW6432, else /opt) followed by the product's folder name. N
@@ -16,6 +21,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "ArgumentReader.h"
@@ -28,8 +34,10 @@
 #include "download/TransferOptions.h"
 #include "installers/FrameworkCheck.h"
 #include "platform/Folders.h"
+#include "workflow/LayoutMaker.h"
 #include "workflow/MsgManager.h"
 #include "workflow/PackageChoice.h"
+#include "workflow/PackageSource.h"
 
 namespace {
 
@@ -38,11 +46,15 @@ struct Arguments {
     std::string installDir;
     int processors = 0;
     bool verbose = false;
+    std::string layoutDir;  // --layout: make a layout instead of installing
+    std::string fromDir;    // --from
 };
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: vcx-install [--config CONFIG.INI] [--install-dir DIR] [--processors N] "
+                 "[--verbose] [--from LAYOUT]\n"
+                 "       vcx-install --layout LAYOUT [--config CONFIG.INI] [--processors N] "
                  "[--verbose]\n");
     return 2;
 }
@@ -58,6 +70,10 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
             good = reader.TakeValue(args.configIni);
         } else if (arg == "--install-dir") {
             good = reader.TakeValue(args.installDir);
+        } else if (arg == "--layout") {
+            good = reader.TakeValue(args.layoutDir) && !args.layoutDir.empty();
+        } else if (arg == "--from") {
+            good = reader.TakeValue(args.fromDir) && !args.fromDir.empty();
         } else if (arg == "--processors") {
             good = reader.TakePositiveNumber(args.processors);
         } else {
@@ -67,7 +83,8 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
             return false;
         }
     }
-    return true;
+    // A layout is made, or installed from, not both; it is made without installing.
+    return !(!args.layoutDir.empty() && (!args.fromDir.empty() || !args.installDir.empty()));
 }
 
 int Failed(const std::string& reason) {
@@ -91,6 +108,47 @@ void ReportChoice(InstallReport& report, const PackageChoice& choice) {
     }
 }
 
+std::string AbsoluteFolder(const std::string& folder) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(folder, error);
+    return error ? folder : absolute.lexically_normal().string();
+}
+
+// --layout: the configuration, then every package it names into the folder.
+int MakeLayoutFolder(const Arguments& args, const std::string& configUrl) {
+    InstallReport report;
+    report.Line("config    " + installer_log::LoggableUrl(configUrl));
+    const std::string folder = AbsoluteFolder(args.layoutDir);
+    report.Line("layout    " + installer_log::Printable(folder));
+    std::string failure;
+    const ConfigResult config = FetchRemoteConfig(configUrl, &failure);
+    for (const auto& [address, remote] : config) {
+        report.Line("package   " + installer_log::LoggableUrl(address) + " (" +
+                    std::to_string(remote.size) + " bytes)");
+    }
+    if (config.empty()) {
+        return Failed("the remote configuration names no package" +
+                      (failure.empty() ? std::string() : " (" + failure + ")"));
+    }
+    LayoutRun run;
+    run.folder = folder;
+    run.configUrl = configUrl;
+    run.processors = args.processors;
+    run.line = [&report](const std::string& text) { report.Line(text); };
+    run.progress = report.OnProgress();
+    run.interrupted = Interrupted;
+    if (!MakeLayout(run, config, failure)) {
+        if (Interrupted()) {
+            installer_log::Write("outcome", "interrupted");
+            std::fprintf(stderr, "vcx-install: interrupted\n");
+            return 130;
+        }
+        return Failed(failure);
+    }
+    installer_log::Write("outcome", "layout made in " + folder);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +166,23 @@ int main(int argc, char** argv) {
     }
 
     CInstallPublic* state = GetInstallPublic();
+    if (!args.layoutDir.empty()) {
+        const std::string configIni = args.configIni.empty()
+                                          ? platform::ExecutableFolder() + "skin_anima/Config.ini"
+                                          : args.configIni;
+        state->LoadConfigFile(FromUtf8(configIni));
+        TransferOptions options = GetTransferOptions();
+        options.caFile = ConfiguredCaFile(*state);
+        SetTransferOptions(options);
+        const std::string configUrl = RemoteConfigAddress(*state);
+        const int code = configUrl.empty() ? Failed(configIni + " names no config_host")
+                                           : MakeLayoutFolder(args, configUrl);
+        curl_global_cleanup();
+        return code;
+    }
+    if (!args.fromDir.empty()) {
+        UsePackageSource(AbsoluteFolder(args.fromDir), "--from");
+    }
     // The window's rule: one installation at a time for a user. A second one refuses at
     // once, before it reads or writes anything of the first one's.
     switch (state->HoldSingleInstance(CInstallPublic::kSingleInstanceName)) {
