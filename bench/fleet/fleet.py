@@ -41,7 +41,10 @@ def run_case(args, work, retry_after, jitter):
     first = min(times)
     per_second = collections.Counter(int(t - first) for t in times if t - first < args.outage)
     shutil.rmtree(state, ignore_errors=True)
-    return max(per_second.values()) if per_second else 0, len(times), last
+    # The first second holds every client's first request whatever the pause; from the sixth
+    # on the clients have retried at least once and the pause decides.
+    settled = [count for second, count in per_second.items() if second >= 5]
+    return (per_second.get(0, 0), max(settled) if settled else 0, len(times), last)
 
 
 def main():
@@ -62,9 +65,10 @@ def main():
             fixed = run_case(args, work, retry_after, False)
             spread = run_case(args, work, retry_after, True)
             print(name)
-            for label, index, form in (("  peak requests/s in the outage", 0, "%d"),
-                                       ("  requests in all", 1, "%d"),
-                                       ("  last client done after (s)", 2, "%.1f")):
+            for label, index, form in (("  requests in the first second", 0, "%d"),
+                                       ("  peak requests/s from second 6 on", 1, "%d"),
+                                       ("  requests in all", 2, "%d"),
+                                       ("  last client done after (s)", 3, "%.1f")):
                 print("%-34s %22s %22s" % (label, form % fixed[index], form % spread[index]))
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -8,7 +8,8 @@ Cases: happy-path (then a second run reusing the packages, with the earlier-inst
 question answered "Quitbtn", and a third answered "Cancelbtn"), config-down, worker-gives-up,
 installer-fails, unsigned-package, hash-mismatch-retry (bytes other than the configuration's
 SHA-256, then "Restartdownload" once the server has the right ones), killed-and-run-again
-(SIGKILL at 60 % of a large package, then a run that fetches only what was missing).
+(SIGKILL at 60 % of a large package, then a run that fetches only what was missing), layout
+(a layout made beside the program, installed from with the server stopped).
 Screenshots go to $VCX_E2E_SHOTS (or a temporary folder)."""
 
 import hashlib
@@ -375,7 +376,39 @@ def killed_and_run_again(case):
     check(close_finished_page(case, program, window) == 0, "the finished page closes")
 
 
+def layout(case):
+    """A layout made with vcx-install beside the program, then the window installs from it
+    with the server stopped; the log says where each package came from."""
+    serve_both(case)
+    case.servers.start_nginx(access_log=True)
+    made = subprocess.run([os.path.join(BIN_DIR, "vcx-install"), "--layout", case.machine.app,
+                           "--config", os.path.join(case.machine.app, "skin_anima", "Config.ini")],
+                          env=case.machine.env(os.environ), capture_output=True, text=True,
+                          timeout=120)
+    check(made.returncode == 0, f"the layout is made ({made.stdout} {made.stderr})")
+    check(os.path.isfile(os.path.join(case.machine.app, "layout.ini")), "layout.ini is written")
+    case.servers.stop_nginx()
+
+    program = case.run()
+    case.through_main_window(program)
+    window = case.download_window()
+    program.out.wait(r"configuration: 2 package\(s\) already complete, 0 segment", 60)
+    program.out.wait(r"^download window: finished page", 90)
+    case.shot("layout-finished")
+    check(os.path.isfile(case.machine.installed_program()), "the product is installed")
+    framework = case.machine.reg("query", "HKLM", FRAMEWORK_KEY, "Release")
+    check(framework.returncode == 0 and "528040" in framework.stdout,
+          "the framework installer from the layout ran")
+    check(os.listdir(case.machine.downloads) == [], "nothing was downloaded")
+    run = case.machine.last_log_run()
+    for name in (PRODUCT, FRAMEWORK):
+        check(any(f"package: {name}: from the layout in {case.machine.app}/" in line
+                  for line in run), f"the log says {name} came from the layout")
+    check(close_finished_page(case, program, window) == 0, "the finished page closes")
+
+
 CASES = {
+    "layout": layout,
     "happy-path": happy_path,
     "config-down": config_down,
     "worker-gives-up": worker_gives_up,
