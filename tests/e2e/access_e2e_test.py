@@ -29,8 +29,8 @@ import time
 from installer_session import (MachineCase, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_OFFLINE,
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
                                MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Output,
-                               Processes, Program, Servers, XSession, check, failures,
-                               wait_until)
+                               Processes, Program, Servers, ThrottledProduct, XSession, check,
+                               failures, sha256, wait_until)
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", "")
 PACKAGES = os.path.join(BIN_DIR, "packages")
@@ -189,23 +189,16 @@ def folder_refused(case):
 
 def cancel_resume(case):
     case.framework_present()
-    from installer_e2e_test import signed_product, sha256
     # 24 MiB at 1 MiB/s: the question comes and is answered long before the end, even on a
     # loaded machine.
-    served = signed_product(os.path.join(case.servers.served, PRODUCT), 24 << 20)
-    size = os.path.getsize(served)
-    case.servers.write_remote_ini(f"{case.servers.base()}/{PRODUCT}", None)
-    case.servers.start_nginx(limit_rate="1m", access_log=True)
-    segments = lambda: [os.path.join(case.machine.downloads, n)
-                        for n in os.listdir(case.machine.downloads)
-                        if n.startswith(PRODUCT + "_")]
-    on_disk = lambda: sum(os.path.getsize(p) for p in segments() if os.path.exists(p))
+    product = ThrottledProduct(case, 24 << 20, "1m")
+    size = product.size
 
     program = case.run()
     case.install_now(program)
     window = case.x.window(DOWNLOAD_TITLE, proc=program.proc)
     program.out.wait(r"configuration: 0 package\(s\) already complete, [1-9]\d* segment", 60)
-    wait_until(lambda: on_disk() >= size * 15 // 100, 120, "15 % of the package on disk")
+    wait_until(lambda: product.on_disk() >= size * 15 // 100, 120, "15 % of the package on disk")
     case.x.click(window, DOWNLOAD_CLOSE)
     question = case.x.window("CQuitDialog", proc=program.proc)
     case.shot("download-question", question)
@@ -215,13 +208,8 @@ def cancel_resume(case):
           "the cancel is reported")
     check(any(" cancel: the user left the download" in line
               for line in case.machine.last_log_run()), "and logged")
-    wait_until(lambda: case.servers.logged_gets(PRODUCT) == len(segments()), 30,
-               "nginx logged the cut-off transfers")
-    missing = size - on_disk()
+    missing = product.missing_after_cut("the cancelled run")
     check(0 < missing < size, f"the cancelled run kept {size - missing} of {size} bytes")
-    check(os.path.exists(os.path.join(case.machine.downloads, PRODUCT + ".resume")),
-          "the cancelled run kept its resume journal")
-    sent_before = case.servers.body_bytes_sent(PRODUCT)
 
     # The next run continues, and a close while the installer runs asks again: the
     # installation finishes first, then the window closes by itself.
@@ -229,9 +217,7 @@ def cancel_resume(case):
     case.install_now(program)
     window = case.x.window(DOWNLOAD_TITLE, proc=program.proc)
     program.out.wait(r"^download window: installing the downloaded packages", 120)
-    fetched = case.servers.body_bytes_sent(PRODUCT) - sent_before
-    check(missing <= fetched <= missing + missing // 50,
-          f"the next run fetched {fetched} bytes for {missing} missing")
+    product.check_only_missing_fetched(missing, "the next run")
     case.x.key(window, "alt+F4")
     question = case.x.window("CQuitDialog", proc=program.proc)
     case.shot("install-question", question)
@@ -244,7 +230,7 @@ def cancel_resume(case):
     else:
         print("the installer ended while the question was up: the window closes at once")
     check(program.wait_exit(30) == 0, "then closes by itself with 0")
-    check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == sha256(served),
+    check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == sha256(product.path),
           "the package is whole")
     check(os.path.isfile(case.machine.installed_program()), "the product is installed")
     check(not case.machine.product_pids(), "and was not started")

@@ -24,7 +24,9 @@ import tempfile
 from installer_session import (MachineCase, DIALOG_CANCEL, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_ERROR_CLOSE,
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
                                MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Processes, Program,
-                               Servers, XSession, check, failures, wait_until)
+                               Servers, ThrottledProduct, XSession, check, failures, sha256,
+                               wait_until)
+import installer_session
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", "")
 PACKAGES = os.path.join(BIN_DIR, "packages")
@@ -265,14 +267,6 @@ def unsigned_package(case):
     check(close_window(case, program, window) == 0, "the error page closes")
 
 
-def sha256(path):
-    digest = hashlib.sha256()
-    with open(path, "rb") as source:
-        for block in iter(lambda: source.read(1 << 20), b""):
-            digest.update(block)
-    return digest.hexdigest()
-
-
 def name_product_hash(case, hex_digest):
     """Adds the product's SHA-256 to the remote configuration the servers hold."""
     path = os.path.join(case.servers.served, "app_config", "vcx", "cx-update-checking.ini")
@@ -281,25 +275,7 @@ def name_product_hash(case, hex_digest):
 
 
 def signed_product(path, size):
-    """The product package grown to about `size` bytes by random padding before its payload
-    (which changes nothing the stand-in installer reads) and signed with the build's key."""
-    build = os.path.dirname(os.path.abspath(BIN_DIR))
-    with open(os.path.join(build, "packages", "corvexa-setup.unsigned"), "rb") as source:
-        bundle = source.read()
-    payload = int.from_bytes(bundle[-16:-8], "little")
-    at = len(bundle) - 16 - payload
-    unsigned = path + ".unsigned"
-    with open(unsigned, "wb") as out:
-        out.write(bundle[:at])
-        for left in range(max(0, size - len(bundle)), 0, -(1 << 20)):
-            out.write(os.urandom(min(left, 1 << 20)))
-        out.write(bundle[at:])
-    subprocess.run([os.path.join(BIN_DIR, "package-signer"), "--key",
-                    os.path.join(build, "keys", "publisher.key"), "--cert",
-                    os.path.join(BIN_DIR, "skin_anima", "trust", "publisher.pem"), unsigned, path],
-                   check=True, capture_output=True)
-    os.remove(unsigned)
-    return path
+    return installer_session.signed_product(BIN_DIR, path, size)
 
 
 def hash_mismatch_retry(case):
@@ -338,39 +314,25 @@ def hash_mismatch_retry(case):
 def killed_and_run_again(case):
     case.framework_present()
     # One segment (up to 100 MiB) at 4 MiB/s: 60 % arrives after about 5 s.
-    served = signed_product(os.path.join(case.servers.served, PRODUCT), 32 << 20)
-    size = os.path.getsize(served)
-    case.servers.write_remote_ini(f"{case.servers.base()}/{PRODUCT}", None)
-    case.servers.start_nginx(limit_rate="4m", access_log=True)
-    segments = lambda: [os.path.join(case.machine.downloads, n)
-                        for n in os.listdir(case.machine.downloads)
-                        if n.startswith(PRODUCT + "_")]
-    on_disk = lambda: sum(os.path.getsize(p) for p in segments() if os.path.exists(p))
+    product = ThrottledProduct(case, 32 << 20, "4m")
+    size = product.size
 
     program = case.run()
     case.through_main_window(program)
     case.download_window()
     program.out.wait(r"configuration: 0 package\(s\) already complete, [1-9]\d* segment", 60)
-    wait_until(lambda: on_disk() >= size * 6 // 10, 120, "60 % of the package on disk")
+    wait_until(lambda: product.on_disk() >= size * 6 // 10, 120, "60 % of the package on disk")
     os.kill(program.proc.pid, signal.SIGKILL)
     program.proc.wait()
-    # Each cut-off transfer is logged once nginx notices its connection ended.
-    wait_until(lambda: case.servers.logged_gets(PRODUCT) == len(segments()), 30,
-               "nginx logged the cut-off transfers")
-    missing = size - on_disk()
+    missing = product.missing_after_cut("the killed run")
     check(0 < missing < size // 2, f"the killed run left {size - missing} of {size} bytes")
-    check(os.path.exists(os.path.join(case.machine.downloads, PRODUCT + ".resume")),
-          "the killed run left its resume journal")
-    sent_before = case.servers.body_bytes_sent(PRODUCT)
 
     program = case.run()
     case.through_main_window(program)
     window = case.download_window()
     program.out.wait(r"^download window: finished page", 120)
-    fetched = case.servers.body_bytes_sent(PRODUCT) - sent_before
-    check(missing <= fetched <= missing + missing // 50,
-          f"the second run fetched {fetched} bytes for {missing} missing")
-    check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == sha256(served),
+    product.check_only_missing_fetched(missing, "the second run")
+    check(sha256(os.path.join(case.machine.downloads, PRODUCT)) == sha256(product.path),
           "the package is whole")
     check(os.path.isfile(case.machine.installed_program()), "the product is installed")
     check(close_finished_page(case, program, window) == 0, "the finished page closes")

@@ -6,6 +6,7 @@ pointing at a loopback server), the loopback servers, and the program with its o
 Every wait is bounded and waits for something (a window, a line, a file); nothing is left
 running: each object stops what it started, by process id."""
 
+import hashlib
 import os
 import re
 import shutil
@@ -41,6 +42,7 @@ UNINSTALL_KEY = ("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
                  "VT-CX-5B0D8E47-C13A-4A92-B7E6-0F4C91D2E385_is1")
 
 MAIN_TITLE = "Online installation"
+PRODUCT = "corvexa-setup.exe"
 DOWNLOAD_TITLE = "Online Download"
 
 
@@ -376,3 +378,71 @@ class MachineCase:
 
     def framework_present(self):
         self.machine.reg("set", "HKLM", FRAMEWORK_KEY, "Release", "REG_DWORD", "528040")
+
+
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as source:
+        for block in iter(lambda: source.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def signed_product(bin_dir, path, size):
+    """The product package grown to about `size` bytes by random padding before its payload
+    (which changes nothing the stand-in installer reads) and signed with the build's key."""
+    build = os.path.dirname(os.path.abspath(bin_dir))
+    with open(os.path.join(build, "packages", "corvexa-setup.unsigned"), "rb") as source:
+        bundle = source.read()
+    payload = int.from_bytes(bundle[-16:-8], "little")
+    at = len(bundle) - 16 - payload
+    unsigned = path + ".unsigned"
+    with open(unsigned, "wb") as out:
+        out.write(bundle[:at])
+        for left in range(max(0, size - len(bundle)), 0, -(1 << 20)):
+            out.write(os.urandom(min(left, 1 << 20)))
+        out.write(bundle[at:])
+    subprocess.run([os.path.join(bin_dir, "package-signer"), "--key",
+                    os.path.join(build, "keys", "publisher.key"), "--cert",
+                    os.path.join(bin_dir, "skin_anima", "trust", "publisher.pem"), unsigned, path],
+                   check=True, capture_output=True)
+    os.remove(unsigned)
+    return path
+
+
+class ThrottledProduct:
+    """The signed product grown to `size` bytes, alone in the configuration, served by nginx at
+    `rate` with its access log; and what a run that was cut off left of it in Downloads."""
+
+    def __init__(self, case, size, rate):
+        self.case = case
+        self.path = signed_product(case.machine.bin_dir, os.path.join(case.servers.served, PRODUCT),
+                                   size)
+        self.size = os.path.getsize(self.path)
+        self.sent_before = 0
+        case.servers.write_remote_ini(f"{case.servers.base()}/{PRODUCT}", None)
+        case.servers.start_nginx(limit_rate=rate, access_log=True)
+
+    def segments(self):
+        downloads = self.case.machine.downloads
+        return [os.path.join(downloads, n) for n in os.listdir(downloads)
+                if n.startswith(PRODUCT + "_")]
+
+    def on_disk(self):
+        return sum(os.path.getsize(p) for p in self.segments() if os.path.exists(p))
+
+    def missing_after_cut(self, run):
+        """The bytes the cut-off `run` ("the killed run") left missing, once nginx has logged
+        each cut-off transfer; its resume journal must be kept."""
+        wait_until(lambda: self.case.servers.logged_gets(PRODUCT) == len(self.segments()), 30,
+                   "nginx logged the cut-off transfers")
+        missing = self.size - self.on_disk()
+        check(os.path.exists(os.path.join(self.case.machine.downloads, PRODUCT + ".resume")),
+              f"{run} kept its resume journal")
+        self.sent_before = self.case.servers.body_bytes_sent(PRODUCT)
+        return missing
+
+    def check_only_missing_fetched(self, missing, run):
+        fetched = self.case.servers.body_bytes_sent(PRODUCT) - self.sent_before
+        check(missing <= fetched <= missing + missing // 50,
+              f"{run} fetched {fetched} bytes for {missing} missing")
