@@ -3,12 +3,15 @@
 // Writes OUT: the bytes of PROGRAM followed by FOLDER packed as the skin the program falls
 // back to when no skin_anima folder lies beside it. Every regular file below FOLDER goes in,
 // by its relative path; anything else (a link, a device) is refused, so what is packed is
-// exactly what was looked at. Prints the skin's SHA-256. Exit status 0, or 1 with the cause.
+// exactly what was looked at. PNG pictures go in deflated again at the highest level, the same
+// pixels in fewer bytes. Prints the skin's SHA-256. Exit status 0, or 1 with the cause.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "PngRepack.h"
 #include "app/SkinArchive.h"
 #include "platform/AtomicFile.h"
 
@@ -47,6 +50,9 @@ int main(int argc, char** argv) {
         std::optional<std::string> bytes = platform::ReadWholeFile(it->path());
         if (!bytes) {
             return Fail("cannot read " + it->path().string());
+        }
+        if (std::optional<std::string> smaller = png_repack::Repack(*bytes)) {
+            bytes = std::move(smaller);
         }
         files.push_back({relative, std::move(*bytes)});
     }
