@@ -45,10 +45,11 @@ deps="${VCX_DIST_DEPS:-/var/cache/vcx-dist-deps/$(sha256sum "$root/scripts/dist-
 "$root/scripts/dist-deps.sh" "$deps"
 
 build="$root/build/dist"
+mkdir -p "$build"
 map="-ffile-prefix-map=$root=."
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG -ffunction-sections -fdata-sections $map" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG -ffunction-sections -fdata-sections $map" \
+cmake --fresh -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG -ffunction-sections -fdata-sections $map" \
+  -DCMAKE_C_FLAGS_RELEASE="-Os -DNDEBUG -ffunction-sections -fdata-sections $map" \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,--gc-sections -Wl,--as-needed -Wl,-O1" \
   -DCMAKE_PREFIX_PATH="$deps" -DVCX_DIST=ON -DVCX_BUILD_BENCH=OFF -DVCX_COMMIT="$commit" \
   >"$build.configure.log" 2>&1 || { tail -n 30 "$build.configure.log" >&2; exit 1; }
@@ -91,7 +92,23 @@ echo "file:    $out/vcx-online-installer"
 echo "size:    $size bytes (limit $limit)"
 echo "sha256:  $(cut -d' ' -f1 "$out/vcx-online-installer.sha256")"
 "$out/vcx-online-installer" --version | sed 's/^/version: /'
+
+# The oldest desktops we promise to start on carry glibc 2.35 and the C++ runtime of GCC 12
+# (Ubuntu 22.04): a symbol version above those would stop the file there before main.
+newest() { objdump -T "$out/vcx-online-installer" | grep -o "($1_[0-9.]*)" | tr -d '()' | sort -uV | tail -n1; }
+glibc="$(newest GLIBC)"
+glibcxx="$(newest GLIBCXX)"
+echo "needs:   $glibc (at most GLIBC_2.35), $glibcxx (at most GLIBCXX_3.4.30)"
+failed=0
 if ((size > limit)); then
   echo "dist.sh: the file is larger than $limit bytes" >&2
-  exit 1
+  failed=1
 fi
+for pair in "$glibc GLIBC_2.35" "$glibcxx GLIBCXX_3.4.30"; do
+  read -r needed allowed <<<"$pair"
+  if [[ "$(printf '%s\n%s\n' "$needed" "$allowed" | sort -V | tail -n1)" != "$allowed" ]]; then
+    echo "dist.sh: the file needs $needed, newer than $allowed" >&2
+    failed=1
+  fi
+done
+exit "$failed"
