@@ -4,7 +4,8 @@ plus only the runtime libraries the README lists (scripts/dist-root.sh, cached),
 made by scripts/dist.sh the way a publisher makes it (its own Config.ini naming a loopback
 package server, its own certificate), run in that root under Xvfb with openbox on the host:
 
-- ldd of the file resolves every library in the root, each to a package of the list;
+- ldd of the file resolves every library in the root, and each library the file names
+  itself comes from a package of the list;
 - the file alone, with no skin folder beside it, shows the options window, and Install Now
   leads through the download and both installers to the finished page.
 
@@ -100,23 +101,34 @@ def make_distributable(work, servers):
 
 
 def check_libraries(root, work, program):
-    """Every library ldd names resolves in the root and belongs to a package of the list."""
-    script = ('ldd "$1"; echo "--"; for lib in $(ldd "$1" | grep -o "/[^ ]*"); do '
-              'real="$(readlink -f "$lib")"; '
-              'dpkg -S "$lib" 2>/dev/null || dpkg -S "$real" 2>/dev/null || '
+    """Every library ldd names resolves in the root, and each the file names itself belongs
+    to a package of the list (what those pull in comes with their packages)."""
+    script = ('ldd "$1" | while read -r name arrow path rest; do '
+              '[ "$arrow" = "=>" ] || continue; '
+              'real="$(readlink -f "$path")"; '
+              'owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$real" 2>/dev/null || '
               'dpkg -S "${real#/usr}" 2>/dev/null || dpkg -S "/usr$real" 2>/dev/null || '
-              'echo "?: $lib"; done')
+              'echo "?:")"; '
+              'echo "$name ${owner%%:*} $path"; done; echo "--"; ldd "$1"')
     done = subprocess.run(in_root(root, work, "", ["sh", "-c", script, "ldd", program]),
                           capture_output=True, text=True, timeout=120)
     check(done.returncode == 0, f"ldd runs in the root: {done.stderr.strip()}")
-    ldd, _, owners = done.stdout.partition("--\n")
+    owners, _, ldd = done.stdout.partition("--\n")
     print("ldd in the stock-desktop root:\n" + ldd, flush=True)
     check("not found" not in ldd, "every library the file needs is in the root")
-    allowed = runtime_packages()
+    package_of = {}
     for line in owners.splitlines():
-        package = line.split(":", 1)[0].strip()
-        check(package in allowed, f"a library of a package off the list: {line}")
-    check(len(owners.splitlines()) >= 5, "ldd named the file's libraries")
+        name, package, _ = line.split(" ", 2)
+        package_of[name] = package.split(",")[0].strip()
+    needed = subprocess.run(["readelf", "-d", program], capture_output=True, text=True,
+                            check=True).stdout
+    names = re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", needed)
+    check(len(names) >= 5, f"readelf named the file's libraries: {names}")
+    allowed = runtime_packages()
+    for name in names:
+        package = package_of.get(name, "?")
+        check(package.split(":")[0] in allowed,
+              f"{name}, which the file names, comes from a package of the list: {package}")
 
 
 def run_installation(root, work, x, program_path, shots):
