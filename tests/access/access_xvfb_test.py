@@ -18,7 +18,7 @@ import tempfile
 
 from access_session import (Reader, action_names, check, do_action, failures, find, has_state,
                             ident, states, table, walk)
-from installer_session import Machine, Processes, Program, Servers, XSession, wait_until
+from installer_session import MachineCase, Program, run_case, wait_until
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", "")
 PACKAGES = os.path.join(BIN_DIR, "packages")
@@ -26,27 +26,20 @@ PRODUCT = "corvexa-setup.exe"
 FRAMEWORK = "framework-web-installer.exe"
 
 
-class Case:
+class Case(MachineCase):
+    """A machine case with a screen reader's view of the session."""
+
     def __init__(self, name, processes):
-        self.name = name
-        self.processes = processes
-        self.root = tempfile.mkdtemp(prefix=f"vcx-access-{name}-")
+        super().__init__(name, "vcx-access", processes, BIN_DIR)
         try:
-            self.x = XSession(self.processes, self.root)
             self.reader = Reader(self.x)
-            self.servers = Servers(self.processes, os.path.join(self.root, "servers"))
-            self.machine = Machine(BIN_DIR, os.path.join(self.root, "machine"))
         except BaseException:
-            processes.stop_all()
-            shutil.rmtree(self.root, ignore_errors=True)
+            super().close()
             raise
-        self.machine.configure(f"127.0.0.1:{self.servers.nginx_port}", self.servers.ca_file)
 
     def close(self):
         self.reader.close()
-        self.machine.end_product()
-        self.processes.stop_all()
-        shutil.rmtree(self.root, ignore_errors=True)
+        super().close()
 
     def run(self, language="en_US.UTF-8"):
         echo = lambda line: print("  | " + line, flush=True)
@@ -271,19 +264,7 @@ def main():
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:
         print("usage: access_xvfb_test.py " + "|".join(CASES), file=sys.stderr)
         return 2
-    case = None
-    processes = Processes()
-    try:
-        case = Case(sys.argv[1], processes)
-        CASES[sys.argv[1]](case)
-    except (TimeoutError, RuntimeError) as error:
-        check(False, str(error))
-    finally:
-        if case:
-            case.close()
-        processes.stop_all()
-    print(f"{len(failures)} failed" if failures else "passed", flush=True)
-    return 1 if failures else 0
+    return run_case(lambda processes: Case(sys.argv[1], processes), CASES[sys.argv[1]])
 
 
 if __name__ == "__main__":

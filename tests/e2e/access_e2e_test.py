@@ -30,7 +30,7 @@ from installer_session import (MachineCase, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOA
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
                                MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Output,
                                Processes, Program, Servers, ThrottledProduct, XSession, check,
-                               failures, sha256, wait_until)
+                               failures, run_case, sha256, wait_until)
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", "")
 PACKAGES = os.path.join(BIN_DIR, "packages")
@@ -277,21 +277,8 @@ def main():
     if len(sys.argv) != 3 or sys.argv[1] not in CASES or sys.argv[2] not in LOCALES:
         print("usage: access_e2e_test.py " + "|".join(CASES) + " en|ja", file=sys.stderr)
         return 2
-    case = None
-    processes = Processes()
-    try:
-        case = Case(sys.argv[1], sys.argv[2], processes)
-        CASES[sys.argv[1]](case)
-    except (TimeoutError, RuntimeError) as error:
-        if case and hasattr(case, "x"):
-            case.shot("timeout")
-        check(False, str(error))
-    finally:
-        if case:
-            case.close()
-        processes.stop_all()
-    print(f"{len(failures)} failed" if failures else "passed", flush=True)
-    return 1 if failures else 0
+    return run_case(lambda processes: Case(sys.argv[1], sys.argv[2], processes),
+                    CASES[sys.argv[1]])
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ import tempfile
 from installer_session import (MachineCase, DIALOG_CANCEL, DIALOG_QUIT, DOWNLOAD_CLOSE, DOWNLOAD_ERROR_CLOSE,
                                DOWNLOAD_RETRY, DOWNLOAD_START_NOW, DOWNLOAD_TITLE,
                                MAIN_INSTALL_NOW, MAIN_TITLE, UNINSTALL_KEY, Machine, Processes, Program,
-                               Servers, ThrottledProduct, XSession, check, failures, sha256,
+                               Servers, ThrottledProduct, XSession, check, failures, run_case, sha256,
                                wait_until)
 import installer_session
 
@@ -385,21 +385,7 @@ def main():
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:
         print("usage: installer_e2e_test.py " + "|".join(CASES), file=sys.stderr)
         return 2
-    case = None
-    processes = Processes()
-    try:
-        case = Case(sys.argv[1], processes)
-        CASES[sys.argv[1]](case)
-    except (TimeoutError, RuntimeError) as error:
-        if case and hasattr(case, "x"):
-            case.shot("timeout")
-        check(False, str(error))
-    finally:
-        if case:
-            case.close()
-        processes.stop_all()
-    print(f"{len(failures)} failed" if failures else "passed", flush=True)
-    return 1 if failures else 0
+    return run_case(lambda processes: Case(sys.argv[1], processes), CASES[sys.argv[1]])
 
 
 if __name__ == "__main__":

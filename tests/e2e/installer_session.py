@@ -446,3 +446,23 @@ class ThrottledProduct:
         fetched = self.case.servers.body_bytes_sent(PRODUCT) - self.sent_before
         check(missing <= fetched <= missing + missing // 50,
               f"{run} fetched {fetched} bytes for {missing} missing")
+
+
+def run_case(make_case, drive):
+    """Makes the case (`make_case(processes)`), drives it, always ends and removes what it
+    started, and prints the verdict; the exit status for the test."""
+    case = None
+    processes = Processes()
+    try:
+        case = make_case(processes)
+        drive(case)
+    except (TimeoutError, RuntimeError) as error:
+        if case is not None and hasattr(case, "x"):
+            case.shot("timeout")
+        check(False, str(error))
+    finally:
+        if case:
+            case.close()
+        processes.stop_all()
+    print(f"{len(failures)} failed" if failures else "passed", flush=True)
+    return 1 if failures else 0
