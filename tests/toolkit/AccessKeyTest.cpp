@@ -13,6 +13,9 @@
 
 using namespace DuiLib;
 using headless::Pump;
+using headless::Send;
+using headless::Step;
+using headless::Stroke;
 using headless::TestWindow;
 
 namespace {
@@ -54,14 +57,6 @@ constexpr const wchar_t* kLayout =
     </Container>
   </HorizontalLayout>
 </Window>)";
-
-enum class Stroke { Press, Down, Repeat, Up };
-
-struct Step {
-    WPARAM vk;
-    LPARAM keys = 0;
-    Stroke stroke = Stroke::Press;
-};
 
 struct KeyCase {
     const char* what;
@@ -106,21 +101,7 @@ TEST_P(AccessKeySequenceTest, GivesTheNotifications) {
     window.GetPaintManager().UpdateNow();
     window.notes.clear();
     for (const Step& step : c.steps) {
-        switch (step.stroke) {
-            case Stroke::Press:
-                TestInput::Key(window.GetHWND(), step.vk, step.keys);
-                break;
-            case Stroke::Down:
-                TestInput::KeyDown(window.GetHWND(), step.vk, step.keys);
-                break;
-            case Stroke::Repeat:
-                TestInput::KeyDown(window.GetHWND(), step.vk, step.keys | KF_REPEAT);
-                break;
-            case Stroke::Up:
-                TestInput::KeyUp(window.GetHWND(), step.vk, step.keys);
-                break;
-        }
-        Pump();
+        Send(window.GetHWND(), step);
     }
     std::vector<std::string> kept;
     for (const std::string& note : window.notes) {

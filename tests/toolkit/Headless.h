@@ -40,6 +40,33 @@ inline void Pump() {
     DuiLib::CPaintManagerUI::PumpMessages();
 }
 
+// One stroke of a scripted key sequence: a whole press, or one half of it, or a repeat.
+enum class Stroke { Press, Down, Repeat, Up };
+
+struct Step {
+    DuiLib::WPARAM vk;
+    DuiLib::LPARAM keys = 0;
+    Stroke stroke = Stroke::Press;
+};
+
+inline void Send(DuiLib::HWND hwnd, const Step& step) {
+    switch (step.stroke) {
+        case Stroke::Press:
+            DuiLib::TestInput::Key(hwnd, step.vk, step.keys);
+            break;
+        case Stroke::Down:
+            DuiLib::TestInput::KeyDown(hwnd, step.vk, step.keys);
+            break;
+        case Stroke::Repeat:
+            DuiLib::TestInput::KeyDown(hwnd, step.vk, step.keys | DuiLib::KF_REPEAT);
+            break;
+        case Stroke::Up:
+            DuiLib::TestInput::KeyUp(hwnd, step.vk, step.keys);
+            break;
+    }
+    Pump();
+}
+
 // A window built from layout text that records what reaches it.
 class TestWindow : public DuiLib::WindowImplBase {
 public:

@@ -15,6 +15,9 @@
 
 using namespace DuiLib;
 using headless::Pump;
+using headless::Send;
+using headless::Step;
+using headless::Stroke;
 using headless::TestWindow;
 
 namespace {
@@ -57,14 +60,6 @@ constexpr const wchar_t* kLayout =
   </VerticalLayout>
 </Window>)";
 
-enum class Stroke { Press, Down, Repeat, Up };
-
-struct Step {
-    WPARAM vk;
-    LPARAM keys = 0;
-    Stroke stroke = Stroke::Press;
-};
-
 struct KeyCase {
     const char* what;
     std::vector<Step> steps;
@@ -72,24 +67,6 @@ struct KeyCase {
     std::vector<std::string> notes;
     const wchar_t* focusAfter;
 };
-
-void Send(HWND hwnd, const Step& step) {
-    switch (step.stroke) {
-        case Stroke::Press:
-            TestInput::Key(hwnd, step.vk, step.keys);
-            break;
-        case Stroke::Down:
-            TestInput::KeyDown(hwnd, step.vk, step.keys);
-            break;
-        case Stroke::Repeat:
-            TestInput::KeyDown(hwnd, step.vk, step.keys | KF_REPEAT);
-            break;
-        case Stroke::Up:
-            TestInput::KeyUp(hwnd, step.vk, step.keys);
-            break;
-    }
-    Pump();
-}
 
 std::vector<std::string> Interesting(const std::vector<std::string>& notes) {
     std::vector<std::string> kept;
