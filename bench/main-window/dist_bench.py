@@ -44,6 +44,12 @@ class ClientList:
                                  ctypes.POINTER(ctypes.c_char_p)]
         x.XFree.argtypes = [ctypes.c_void_p]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A listed window may be gone by the time its name is asked for; Xlib's own handler
+        # would end the benchmark over it, so errors are ignored and the name read as absent.
+        self.ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+            lambda display, event: 0)
+        x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler(ctypes.cast(self.ignore, ctypes.c_void_p))
         self.x = x
         self.display = x.XOpenDisplay(display_name.encode())
         if not self.display:
