@@ -24,7 +24,8 @@ void WorkflowMailbox::OnFailure(const std::int32_t& code, const E_MSG_STEP& step
 bool WorkflowMailbox::OnConfig(const ConfigResult& config, const std::string& fetchFailure) {
     PackageChoice choice = ChoosePackages(config);
     lastConfigEmpty_ = config.empty();
-    if (config.empty() && !fetchFailure.empty()) {
+    // A package a layout could not give is the news; the fetch's failure is already in it.
+    if (config.empty() && !fetchFailure.empty() && !choice.layoutRefused) {
         choice.reason = fetchFailure;
     }
     const bool available = choice.available;

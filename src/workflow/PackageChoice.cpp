@@ -152,10 +152,12 @@ PackageChoice ChoosePackages(const ConfigResult& fetched, bool frameworkNeeded, 
         std::string refusal;
         found.push_back(local.Find(package, refusal));
         if (!found.back() && local.OnlyFromLayout()) {
-            return Unavailable(installer_log::Printable(ToUtf8(package.fileName)) +
-                               " cannot be installed from " + local.LayoutName() + " (" +
-                               refusal + ") and the configuration server cannot be reached "
-                               "to download it");
+            PackageChoice refused = Unavailable(
+                installer_log::Printable(ToUtf8(package.fileName)) + " cannot be installed from " +
+                local.LayoutName() + " (" + refusal +
+                ") and the configuration server cannot be reached to download it");
+            refused.layoutRefused = true;
+            return refused;
         }
     }
 

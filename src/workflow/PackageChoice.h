@@ -21,6 +21,9 @@ bool IsSafePackageFileName(std::wstring_view fileName);
 struct PackageChoice {
     bool available = false;              // every wanted package can be installed
     std::string reason;                  // why not, one line for a log or a terminal
+    // Without the configuration server, a package of the layout is missing or refused: the
+    // reason names it.
+    bool layoutRefused = false;
     std::vector<PackageSpec> complete;    // packages already on disk, in install order
     std::vector<PackageSpec> toDownload;  // the others, in install order
     DownloadWorkerList workers;           // the segment downloads of toDownload

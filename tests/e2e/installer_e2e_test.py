@@ -368,6 +368,24 @@ def layout(case):
                   for line in run), f"the log says {name} came from the layout")
     check(close_finished_page(case, program, window) == 0, "the finished page closes")
 
+    # A changed byte in the layout's product, still without the server: the offline page,
+    # its report naming the package and why, and nothing run.
+    product = os.path.join(case.machine.app, PRODUCT)
+    with open(product, "r+b") as package:
+        package.seek(1000)
+        byte = package.read(1)
+        package.seek(1000)
+        package.write(bytes([byte[0] ^ 1]))
+    program = case.run()
+    case.through_main_window(program, chosen=False)
+    case.x.click(case.x.window("CInstallCheckDialog"), DIALOG_QUIT)
+    window = case.download_window()
+    program.out.wait(r"^download window: offline page: corvexa-setup\.exe cannot be installed "
+                     r"from the layout in .*\(its SHA-256 .* layout\.ini names ", 60)
+    case.shot("layout-refused")
+    check(program.out.count(r"installing the downloaded packages") == 0, "nothing ran")
+    check(close_window(case, program, window) == 0, "the offline page closes")
+
 
 CASES = {
     "layout": layout,
