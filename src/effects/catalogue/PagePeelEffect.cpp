@@ -6,12 +6,11 @@
 
 using namespace Catalogue;
 
-void CPagePeelEffect::Prepare(TransitionItem& item) {
+// Cairo draws top-down buffers directly, so the final image needs no upside-down copy.
+void CPagePeelEffect::PrepareFrames(TransitionItem& item) {
     const bool tall = item.height / 1.5 > item.width;
     frameCount = tall ? 12 : 8;
     curl = tall || item.Showing() ? 3.0 : 2.0;
-    // Cairo draws top-down buffers directly, so the final image needs no upside-down copy.
-    images.Attach(item);
 }
 
 void CPagePeelEffect::DrawPeel(TransitionItem& item, int remaining) {
@@ -64,17 +63,6 @@ void CPagePeelEffect::DrawPeel(TransitionItem& item, int remaining) {
     images.End(cr);
 }
 
-void CPagePeelEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
-        return;
-    if (!images.Attached()) {
-        ClearBuffer(item);
-        return;
-    }
-    const int k = static_cast<int>(item.frameIndex);
+void CPagePeelEffect::DrawFrame(TransitionItem& item, int k) {
     DrawPeel(item, item.Showing() ? frameCount - k : k);
-}
-
-void CPagePeelEffect::Release() {
-    images.Detach();
 }

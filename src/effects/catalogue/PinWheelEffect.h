@@ -1,18 +1,13 @@
 #pragma once
 
-#include "effects/catalogue/CairoImages.h"
-#include "effects/engine/IEffect.h"
+#include "effects/catalogue/CairoEffect.h"
 
 // Id 75: four blades around the centre, one in each quarter turn, uncover the image. Blade
 // j spans from j × 90° to (j + 1) × 90° less its rotation, which falls from 36° by 9° a
 // frame, so the blades widen until they meet; the last frame shows the image whole. Hide:
 // the rotation grows by 9° a frame from a full blade, and the last frame is empty.
-class CPinWheelEffect : public CEffect {
-public:
-    void Prepare(TransitionItem& item) override;
-    void ComputeFrame(TransitionItem& item) override;
-    void Release() override;
-
-private:
-    CCairoImages images;
+class CPinWheelEffect : public CCairoEffect {
+protected:
+    void PrepareFrames(TransitionItem& item) override;
+    void DrawFrame(TransitionItem& item, int k) override;
 };

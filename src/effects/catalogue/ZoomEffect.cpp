@@ -2,21 +2,9 @@
 
 #include <cmath>
 
-#include "effects/catalogue/CatalogueSupport.h"
-#include "effects/raster/WarpQuad.h"
+#include "effects/engine/TransitionItem.h"
 
-using namespace Catalogue;
-
-void CZoomEffect::Prepare(TransitionItem&) {
-    frameCount = 10;
-}
-
-void CZoomEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
-        return;
-    const int k = static_cast<int>(item.frameIndex);
-    const float w = float(item.width - 1);
-    const float h = float(item.height - 1);
+Raster::RectF CZoomEffect::FrameRect(const TransitionItem& item, int k, float w, float h) const {
     Raster::RectF rect{0, 0, w, h};
     if (item.Showing()) {
         // Deflated by four tenths per side, then inflated by four hundredths per frame.
@@ -25,7 +13,5 @@ void CZoomEffect::ComputeFrame(TransitionItem& item) {
     } else {
         rect.Inflate(k * std::round(w / 10), k * std::round(h / 10));
     }
-    ClearBuffer(item);
-    Raster::WarpQuad(item.Final(), Raster::QuadOf(rect), {0, 0, item.width, item.height},
-                     item.Buffer(), 0, false);
+    return rect;
 }
