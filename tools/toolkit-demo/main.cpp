@@ -78,8 +78,19 @@ public:
     }
 };
 
+// A window whose end ends the program, saying so.
+class CProgramWindow : public WindowImplBase {
+public:
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool& handled) override {
+        handled = false;
+        Print("destroy");
+        PostQuitMessage(0);
+        return 0;
+    }
+};
+
 // Any layout file, printing what it notifies; Escape closes it and ends the program.
-class CLayoutWindow : public WindowImplBase {
+class CLayoutWindow : public CProgramWindow {
 public:
     explicit CLayoutWindow(std::wstring layout) : layout_(std::move(layout)) {}
     const wchar_t* GetWindowClassName() const override { return L"ToolkitLayout"; }
@@ -98,13 +109,6 @@ public:
             ToggleCustomPanel();
         }
         WindowImplBase::Notify(msg);
-    }
-
-    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool& handled) override {
-        handled = false;
-        Print("destroy");
-        PostQuitMessage(0);
-        return 0;
     }
 
 private:
@@ -133,7 +137,7 @@ private:
     std::wstring layout_;
 };
 
-class CDemoWindow : public WindowImplBase {
+class CDemoWindow : public CProgramWindow {
 public:
     ~CDemoWindow() override {
         if (worker_.joinable()) {
@@ -174,8 +178,9 @@ public:
             if (++ticks_ <= 3) {
                 Print("timer 1 " + std::to_string(ticks_));
             }
+            CControlUI* control = Find(L"progress");
             if (auto* progress = static_cast<CProgressUI*>(
-                    Find(L"progress") ? Find(L"progress")->GetInterface(L"Progress") : nullptr)) {
+                    control ? control->GetInterface(L"Progress") : nullptr)) {
                 progress->SetValue((progress->GetValue() + 5) % 101);
             }
         } else if (message == kPostedFromThread) {
@@ -186,13 +191,6 @@ public:
             Print("move " + std::to_string(GET_X_LPARAM(lParam)) + " " +
                   std::to_string(GET_Y_LPARAM(lParam)));
         }
-        return 0;
-    }
-
-    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool& handled) override {
-        handled = false;
-        Print("destroy");
-        PostQuitMessage(0);
         return 0;
     }
 
