@@ -18,12 +18,14 @@ void CBlindsEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int line = static_cast<int>(item.frameIndex) - 1;
     if (item.Showing()) {
-        if (line == 0)
+        if (line == 0) {
             ClearBuffer(item);
-        if (RowBands(item))
+        }
+        if (RowBands(item)) {
             Raster::CopyRows(item.Buffer(), item.Final(), bandHeight, bandCount, line);
-        else
+        } else {
             Raster::CopyColumns(item.Buffer(), item.Final(), bandHeight, bandCount, line);
+        }
     } else if (RowBands(item)) {
         Raster::ClearRows(item.Buffer(), bandHeight, bandCount, line, 0);
     } else {

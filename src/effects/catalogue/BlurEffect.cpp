@@ -10,8 +10,9 @@ void CBlurEffect::Prepare(TransitionItem&) {
 }
 
 void CBlurEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     const int radius = item.Showing() ? 10 - k : k - 1;
     const float alpha = (item.Showing() ? 5 * k + 200 : 260 - 5 * k) / 255.0f;

@@ -21,8 +21,9 @@ cairo_surface_t* Wrap(std::uint8_t* data, int width, int height) {
 bool CCairoImages::Attach(TransitionItem& item) {
     Detach();
     if (!item.pixels || !item.finalImage || item.width <= 0 || item.height <= 0 ||
-        cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, item.width) != item.width * 4)
+        cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, item.width) != item.width * 4) {
         return false;
+    }
     buffer_ = Wrap(item.pixels, item.width, item.height);
     final_ = Wrap(item.finalImage.get(), item.width, item.height);
     if (!buffer_ || !final_) {
@@ -33,10 +34,12 @@ bool CCairoImages::Attach(TransitionItem& item) {
 }
 
 void CCairoImages::Detach() {
-    if (buffer_)
+    if (buffer_) {
         cairo_surface_destroy(buffer_);
-    if (final_)
+    }
+    if (final_) {
         cairo_surface_destroy(final_);
+    }
     buffer_ = nullptr;
     final_ = nullptr;
 }
@@ -83,8 +86,9 @@ void AppendWedge(cairo_t* cr, double cx, double cy, double fromDegrees, double t
     };
     cairo_move_to(cr, cx, cy);
     // Corners every 45° keep the polygon around the swept arc far outside the image.
-    for (double at = fromDegrees; at < toDegrees; at += 45.0)
+    for (double at = fromDegrees; at < toDegrees; at += 45.0) {
         handAt(at);
+    }
     handAt(toDegrees);
     cairo_close_path(cr);
 }

@@ -32,8 +32,9 @@ inline void Fade(TransitionItem& item, float factor) {
 
 // Marks the transition finished when the frame just computed is the last one.
 inline void FinishAt(TransitionItem& item, int frameCount) {
-    if (static_cast<int>(item.frameIndex) >= frameCount)
+    if (static_cast<int>(item.frameIndex) >= frameCount) {
         item.finished = 1;
+    }
 }
 
 // True when the quad (top-left, top-right, bottom-right, bottom-left, y downwards) keeps

@@ -7,8 +7,9 @@ using namespace Catalogue;
 
 void CColorFadeEffect::Prepare(TransitionItem& item) {
     frameCount = 13;
-    if (item.Showing())
+    if (item.Showing()) {
         Raster::AdjustSaturation(item.Buffer(), -200);
+    }
 }
 
 void CColorFadeEffect::ComputeFrame(TransitionItem& item) {

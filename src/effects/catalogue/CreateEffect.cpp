@@ -48,8 +48,9 @@ IEffect* Make() {
 }  // namespace
 
 IEffect* CreateEffect(unsigned effectId) {
-    if (IEffect* slide = CreateSlideEffect(effectId))
+    if (IEffect* slide = CreateSlideEffect(effectId)) {
         return slide;
+    }
     switch (effectId) {
         case 2:
         case 3:

@@ -10,8 +10,9 @@ void CCubeEffect::Prepare(TransitionItem&) {
 }
 
 void CCubeEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
     const bool vertical = id <= 32;
@@ -23,8 +24,9 @@ void CCubeEffect::ComputeFrame(TransitionItem& item) {
 
     ClearBuffer(item);
     DrawSolidFace(item, Raster::CubeFace(camera, rect, Raster::kCubeFront, halfDepth), vertical);
-    if (!item.Showing())
+    if (!item.Showing()) {
         return;
+    }
     static constexpr int sides[] = {Raster::kCubeRight, Raster::kCubeLeft, Raster::kCubeTop,
                                     Raster::kCubeBottom};
     DrawSolidFace(item, Raster::CubeFace(camera, rect, sides[id - 31], halfDepth), vertical);

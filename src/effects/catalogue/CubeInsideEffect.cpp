@@ -10,8 +10,9 @@ void CCubeInsideEffect::Prepare(TransitionItem&) {
 }
 
 void CCubeInsideEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
     const bool vertical = id <= 50;
@@ -24,8 +25,9 @@ void CCubeInsideEffect::ComputeFrame(TransitionItem& item) {
     ClearBuffer(item);
     DrawSolidFace(item, Raster::CubeFace(camera, rect, Raster::kCubeFront, halfDepth, true),
                   vertical);
-    if (!item.Showing())
+    if (!item.Showing()) {
         return;
+    }
     // The wall on the side the turn brings in; the other one turns further out of view.
     const int side = vertical ? (angle > 0 ? Raster::kCubeLeft : Raster::kCubeRight)
                               : (angle > 0 ? Raster::kCubeBottom : Raster::kCubeTop);

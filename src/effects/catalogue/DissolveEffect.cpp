@@ -14,8 +14,9 @@ void CDissolveEffect::Prepare(TransitionItem& item) {
     const std::size_t share = count / 8;
     // Frames 0..7 in turn, each exactly `share` times (the few left over go to the last).
     mask.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         mask[i] = static_cast<unsigned char>(i < share * 8 ? i % 8 : 7);
+    }
     // Fisher–Yates within blocks that stay in the cache: every pixel is equally likely to
     // appear on every frame, and each block keeps the even share of frames.
     constexpr std::size_t kBlock = 1 << 16;
@@ -31,21 +32,25 @@ void CDissolveEffect::Prepare(TransitionItem& item) {
 }
 
 void CDissolveEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
-    if (item.Showing() && k == 1)
+    if (item.Showing() && k == 1) {
         ClearBuffer(item);
+    }
     auto* buffer = reinterpret_cast<std::uint32_t*>(item.pixels);
     const auto* final = reinterpret_cast<const std::uint32_t*>(item.finalImage.get());
     const auto frame = static_cast<unsigned char>(k - 1);
     // Hidden pixels are zeroed whole: alpha 0 alone would still add colour when blended.
     if (item.Showing()) {
-        for (std::size_t i = 0; i < mask.size(); ++i)
+        for (std::size_t i = 0; i < mask.size(); ++i) {
             buffer[i] = mask[i] == frame ? final[i] : buffer[i];
+        }
     } else {
-        for (std::size_t i = 0; i < mask.size(); ++i)
+        for (std::size_t i = 0; i < mask.size(); ++i) {
             buffer[i] = mask[i] == frame ? 0 : buffer[i];
+        }
     }
 }
 

@@ -14,8 +14,9 @@ void CFoldEffect::Prepare(TransitionItem& item) {
     const int length = item.effectId == 80 ? item.width : item.height;
     stripSize = AtLeastOne(std::min(std::clamp(length / 10, 20, 60), length));
     stripEdges.clear();
-    for (int at = 0; at < length; at += stripSize)
+    for (int at = 0; at < length; at += stripSize) {
         stripEdges.push_back(at);
+    }
     stripEdges.push_back(length);
 }
 
@@ -23,8 +24,9 @@ void CFoldEffect::DrawFolded(TransitionItem& item, float angle) const {
     const bool columns = item.effectId == 80;
     const int length = columns ? item.width : item.height;
     const int across = columns ? item.height : item.width;
-    if (across < 2)
+    if (across < 2) {
         return;
+    }
     const float cosine = std::cos(angle);
     const float sine = std::sin(angle);
     const std::size_t strips = stripEdges.size() - 1;
@@ -50,14 +52,16 @@ void CFoldEffect::DrawFolded(TransitionItem& item, float angle) const {
     for (std::size_t i = 0; i < strips; ++i) {
         const float lastAcross = float(across - 1);
         Raster::Quad quad;
-        if (columns)
+        if (columns) {
             quad = {{project(i, 0), project(i + 1, 0), project(i + 1, lastAcross),
                      project(i, lastAcross)}};
-        else
+        } else {
             quad = {{project(i, 0), project(i, lastAcross), project(i + 1, lastAcross),
                      project(i + 1, 0)}};
-        for (auto& p : quad.p)
+        }
+        for (auto& p : quad.p) {
             p = {std::round(p.x), std::round(p.y)};
+        }
         const Raster::RectI source =
             columns ? Raster::RectI{stripEdges[i], 0, stripEdges[i + 1], item.height}
                     : Raster::RectI{0, stripEdges[i], item.width, stripEdges[i + 1]};
@@ -67,8 +71,9 @@ void CFoldEffect::DrawFolded(TransitionItem& item, float angle) const {
 }
 
 void CFoldEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     ClearBuffer(item);
     DrawFolded(item, (item.Showing() ? frameCount - k : k) / 24.0f * kPi);

@@ -19,8 +19,9 @@ void CFunnelEffect::DrawPhase(TransitionItem& item, int phase) const {
         return;
     }
     ClearBuffer(item);
-    if (phase <= 0)
+    if (phase <= 0) {
         return;
+    }
     const int w8 = (W - 1) / 8;
     const int h8 = (H - 1) / 8;
     if (phase <= 7) {

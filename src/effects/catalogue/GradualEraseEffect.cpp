@@ -21,12 +21,14 @@ void CGradualEraseEffect::FadeBand(TransitionItem& item, int direction, const Ra
     for (int line = from; line < to; ++line) {
         const int distance = leadsLow ? line - from : to - 1 - line;
         float factor = std::min(1.0f, float(distance) / step);
-        if (!opaqueBehind)
+        if (!opaqueBehind) {
             factor = std::min(1.0f, float(to - from - 1 - distance) / step);
-        if (horizontal)
+        }
+        if (horizontal) {
             FadeRect(item, line, 0, line + 1, item.height, factor);
-        else
+        } else {
             FadeRect(item, 0, line, item.width, line + 1, factor);
+        }
     }
 }
 
@@ -53,8 +55,9 @@ void CGradualEraseEffect::ComputeFrame(TransitionItem& item) {
         const Raster::RectI previous = Band(item, direction, k - 1);
         Raster::FillPixels(buffer, previous.left, previous.top, previous.right, previous.bottom, 0);
     }
-    if (k >= frameCount)
+    if (k >= frameCount) {
         Raster::FillPixels(buffer, band.left, band.top, band.right, band.bottom, 0);
-    else
+    } else {
         FadeBand(item, direction, band, false);
+    }
 }

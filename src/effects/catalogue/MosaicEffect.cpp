@@ -21,10 +21,12 @@ void CMosaicEffect::Prepare(TransitionItem& item) {
 
 void CMosaicEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
-    if (item.Showing() && item.frameIndex == 1)
+    if (item.Showing() && item.frameIndex == 1) {
         ClearBuffer(item);
-    if (remaining <= 0)
+    }
+    if (remaining <= 0) {
         return;
+    }
     int column = 0;
     int row = 0;
     do {
@@ -36,11 +38,12 @@ void CMosaicEffect::ComputeFrame(TransitionItem& item) {
 
     const int x0 = column * cellSize;
     const int y0 = row * cellSize;
-    if (item.Showing())
+    if (item.Showing()) {
         Raster::CopyPixels(item.Buffer(), x0, y0, x0 + cellSize, y0 + cellSize, item.Final(), x0,
                            y0);
-    else
+    } else {
         Raster::FillPixels(item.Buffer(), x0, y0, x0 + cellSize, y0 + cellSize, 0);
+    }
 }
 
 void CMosaicEffect::Release() {

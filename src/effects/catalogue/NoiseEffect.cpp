@@ -19,8 +19,9 @@ void CNoiseEffect::ComputeFrame(TransitionItem& item) {
     }
     CopyFinal(item);
     const int amplitude = item.Showing() ? 100 - 4 * k : 4 * k;
-    if (amplitude == 0)
+    if (amplitude == 0) {
         return;
+    }
     // d = truncate(amplitude × (r × 6.1037019e−5 − 1)) for a 15-bit r, tabulated once a
     // frame; added to blue, green and red with 8-bit wrap-around.
     static thread_local std::array<std::uint32_t, 32768> offsets;

@@ -35,15 +35,17 @@ void CPatchFlipEffect::ComputeFrame(TransitionItem& item) {
     };
     Raster::Camera camera;
     for (const Quarter& q : quarters) {
-        if (q.x1 - q.x0 < 2 || q.y1 - q.y0 < 2)
+        if (q.x1 - q.x0 < 2 || q.y1 - q.y0 < 2) {
             continue;
+        }
         camera.Reset();
         q.verticalAxis ? camera.RotateAboutY(angle) : camera.RotateAboutX(angle);
         const Raster::RectF rect{float(q.x0), float(q.y0), float(q.x1 - 1), float(q.y1 - 1)};
         const Raster::Quad quad = Raster::ProjectRect(
             camera, rect, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-        if (IsFrontFacing(quad))
+        if (IsFrontFacing(quad)) {
             Raster::WarpQuad(item.Final(), {q.x0, q.y0, q.x1, q.y1}, quad, {0, 0, W, H},
                              item.Buffer(), 0, false);
+        }
     }
 }

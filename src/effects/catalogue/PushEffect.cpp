@@ -12,8 +12,9 @@ void CPushEffect::Prepare(TransitionItem&) {
 }
 
 void CPushEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     const float w = float(item.width - 1);
     const float h = float(item.height - 1);
@@ -37,7 +38,8 @@ void CPushEffect::ComputeFrame(TransitionItem& item) {
             break;
     }
     ClearBuffer(item);
-    if (rect.Width() > 0 && rect.Height() > 0)
+    if (rect.Width() > 0 && rect.Height() > 0) {
         Raster::WarpQuad(item.Final(), Raster::QuadOf(rect), {0, 0, item.width, item.height},
                          item.Buffer(), 0, false);
+    }
 }

@@ -31,8 +31,9 @@ Raster::RectI CScanEffect::Band(const TransitionItem& item, int direction, int k
     }
     from = std::clamp(from, 0, length);
     to = std::clamp(to, from, length);
-    if (Horizontal(direction))
+    if (Horizontal(direction)) {
         return {from, 0, to, item.height};
+    }
     return {0, from, item.width, to};
 }
 
@@ -41,8 +42,9 @@ void CScanEffect::ComputeFrame(TransitionItem& item) {
     const int k = static_cast<int>(item.frameIndex);
     const Raster::RectI band = Band(item, Direction(item, 17), k);
     if (item.Showing()) {
-        if (k == 1)
+        if (k == 1) {
             ClearBuffer(item);
+        }
         Raster::CopyPixels(item.Buffer(), band.left, band.top, band.right, band.bottom,
                            item.Final(), band.left, band.top);
     } else {

@@ -13,8 +13,9 @@ void CScatterEffect::ComputeFrame(TransitionItem& item) {
     FinishAt(item, frameCount);
     const int k = static_cast<int>(item.frameIndex);
     ClearBuffer(item);
-    if (!item.Showing() && k >= frameCount)
+    if (!item.Showing() && k >= frameCount) {
         return;
+    }
     const int W = item.width;
     const int H = item.height;
     const int b = static_cast<int>(H / 12.0f);

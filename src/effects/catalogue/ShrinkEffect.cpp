@@ -4,8 +4,7 @@
 
 #include "effects/engine/TransitionItem.h"
 
-Raster::RectF CShrinkEffect::FrameRect(const TransitionItem& item, int k, float w,
-                                       float h) const {
+Raster::RectF CShrinkEffect::FrameRect(const TransitionItem& item, int k, float w, float h) const {
     Raster::RectF rect{0, 0, w, h};
     if (item.Showing()) {
         rect.Inflate(std::round(w) - k * std::round(0.1f * w),

@@ -11,8 +11,9 @@ void CSpatialRotateEffect::Prepare(TransitionItem&) {
 }
 
 void CSpatialRotateEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
     const int sign = id == 58 || id == 61 ? -1 : 1;
@@ -22,7 +23,8 @@ void CSpatialRotateEffect::ComputeFrame(TransitionItem& item) {
     const Raster::RectF rect{0, 0, float(item.width - 1), float(item.height - 1)};
     const Raster::Quad quad = Raster::ProjectRect(camera, rect, {rect.right / 2, rect.bottom / 2});
     ClearBuffer(item);
-    if (IsFrontFacing(quad))
+    if (IsFrontFacing(quad)) {
         Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0,
                          false);
+    }
 }

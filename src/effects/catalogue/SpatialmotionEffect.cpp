@@ -20,13 +20,15 @@ void CSpatialmotionEffect::Prepare(TransitionItem& item) {
 void CSpatialmotionEffect::DrawCopy(TransitionItem& item, float along, float z) const {
     const unsigned id = item.effectId;
     // 54 and 56 mirror 53 and 55: the signs along the motion are exchanged.
-    if (id == 54 || id == 56)
+    if (id == 54 || id == 56) {
         along = -along;
+    }
     Raster::Camera camera;
-    if (id <= 54)
+    if (id <= 54) {
         camera.SetTranslation(along, 0, z);
-    else
+    } else {
         camera.SetTranslation(0, along, z);
+    }
     const Raster::RectF rect{0, 0, float(item.width - 1), float(item.height - 1)};
     const Raster::Quad quad = Raster::ProjectRect(camera, rect, {rect.right / 2, rect.bottom / 2});
     Raster::WarpQuad(item.Final(), quad, {0, 0, item.width, item.height}, item.Buffer(), 0, false);
@@ -34,8 +36,9 @@ void CSpatialmotionEffect::DrawCopy(TransitionItem& item, float along, float z) 
 
 void CSpatialmotionEffect::DrawPhase(TransitionItem& item, int phase) const {
     ClearBuffer(item);
-    if (phase <= 0)
+    if (phase <= 0) {
         return;
+    }
     const int half = (item.effectId <= 54 ? item.width : item.height) / 2;
     if (phase <= 6) {
         DrawCopy(item, float(step * phase), float(kDepthStep * phase - 2000));

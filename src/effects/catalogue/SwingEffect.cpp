@@ -13,8 +13,9 @@ void CSwingEffect::Prepare(TransitionItem&) {
 }
 
 void CSwingEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     // Negative angles turn the free (left) edge away from the eye, so the outline stays
     // inside the image's own size.

@@ -10,8 +10,9 @@ void CTriangularprismEffect::Prepare(TransitionItem&) {
 }
 
 void CTriangularprismEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     const unsigned id = item.effectId;
     const bool vertical = id <= 46;
@@ -22,8 +23,9 @@ void CTriangularprismEffect::ComputeFrame(TransitionItem& item) {
 
     ClearBuffer(item);
     DrawSolidFace(item, Raster::PrismFace(camera, rect, Raster::kPrismFront, !vertical), vertical);
-    if (!item.Showing())
+    if (!item.Showing()) {
         return;
+    }
     // Of the two other faces only the one turning into view faces the viewer.
     DrawSolidFace(item, Raster::PrismFace(camera, rect, Raster::kPrismNext, !vertical), vertical);
     DrawSolidFace(item, Raster::PrismFace(camera, rect, Raster::kPrismPrevious, !vertical),

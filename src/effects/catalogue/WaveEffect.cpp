@@ -13,13 +13,15 @@ void CWaveEffect::Prepare(TransitionItem& item) {
     // Five steps ahead, so the first frame already shows a ring. They are not rendered:
     // the first frame starts again from the final image and the engine computes it before
     // anything is painted, so a render here would never be seen.
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         field->Advance();
+    }
 }
 
 void CWaveEffect::ComputeFrame(TransitionItem& item) {
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     if (!field) {
         ClearBuffer(item);
         return;

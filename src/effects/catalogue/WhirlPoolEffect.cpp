@@ -11,8 +11,9 @@ void CWhirlPoolEffect::Prepare(TransitionItem& item) {
 
 void CWhirlPoolEffect::ComputeFrame(TransitionItem& item) {
     // Strength 0 is the identity but for the exact centre pixel; the last frame copies.
-    if (EndOnLastFrame(item, frameCount))
+    if (EndOnLastFrame(item, frameCount)) {
         return;
+    }
     const int k = static_cast<int>(item.frameIndex);
     ClearBuffer(item);
     const float strength = (item.Showing() ? 10 - k : k - 1) * 0.1f;

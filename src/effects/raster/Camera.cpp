@@ -12,8 +12,9 @@ struct Vec3 {
 
 Quad Degenerate(PointF centre) {
     Quad q;
-    for (auto& p : q.p)
+    for (auto& p : q.p) {
         p = {RoundHalfAway(centre.x), RoundHalfAway(centre.y)};
+    }
     return q;
 }
 
@@ -28,8 +29,9 @@ Quad ProjectCorners(const Camera& camera, const Vec3 (&corners)[4], float plane,
         camera.Transform(corners[i].x, corners[i].y, corners[i].z, x, y, z);
         const float depth = z - eyeZ;
         const float reach = plane - eyeZ;
-        if (std::fabs(depth) < 1e-6f || (depth > 0) != (reach > 0))
+        if (std::fabs(depth) < 1e-6f || (depth > 0) != (reach > 0)) {
             return Degenerate(centre);
+        }
         const float f = reach / depth;
         q.p[i] = {RoundHalfAway(x * f + centre.x), RoundHalfAway(-(y * f) + centre.y)};
     }
@@ -39,9 +41,11 @@ Quad ProjectCorners(const Camera& camera, const Vec3 (&corners)[4], float plane,
 }  // namespace
 
 void Camera::Reset() {
-    for (auto& row : m)
-        for (auto& v : row)
+    for (auto& row : m) {
+        for (auto& v : row) {
             v = 0.0f;
+        }
+    }
     m[0][0] = m[1][1] = m[2][2] = 1.0f;
 }
 
@@ -85,8 +89,9 @@ Quad ProjectRect(const Camera& camera, const RectF& rect, PointF centre) {
     for (int i = 0; i < 4; ++i) {
         float x, y, z;
         camera.Transform(corners[i].x, corners[i].y, 0.0f, x, y, z);
-        if (z >= Camera::kEyeZ - 1e-3f)
+        if (z >= Camera::kEyeZ - 1e-3f) {
             return Degenerate(centre);
+        }
         const float f = (0.0f - Camera::kEyeZ) / (z - Camera::kEyeZ);
         q.p[i] = {RoundHalfAway(x * f + centre.x), RoundHalfAway(y * f + centre.y)};
     }
@@ -105,8 +110,9 @@ Quad CubeFace(const Camera& camera, const RectF& rect, int face, float halfDepth
         {0, 1, 2, 3}, {1, 5, 6, 2}, {4, 0, 3, 7}, {5, 4, 7, 6}, {4, 5, 1, 0}, {3, 2, 6, 7},
     };
     const PointF centre{rect.left + w, rect.top + h};
-    if (face < 0 || face > 5 || d <= 0)
+    if (face < 0 || face > 5 || d <= 0) {
         return Degenerate(centre);
+    }
     const Vec3 corners[4] = {v[kFaces[face][0]], v[kFaces[face][1]], v[kFaces[face][2]],
                              v[kFaces[face][3]]};
     const float eyeZ = insideView ? -10.0f * d : 10.0f * d;
@@ -120,8 +126,9 @@ Quad PrismFace(const Camera& camera, const RectF& rect, int face, bool horizonta
     // The triangle's side is the image's extent across the axis; r is its inradius, the
     // back edge lies at the circumradius 2r behind the axis.
     const float r = (horizontalAxis ? h : w) * std::tan(3.1415927f / 6.0f);
-    if (face < 0 || face > 2 || r <= 0)
+    if (face < 0 || face > 2 || r <= 0) {
         return Degenerate(centre);
+    }
     const float back = -2.0f * r;
     Vec3 corners[4];
     if (!horizontalAxis) {
@@ -130,16 +137,18 @@ Quad PrismFace(const Camera& camera, const RectF& rect, int face, bool horizonta
             {{w, h, r}, {0, h, back}, {0, -h, back}, {w, -h, r}},
             {{0, h, back}, {-w, h, r}, {-w, -h, r}, {0, -h, back}},
         };
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             corners[i] = faces[face][i];
+        }
     } else {
         const Vec3 faces[3][4] = {
             {{-w, h, r}, {w, h, r}, {w, -h, r}, {-w, -h, r}},
             {{-w, -h, r}, {w, -h, r}, {w, 0, back}, {-w, 0, back}},
             {{-w, 0, back}, {w, 0, back}, {w, h, r}, {-w, h, r}},
         };
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             corners[i] = faces[face][i];
+        }
     }
     return ProjectCorners(camera, corners, r, 10.0f * r, centre);
 }

@@ -43,8 +43,9 @@ Pixel4 Shifted(Pixel4 sum) {
 const std::array<std::uint64_t, 256>& Reciprocals() {
     static const auto table = [] {
         std::array<std::uint64_t, 256> t{};
-        for (std::uint64_t a = 1; a < 256; ++a)
+        for (std::uint64_t a = 1; a < 256; ++a) {
             t[a] = ((std::uint64_t{1} << 32) + a - 1) / a;
+        }
         return t;
     }();
     return table;
@@ -53,8 +54,9 @@ const std::array<std::uint64_t, 256>& Reciprocals() {
 }  // namespace
 
 std::vector<int> MakeGaussianKernel(float sigma, int radius) {
-    if (radius < 0)
+    if (radius < 0) {
         return {};
+    }
     std::vector<float> weights(static_cast<std::size_t>(2 * radius + 1));
     float sum = 0.0f;
     for (int i = -radius; i <= radius; ++i) {
@@ -64,17 +66,21 @@ std::vector<int> MakeGaussianKernel(float sigma, int radius) {
         sum += w;
     }
     std::vector<int> kernel(weights.size());
-    for (std::size_t i = 0; i < weights.size(); ++i)
+    for (std::size_t i = 0; i < weights.size(); ++i) {
         kernel[i] = static_cast<int>(weights[i] / sum * 65536.0f + 0.5f);
+    }
     return kernel;
 }
 
 void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) {
-    if (buffer.Empty() || radius < 0 || kernel.size() != static_cast<std::size_t>(2 * radius + 1))
+    if (buffer.Empty() || radius < 0 || kernel.size() != static_cast<std::size_t>(2 * radius + 1)) {
         return;
-    for (int k : kernel)
-        if (k < 0 || k > 65536)
+    }
+    for (int k : kernel) {
+        if (k < 0 || k > 65536) {
             return;
+        }
+    }
     const int w = buffer.width;
     const int h = buffer.height;
     const int taps = 2 * radius + 1;
@@ -88,11 +94,13 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
     auto load = [&](int y) {
         const std::uint8_t* in = buffer.Row(y);
         Pixel4* out = ringRow(y);
-        for (int x = 0; x < w; ++x)
+        for (int x = 0; x < w; ++x) {
             out[x] = Premultiplied(in + x * 4);
+        }
     };
-    for (int y = 0; y < std::min(radius, h); ++y)
+    for (int y = 0; y < std::min(radius, h); ++y) {
         load(y);
+    }
 
     // The column result of one row with `radius` empty pixels either side, so the row
     // pass's cut window needs no bounds checks.
@@ -101,8 +109,9 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
     const auto& reciprocal = Reciprocals();
 
     for (int y = 0; y < h; ++y) {
-        if (y + radius < h)
+        if (y + radius < h) {
             load(y + radius);
+        }
         const int j0 = std::max(0, radius - y);
         const int j1 = std::min(taps - 1, radius + (h - 1 - y));
         if (j0 == 0 && j1 == taps - 1) {
@@ -111,14 +120,16 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
             const Pixel4* __restrict centre = ringRow(y);
             const float kc = weight[static_cast<std::size_t>(radius)];
             Pixel4* __restrict acc = columnRow;
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < w; ++x) {
                 acc[x] = kc * centre[x];
+            }
             for (int j = 0; j < radius; ++j) {
                 const float k = weight[static_cast<std::size_t>(j)];
                 const Pixel4* __restrict above = ringRow(y + j - radius);
                 const Pixel4* __restrict below = ringRow(y + radius - j);
-                for (int x = 0; x < w; ++x)
+                for (int x = 0; x < w; ++x) {
                     acc[x] += k * (above[x] + below[x]);
+                }
             }
         } else {
             std::fill(columnRow, columnRow + w, Pixel4{0, 0, 0, 0});
@@ -126,19 +137,22 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
                 const float k = weight[static_cast<std::size_t>(j)];
                 const Pixel4* __restrict in = ringRow(y + j - radius);
                 Pixel4* __restrict acc = columnRow;
-                for (int x = 0; x < w; ++x)
+                for (int x = 0; x < w; ++x) {
                     acc[x] += k * in[x];
+                }
             }
         }
-        for (int x = 0; x < w; ++x)
+        for (int x = 0; x < w; ++x) {
             columnRow[x] = Shifted(columnRow[x]);
+        }
 
         std::uint8_t* out = buffer.Row(y);
         for (int x = 0; x < w; ++x) {
             const Pixel4* window = columnRow + x - radius;
             Pixel4 sum = weight[static_cast<std::size_t>(radius)] * window[radius];
-            for (int j = 0; j < radius; ++j)
+            for (int j = 0; j < radius; ++j) {
                 sum += weight[static_cast<std::size_t>(j)] * (window[j] + window[taps - 1 - j]);
+            }
             const Int4 value = __builtin_convertvector(Shifted(sum), Int4);
             std::uint32_t c[4] = {
                 static_cast<std::uint32_t>(value[0]), static_cast<std::uint32_t>(value[1]),
@@ -146,11 +160,12 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
             const std::uint32_t a = c[3];
             if (a > 0 && a < 255) {
                 // c × 255 / a, back from premultiplied.
-                for (int b = 0; b < 3; ++b)
+                for (int b = 0; b < 3; ++b) {
                     c[b] = std::min<std::uint32_t>(
                         static_cast<std::uint32_t>(
                             (static_cast<std::uint64_t>(c[b] * 255) * reciprocal[a]) >> 32),
                         255);
+                }
             }
             std::uint8_t* px = out + x * 4;
             px[0] = static_cast<std::uint8_t>(c[0]);

@@ -33,8 +33,9 @@ std::int64_t AlphaFactor(float factor) {
 }  // namespace
 
 void CopyPixels(PixelView dst, int x0, int y0, int x1, int y1, ConstPixelView src, int sx, int sy) {
-    if (src.Empty())
+    if (src.Empty()) {
         return;
+    }
     // Source columns sx + (x − x0) and rows sy + (y − y0) must exist too.
     const int dx = sx - x0;
     const int dy = sy - y0;
@@ -42,8 +43,9 @@ void CopyPixels(PixelView dst, int x0, int y0, int x1, int y1, ConstPixelView sr
     y0 = std::max(y0, -dy);
     x1 = std::min(x1, src.width - dx);
     y1 = std::min(y1, src.height - dy);
-    if (!ClipTo(dst, x0, y0, x1, y1))
+    if (!ClipTo(dst, x0, y0, x1, y1)) {
         return;
+    }
     const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
     const int rows = y1 - y0;
     const std::uint8_t* first = src.Row(y0 + dy) + (x0 + dx) * 4;
@@ -59,64 +61,74 @@ void CopyPixels(PixelView dst, int x0, int y0, int x1, int y1, ConstPixelView sr
 }
 
 void FillPixels(PixelView dst, int x0, int y0, int x1, int y1, std::uint32_t value) {
-    if (!ClipTo(dst, x0, y0, x1, y1))
+    if (!ClipTo(dst, x0, y0, x1, y1)) {
         return;
+    }
     const int count = x1 - x0;
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* row = dst.PixelRow(y) + x0;
-        if (value == 0)
+        if (value == 0) {
             std::memset(row, 0, static_cast<std::size_t>(count) * 4);
-        else
+        } else {
             std::fill(row, row + count, value);
+        }
     }
 }
 
 void CopyRows(PixelView dst, ConstPixelView src, int spacing, int count, int first) {
     const int width = std::min(dst.width, src.width);
     const int height = std::min(dst.height, src.height);
-    if (dst.Empty() || src.Empty() || first < 0)
+    if (dst.Empty() || src.Empty() || first < 0) {
         return;
+    }
     for (int i = 0, y = first; i < count && y < height; ++i, y += std::max(spacing, 1)) {
         std::memcpy(dst.Row(y), src.Row(y), static_cast<std::size_t>(width) * 4);
-        if (spacing < 1)
+        if (spacing < 1) {
             break;
+        }
     }
 }
 
 void ClearRows(PixelView dst, int spacing, int count, int first, std::uint32_t value) {
-    if (dst.Empty() || first < 0)
+    if (dst.Empty() || first < 0) {
         return;
+    }
     for (int i = 0, y = first; i < count && y < dst.height; ++i, y += std::max(spacing, 1)) {
         FillPixels(dst, 0, y, dst.width, y + 1, value);
-        if (spacing < 1)
+        if (spacing < 1) {
             break;
+        }
     }
 }
 
 void CopyColumns(PixelView dst, ConstPixelView src, int spacing, int count, int first) {
     const int width = std::min(dst.width, src.width);
     const int height = std::min(dst.height, src.height);
-    if (dst.Empty() || src.Empty() || first < 0 || count <= 0)
+    if (dst.Empty() || src.Empty() || first < 0 || count <= 0) {
         return;
+    }
     const int step = std::max(spacing, 1);
     const int last = spacing < 1 ? 1 : count;
     for (int y = 0; y < height; ++y) {
         std::uint32_t* target = dst.PixelRow(y);
         const std::uint32_t* source = src.PixelRow(y);
-        for (int i = 0, x = first; i < last && x < width; ++i, x += step)
+        for (int i = 0, x = first; i < last && x < width; ++i, x += step) {
             target[x] = source[x];
+        }
     }
 }
 
 void ClearColumns(PixelView dst, int spacing, int count, int first, std::uint32_t value) {
-    if (dst.Empty() || first < 0 || count <= 0)
+    if (dst.Empty() || first < 0 || count <= 0) {
         return;
+    }
     const int step = std::max(spacing, 1);
     const int last = spacing < 1 ? 1 : count;
     for (int y = 0; y < dst.height; ++y) {
         std::uint32_t* target = dst.PixelRow(y);
-        for (int i = 0, x = first; i < last && x < dst.width; ++i, x += step)
+        for (int i = 0, x = first; i < last && x < dst.width; ++i, x += step) {
             target[x] = value;
+        }
     }
 }
 
@@ -125,13 +137,16 @@ void ScaleAlpha(PixelView buffer, float factor) {
 }
 
 void ScaleAlphaRect(PixelView buffer, int x0, int y0, int x1, int y1, float factor) {
-    if (!ClipTo(buffer, x0, y0, x1, y1))
+    if (!ClipTo(buffer, x0, y0, x1, y1)) {
         return;
+    }
     const std::int64_t f = AlphaFactor(factor);
-    if (f == 65536)
+    if (f == 65536) {
         return;
-    for (int y = y0; y < y1; ++y)
+    }
+    for (int y = y0; y < y1; ++y) {
         ScaleAlphaRow(buffer.Row(y) + x0 * 4, x1 - x0, f);
+    }
 }
 
 }  // namespace Raster

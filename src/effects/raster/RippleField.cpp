@@ -91,8 +91,9 @@ std::int32_t PropagateRow(std::int16_t* __restrict c, const std::int16_t* __rest
         std::memcpy(c + x, &stored, sizeof stored);
     }
     std::int32_t peak = 0;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         peak = std::max({peak, high[i], -low[i]});
+    }
     for (; x < w - 1; ++x) {
         const std::int32_t around = above[x - 1] + above[x] + above[x + 1] + middle[x - 1] +
                                     middle[x + 1] + below[x - 1] + below[x] + below[x + 1];
@@ -123,9 +124,10 @@ std::int32_t PropagateRowIn16Bits(std::int16_t* __restrict c, const std::int16_t
         std::memcpy(c + x, &next, sizeof next);
     }
     std::int32_t peak = 0;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         peak = std::max(
             {peak, static_cast<std::int32_t>(high[i]), -static_cast<std::int32_t>(low[i])});
+    }
     for (; x < w - 1; ++x) {
         const std::int32_t around = above[x - 1] + above[x] + above[x + 1] + middle[x - 1] +
                                     middle[x + 1] + below[x - 1] + below[x] + below[x + 1];
@@ -153,8 +155,9 @@ std::int32_t RippleField::At(int x, int y) const {
 }
 
 void RippleField::Widen() {
-    if (wide_)
+    if (wide_) {
         return;
+    }
     for (int i = 0; i < 2; ++i) {
         wideMaps_[i].assign(narrow_[i].begin(), narrow_[i].end());
         std::vector<std::int16_t>().swap(narrow_[i]);
@@ -163,26 +166,30 @@ void RippleField::Widen() {
 }
 
 void RippleField::Drop(int x, int y, int radius, int depth) {
-    if (radius <= 0)
+    if (radius <= 0) {
         return;
+    }
     if (x < 0 || y < 0) {
         // A random centre at least radius + 1 from every border.
         const int spanX = width_ - 2 * (radius + 1);
         const int spanY = height_ - 2 * (radius + 1);
-        if (spanX <= 0 || spanY <= 0)
+        if (spanX <= 0 || spanY <= 0) {
             return;
+        }
         x = radius + 1 + std::rand() % spanX;
         y = radius + 1 + std::rand() % spanY;
     }
     const long long r2 = static_cast<long long>(radius) * radius;
     const int y0 = std::max(y - radius + 1, 1);
     const int y1 = std::min(y + radius, height_ - 1);
-    if (y0 >= y1 || std::max(x - radius + 1, 1) >= std::min(x + radius, width_ - 1))
+    if (y0 >= y1 || std::max(x - radius + 1, 1) >= std::min(x + radius, width_ - 1)) {
         return;
+    }
     // No dent is deeper than depth.
     const std::int64_t deepest = std::abs(static_cast<std::int64_t>(depth));
-    if (!wide_ && peak_[current_] + deepest > kNarrowLimit)
+    if (!wide_ && peak_[current_] + deepest > kNarrowLimit) {
         Widen();
+    }
     peak_[current_] += deepest;
     // Exact in integers: depth x (1 - d2/r2) in floating point comes out just below a whole
     // value and then truncates one unit low. While |depth| x r2 stays below 2^52 the
@@ -197,10 +204,12 @@ void RippleField::Drop(int x, int y, int radius, int depth) {
         // The dent's chord on this row: dx^2 < r2 - dy^2.
         const long long room = r2 - dy * dy;
         long long half = static_cast<long long>(std::sqrt(static_cast<double>(room)));
-        while (half * half >= room)
+        while (half * half >= room) {
             --half;
-        while ((half + 1) * (half + 1) < room)
+        }
+        while ((half + 1) * (half + 1) < room) {
             ++half;
+        }
         const int x0 = static_cast<int>(std::max<long long>(x - half, 1));
         const int x1 = static_cast<int>(std::min<long long>(x + half + 1, width_ - 1));
         for (int px = x0; px < x1; ++px) {
@@ -210,20 +219,22 @@ void RippleField::Drop(int x, int y, int radius, int depth) {
                 inDoubles ? static_cast<std::int32_t>(static_cast<double>(depth) *
                                                       static_cast<double>(rest) / divisor)
                           : static_cast<std::int32_t>(depth * rest / r2);
-            if (wide_)
+            if (wide_) {
                 wideMaps_[current_][Index(px, py)] += dent;
-            else
+            } else {
                 narrow_[current_][Index(px, py)] =
                     static_cast<std::int16_t>(narrow_[current_][Index(px, py)] + dent);
+            }
         }
     }
 }
 
 void RippleField::Step(ConstPixelView src, PixelView dst) {
-    if (wide_)
+    if (wide_) {
         Render(wideMaps_[current_], src, dst);
-    else
+    } else {
         Render(narrow_[current_], src, dst);
+    }
     Advance();
 }
 
@@ -235,8 +246,9 @@ void RippleField::Advance() {
 template <typename T>
 void RippleField::Render(const std::vector<T>& map, ConstPixelView src, PixelView dst) const {
     if (src.Empty() || dst.Empty() || src.width != width_ || src.height != height_ ||
-        dst.width != width_ || dst.height != height_ || height_ < 2)
+        dst.width != width_ || dst.height != height_ || height_ < 2) {
         return;
+    }
     const int w = width_;
     const long long total = static_cast<long long>(w) * height_;
     // Pixel p's sample is q = p + (dy >> 3) x W + (dx >> 3) on linear indices, taken when
@@ -254,8 +266,9 @@ void RippleField::Render(const std::vector<T>& map, ConstPixelView src, PixelVie
             if (static_cast<unsigned>(sx) >= static_cast<unsigned>(w)) {
                 const long long q = static_cast<long long>(y) * w + x +
                                     static_cast<long long>(dy >> 3) * w + (dx >> 3);
-                if (q <= 0 || q >= total)
+                if (q <= 0 || q >= total) {
                     continue;
+                }
                 sy = static_cast<int>(q / w);
                 sx = static_cast<int>(q % w);
             } else if (sy < 0 || sy >= height_ || (sy == 0 && sx == 0)) {
@@ -264,21 +277,24 @@ void RippleField::Render(const std::vector<T>& map, ConstPixelView src, PixelVie
             const std::uint8_t* in = src.Row(sy) + sx * 4;
             std::uint8_t* px = out + x * 4;
             // Slopes facing the light brighten, the others darken.
-            if (dx == 0)
+            if (dx == 0) {
                 std::memcpy(px, in, 4);
-            else
+            } else {
                 Shade(in, px, dx < 0 ? (-dx) & 0xFF : -(dx & 0xFF));
+            }
         }
     }
 }
 
 void RippleField::Propagate() {
-    if (width_ < 3 || height_ < 3)
+    if (width_ < 3 || height_ < 3) {
         return;
+    }
     const int other = current_ ^ 1;
     // |new| <= |(sum of 8 >> 2) - c| <= 2 x peak(other) + peak(current).
-    if (!wide_ && 2 * peak_[other] + peak_[current_] > kNarrowLimit)
+    if (!wide_ && 2 * peak_[other] + peak_[current_] > kNarrowLimit) {
         Widen();
+    }
     const std::size_t w = static_cast<std::size_t>(width_);
     std::int32_t peak = 0;
     const bool sumFits = 8 * peak_[other] <= kNarrowLimit;

@@ -33,8 +33,9 @@ const std::array<std::uint8_t, 256 * 511>& SaturationTable() {
 }  // namespace
 
 void AdjustSaturation(PixelView buffer, int amount) {
-    if (buffer.Empty())
+    if (buffer.Empty()) {
         return;
+    }
     // The change factor v depends only on the pixel's saturation: one table per call.
     std::array<int, 256> factor{};
     for (int s = 0; s < 256; ++s) {
@@ -53,8 +54,9 @@ void AdjustSaturation(PixelView buffer, int amount) {
             const int b = px[0], g = px[1], r = px[2];
             const int hi = std::max({b, g, r});
             const int lo = std::min({b, g, r});
-            if (hi == lo)
+            if (hi == lo) {
                 continue;
+            }
             const int l = (hi + lo) / 2;
             const int s =
                 table[static_cast<std::size_t>(hi - lo) * 511 + static_cast<std::size_t>(hi + lo)];

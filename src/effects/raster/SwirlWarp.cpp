@@ -58,12 +58,14 @@ void SinCos(Float4 phi, Float4& sine, Float4& cosine) {
 void SwirlWarp(ConstPixelView src, PixelView dst, float s) {
     const int w = dst.width;
     const int h = dst.height;
-    if (src.Empty() || dst.Empty() || src.width != w || src.height != h)
+    if (src.Empty() || dst.Empty() || src.width != w || src.height != h) {
         return;
+    }
     // At strength 1 the spread (1 − s) vanishes and every point flies off to infinity.
     const float spread = 1.0f - s;
-    if (!(std::fabs(spread) > 1e-6f))
+    if (!(std::fabs(spread) > 1e-6f)) {
         return;
+    }
     const float halfW = static_cast<float>(w) / 2;
     const float halfH = static_cast<float>(h) / 2;
     const float stepX = 2.0f / static_cast<float>(w);
@@ -73,8 +75,9 @@ void SwirlWarp(ConstPixelView src, PixelView dst, float s) {
     const int padded = (w + 3) & ~3;
     std::vector<float> xs(static_cast<std::size_t>(padded), 2.0f);
     float x = -1.0f;
-    for (int j = 0; j < w; ++j, x += stepX)
+    for (int j = 0; j < w; ++j, x += stepX) {
         xs[static_cast<std::size_t>(j)] = x;
+    }
 
     float y = -1.0f;
     for (int i = 0; i < h; ++i, y += stepY) {
@@ -105,8 +108,9 @@ void SwirlWarp(ConstPixelView src, PixelView dst, float s) {
                 __builtin_convertvector(inside ? (py + shift) - shift : Splat(-1.0f), Int4);
             const int lanes = std::min(4, w - j);
             for (int lane = 0; lane < lanes; ++lane) {
-                if (sx[lane] < 0 || sx[lane] >= w || sy[lane] < 0 || sy[lane] >= h)
+                if (sx[lane] < 0 || sx[lane] >= w || sy[lane] < 0 || sy[lane] >= h) {
                     continue;
+                }
                 out[j + lane] = src.PixelRow(sy[lane])[sx[lane]];
             }
         }

@@ -22,8 +22,9 @@ bool IsConvex(const Quad& q) {
         positive |= cross > 0;
         negative |= cross < 0;
     }
-    if (positive == negative)
+    if (positive == negative) {
         return false;  // mixed turns (crossing or dented), or no area at all
+    }
     // Four same-way turns can still wind twice around if a diagonal pair crosses; the
     // diagonals of a convex quad always separate the other two corners.
     auto side = [](const PointF& a, const PointF& b, const PointF& p) {
@@ -83,8 +84,9 @@ bool RowSpan(const Quad& q, float y, float& from, float& to) {
     for (int i = 0; i < 4; ++i) {
         const PointF& a = q.p[i];
         const PointF& b = q.p[(i + 1) % 4];
-        if ((y < std::min(a.y, b.y) - 1.0f) || (y > std::max(a.y, b.y) + 1.0f))
+        if ((y < std::min(a.y, b.y) - 1.0f) || (y > std::max(a.y, b.y) + 1.0f)) {
             continue;
+        }
         float x;
         if (std::fabs(b.y - a.y) < 1e-6f) {
             lo = std::min({lo, a.x, b.x});
@@ -112,21 +114,24 @@ Quad QuadOf(const RectF& rect) {
 
 int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const RectI& dstBounds,
              PixelView dst, std::uint32_t background, bool fill) {
-    if (src.Empty() || dst.Empty() || !IsConvex(quad))
+    if (src.Empty() || dst.Empty() || !IsConvex(quad)) {
         return 0;
+    }
     const int sl = std::max(srcRect.left, 0);
     const int st = std::max(srcRect.top, 0);
     const int sr = std::min(srcRect.right, src.width) - 1;
     const int sb = std::min(srcRect.bottom, src.height) - 1;
-    if (sl > sr || st > sb)
+    if (sl > sr || st > sb) {
         return 0;
+    }
 
     const int bl = std::max(dstBounds.left, 0);
     const int bt = std::max(dstBounds.top, 0);
     const int br = std::min(dstBounds.right, dst.width);
     const int bb = std::min(dstBounds.bottom, dst.height);
-    if (fill)
+    if (fill) {
         FillPixels(dst, bl, bt, br, bb, background);
+    }
 
     float minX = quad.p[0].x, maxX = minX, minY = quad.p[0].y, maxY = minY;
     for (const PointF& p : quad.p) {
@@ -139,8 +144,9 @@ int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const R
     const int x1 = std::min(br, static_cast<int>(std::ceil(std::min(maxX, 1e9f))) + 1);
     const int y0 = std::max(bt, static_cast<int>(std::floor(std::max(minY, -1.0f))));
     const int y1 = std::min(bb, static_cast<int>(std::ceil(std::min(maxY, 1e9f))) + 1);
-    if (x0 >= x1 || y0 >= y1)
+    if (x0 >= x1 || y0 >= y1) {
         return 1;
+    }
 
     const Inverse inv = BuildInverse(quad, sl, st, sr - sl, sb - st);
     const float a00 = static_cast<float>(inv.m[0][0]), a01 = static_cast<float>(inv.m[0][1]),
@@ -155,12 +161,14 @@ int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const R
 
     for (int y = y0; y < y1; ++y) {
         float from, to;
-        if (!RowSpan(quad, static_cast<float>(y), from, to))
+        if (!RowSpan(quad, static_cast<float>(y), from, to)) {
             continue;
+        }
         const int xs = std::max(x0, static_cast<int>(std::floor(std::max(from, -1.0f))));
         const int xe = std::min(x1, static_cast<int>(std::ceil(std::min(to, 1e9f))) + 1);
-        if (xs >= xe)
+        if (xs >= xe) {
             continue;
+        }
         const float fy = static_cast<float>(y);
         const float rowU = a01 * fy + a02;
         const float rowV = a11 * fy + a12;
@@ -171,12 +179,14 @@ int WarpQuad(ConstPixelView src, const RectI& srcRect, const Quad& quad, const R
             const float w = a20 * fx + rowW;
             const float u = (a00 * fx + rowU) / w;
             const float v = (a10 * fx + rowV) / w;
-            if (!(u >= loU && u <= hiU && v >= loV && v <= hiV))
+            if (!(u >= loU && u <= hiU && v >= loV && v <= hiV)) {
                 continue;
+            }
             const int iu = NearestEvenInt(u);
             const int iv = NearestEvenInt(v);
-            if (iu < sl || iu > sr || iv < st || iv > sb)
+            if (iu < sl || iu > sr || iv < st || iv > sb) {
                 continue;
+            }
             out[x] = src.PixelRow(iv)[iu];
         }
     }

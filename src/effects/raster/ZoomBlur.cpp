@@ -41,18 +41,21 @@ AxisSamples SampleAxis(int length, int samples) {
         int* row = axis.position.data() + static_cast<std::size_t>(s) * n;
         for (int i = 0; i < length; ++i) {
             row[i] = centre + static_cast<int>(std::round(scale * static_cast<float>(i - centre)));
-            if ((row[i] < 0 || row[i] >= length) && axis.inside[static_cast<std::size_t>(i)] > s)
+            if ((row[i] < 0 || row[i] >= length) && axis.inside[static_cast<std::size_t>(i)] > s) {
                 axis.inside[static_cast<std::size_t>(i)] = s;
+            }
         }
     }
     // A pixel's samples stop at its first one outside, so sample s counts where all of
     // samples 0..s were inside: an interval around the centre.
     for (int s = 0; s < samples; ++s) {
         int lo = 0, hi = length;
-        while (lo < hi && axis.inside[static_cast<std::size_t>(lo)] <= s)
+        while (lo < hi && axis.inside[static_cast<std::size_t>(lo)] <= s) {
             ++lo;
-        while (hi > lo && axis.inside[static_cast<std::size_t>(hi - 1)] <= s)
+        }
+        while (hi > lo && axis.inside[static_cast<std::size_t>(hi - 1)] <= s) {
             --hi;
+        }
         axis.first[static_cast<std::size_t>(s)] = lo;
         axis.last[static_cast<std::size_t>(s)] = hi;
     }
@@ -64,8 +67,9 @@ AxisSamples SampleAxis(int length, int samples) {
 void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
     const int w = dst.width;
     const int h = dst.height;
-    if (dst.Empty() || src.Empty() || src.width != w || src.height != h)
+    if (dst.Empty() || src.Empty() || src.width != w || src.height != h) {
         return;
+    }
     if (samples <= 0) {
         CopyPixels(dst, 0, 0, w, h, src, 0, 0);
         return;
@@ -78,8 +82,9 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
     // ceil(2^32 / k) turns the division of an alpha sum by the sample count into a
     // multiplication, exact for sums up to 255 × kMaxSamples.
     std::array<std::uint64_t, kMaxSamples + 1> perCount{};
-    for (std::uint64_t k = 1; k <= kMaxSamples; ++k)
+    for (std::uint64_t k = 1; k <= kMaxSamples; ++k) {
         perCount[k] = ((std::uint64_t{1} << 32) + k - 1) / k;
+    }
 
     std::vector<Sum4> sum(width);
     for (int i = 0; i < h; ++i) {
@@ -113,26 +118,30 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
         std::uint8_t* out = dst.Row(i);
         for (int j = 0; j < w; ++j) {
             const int k = std::min(rowSamples, cols.inside[static_cast<std::size_t>(j)]);
-            if (k <= 0)
+            if (k <= 0) {
                 continue;
+            }
             const Sum4 total = sum[static_cast<std::size_t>(j)];
             const std::uint32_t alpha = static_cast<std::uint32_t>(
                 (std::uint64_t{total[3]} * perCount[static_cast<std::size_t>(k)]) >> 32);
             std::uint8_t* px = out + j * 4;
             px[3] = static_cast<std::uint8_t>(alpha);
-            if (alpha == 0)
+            if (alpha == 0) {
                 continue;
+            }
             // Colour = sum × 255 / (k × alpha).
             const std::uint32_t divisor = static_cast<std::uint32_t>(k) * alpha;
             if (alpha == 255) {
-                for (int b = 0; b < 3; ++b)
+                for (int b = 0; b < 3; ++b) {
                     px[b] = static_cast<std::uint8_t>(std::min<std::uint64_t>(
                         (std::uint64_t{total[b]} * perCount[static_cast<std::size_t>(k)]) >> 32,
                         255));
+                }
             } else {
-                for (int b = 0; b < 3; ++b)
+                for (int b = 0; b < 3; ++b) {
                     px[b] = static_cast<std::uint8_t>(
                         std::min<std::uint32_t>(std::uint32_t{total[b]} * 255 / divisor, 255));
+                }
             }
         }
     }

@@ -38,31 +38,36 @@ void CBandSlideEffect::ComputeFrame(TransitionItem& item) {
             const bool even = i % 2 == 0;
             if (item.Showing()) {
                 if (rowBands) {
-                    if (even)
+                    if (even) {
                         CopyPixels(dst, 0, a0, o, a1, src, w - o, a0);
-                    else
+                    } else {
                         CopyPixels(dst, w - o, a0, w, a1, src, 0, a0);
+                    }
                 } else {
-                    if (even)
+                    if (even) {
                         CopyPixels(dst, a0, h - o, a1, h, src, a0, 0);
-                    else
+                    } else {
                         CopyPixels(dst, a0, 0, a1, o, src, a0, h - o);
+                    }
                 }
             } else {
                 if (rowBands) {
-                    if (even)
+                    if (even) {
                         CopyPixels(dst, o, a0, w, a1, src, 0, a0);
-                    else
+                    } else {
                         CopyPixels(dst, 0, a0, w - o, a1, src, o, a0);
+                    }
                 } else {
-                    if (even)
+                    if (even) {
                         CopyPixels(dst, a0, 0, a1, h - o, src, a0, o);
-                    else
+                    } else {
                         CopyPixels(dst, a0, o, a1, h, src, a0, 0);
+                    }
                 }
             }
         }
     }
-    if (k >= frameCount)
+    if (k >= frameCount) {
         item.finished = 1;
+    }
 }

@@ -52,8 +52,9 @@ void CDampSlideEffect::ComputeFrame(TransitionItem& item) {
 
     if (item.Showing()) {
         // Later frames cover everything the earlier, larger offsets drew.
-        if (item.frameIndex == 1)
+        if (item.frameIndex == 1) {
             FillPixels(dst, 0, 0, w, h, 0);
+        }
         switch (item.effectId) {
             case 66:
                 CopyPixels(dst, 0, 0, w - x, h - y, src, x, y);
@@ -111,8 +112,9 @@ void CDampSlideEffect::ComputeFrame(TransitionItem& item) {
     }
 
     time = time + kPi / curve->GetFrequency() / timeDivisor;
-    if ((nx == 1 && ny == 1) || a < 1.0f)
+    if ((nx == 1 && ny == 1) || a < 1.0f) {
         item.finished = 1;
+    }
 }
 
 void CDampSlideEffect::Release() {

@@ -41,28 +41,32 @@ void CInertiaSlideEffect::DrawDisplaced(TransitionItem& item, int variant, int v
     const auto src = item.Final();
     switch (variant) {
         case 0:
-            if (v >= 1)
+            if (v >= 1) {
                 CopyPixels(dst, 0, 0, w - v, h, src, v, 0);
-            else
+            } else {
                 CopyPixels(dst, -v, 0, w, h, src, 0, 0);
+            }
             break;
         case 1:
-            if (v < 0)
+            if (v < 0) {
                 CopyPixels(dst, 0, 0, w + v, h, src, -v, 0);
-            else
+            } else {
                 CopyPixels(dst, v, 0, w, h, src, 0, 0);
+            }
             break;
         case 2:
-            if (v >= 1)
+            if (v >= 1) {
                 CopyPixels(dst, 0, v, w, h, src, 0, 0);
-            else
+            } else {
                 CopyPixels(dst, 0, 0, w, h + v, src, 0, -v);
+            }
             break;
         default:
-            if (v < 0)
+            if (v < 0) {
                 CopyPixels(dst, 0, -v, w, h, src, 0, 0);
-            else
+            } else {
                 CopyPixels(dst, 0, 0, w, h - v, src, 0, v);
+            }
             break;
     }
 }
@@ -75,8 +79,9 @@ void CInertiaSlideEffect::ComputeFrame(TransitionItem& item) {
 
     if (!item.Showing()) {
         DrawHide(item, variant, Offset(k));
-        if (k >= frameCount)
+        if (k >= frameCount) {
             item.finished = 1;
+        }
         return;
     }
     if (k <= frameCount) {
@@ -90,8 +95,9 @@ void CInertiaSlideEffect::ComputeFrame(TransitionItem& item) {
     const int v = Truncated(curve->Evaluate(time));
     DrawDisplaced(item, variant, v);
     time = time + kPi / curve->GetFrequency() / timeDivisor;
-    if (Truncated(curve->Evaluate(time)) == v)
+    if (Truncated(curve->Evaluate(time)) == v) {
         item.finished = 1;
+    }
 }
 
 void CInertiaSlideEffect::Release() {

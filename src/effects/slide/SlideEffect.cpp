@@ -63,8 +63,9 @@ void CSlideEffect::DrawHide(TransitionItem& item, int variant, int o) {
     const int h = item.height;
     const auto dst = item.Buffer();
     const auto src = item.Final();
-    if (o >= (Horizontal(variant) ? w : h))
+    if (o >= (Horizontal(variant) ? w : h)) {
         return;
+    }
     switch (variant) {
         case 0:
             CopyPixels(dst, 0, 0, w - o, h, src, o, 0);
@@ -86,10 +87,12 @@ void CSlideEffect::ComputeFrame(TransitionItem& item) {
     FillPixels(dst, 0, 0, dst.width, dst.height, 0);
     const int k = static_cast<int>(item.frameIndex);
     const int o = Offset(k);
-    if (item.Showing())
+    if (item.Showing()) {
         DrawShow(item, SlideVariant(item.effectId), o);
-    else
+    } else {
         DrawHide(item, SlideVariant(item.effectId), o);
-    if (k >= frameCount)
+    }
+    if (k >= frameCount) {
         item.finished = 1;
+    }
 }
