@@ -2,30 +2,30 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-#include "download/FStream.h"
 #include "download/PackageLock.h"
 #include "download/PackageSpec.h"
-#include "download/SegmentPlan.h"
-#include "installers/OLInteract.h"
+#include "workflow/ConfigFetch.h"
+#include "workflow/DownloadRun.h"
+#include "workflow/InstallerQueue.h"
+#include "workflow/PackageFinishing.h"
+#include "workflow/ProgressTicker.h"
 #include "workflow/RemoteConfig.h"
 #include "workflow/WorkflowEvents.h"
 
 class CDownloadFile;
 
-// Runs one installation after the packages were chosen: watches the segment downloads and
-// publishes their combined progress every half second, starts the joining once every
-// segment is complete, runs the queued installers one at a time on its own thread, and
-// tells whether the product was installed. It also owns the configuration fetch thread.
+// Runs one installation after the packages were chosen, as a sequence of parts with one
+// job each: the download of the run (DownloadRun: workers, walks, combined progress, with
+// the ticker that publishes it every half second), the finishing of its packages
+// (PackageFinishing: join, size and hash check, time stamp), the installer queue
+// (InstallerQueue) and the configuration fetch (ConfigFetch). The manager only moves the
+// run from one to the next and tells whether the product was installed.
 //
 // Everything goes out through the three signals of WorkflowEvents.h, on the manager's or a
 // worker's thread, never on the window's: subscribers copy what they need and post it on.
@@ -42,18 +42,25 @@ class CDownloadFile;
 // A manager runs one installation: once its ticker stopped it never restarts, except for
 // the download begun again after a failure past the merge. The process uses the one of
 // GetMsgManager; tests and tools may make their own.
+//
+// Threads: the window's (Start, Stop, StopAll, StartAll, FetchConfigAsync, GetPhase), the
+// configuration thread (the result handler plans and starts the run), the workers' (their
+// finished and failed reports), the joining thread (the outcome of the finishing), the
+// installer thread (the end) and the parts' own. The manager's own state is `phase` and
+// `restartNeeded` (atomic) and the package locks (under `packageLocksLock`); each part
+// guards its own.
 class CMsgManager {
 public:
     using ProgressHandler = std::function<void(const _tagDownloadInfo&)>;
     using StageHandler = std::function<void(const PackageFileMap&, const E_MSG_STEP&)>;
     using FailureHandler = std::function<void(const std::int32_t&, const E_MSG_STEP&)>;
-    using ResultHandler = std::function<bool(const ConfigResult&)>;
+    using ResultHandler = ConfigFetch::ResultHandler;
 
     static constexpr std::chrono::milliseconds kTickInterval{500};
 
-    CMsgManager() = default;
-    // Waits for the configuration thread, the stop-all and start-all walks, stops every
-    // worker, waits for a running merge, then joins the ticker and the installer thread.
+    CMsgManager();
+    // Waits for the configuration thread and the walks, stops every worker, waits for a
+    // running join, then for the ticker and the installer thread.
     ~CMsgManager();
     CMsgManager(const CMsgManager&) = delete;
     CMsgManager& operator=(const CMsgManager&) = delete;
@@ -71,7 +78,7 @@ public:
     // worker starts.
     void AddWorker(std::shared_ptr<CDownloadFile> worker);
     // Stop (StartAll: Start) every worker, in order, on a thread of their own; return at
-    // once. A walk still running from an earlier call is waited for first.
+    // once. Walks run in the order they were asked for.
     void StopAll();
     // After a failure that resuming cannot mend (a package refused or not joined by the
     // merge, a segment of a file the server has replaced) StartAll instead stops and forgets
@@ -87,10 +94,9 @@ public:
     // forgotten or the manager goes, so that no other installation touches their files
     // meanwhile.
     void HoldPackageLocks(std::shared_ptr<PackageLocks> locks);
-    // A package this run downloads, as chosen. Its joined file is measured against the
-    // probed size before anything else (another size was never the file probed, and is
-    // refused as a package that could not be joined), then checked against its pin, stamped
-    // with its remote time and queued with its driver.
+    // A package this run downloads, as chosen: its joined file is held to the probed size
+    // (another size is refused as a package that could not be joined), then to its pin,
+    // stamped with its remote time and queued with its driver.
     void ExpectPackage(const PackageSpec& package);
 
     // A driver for the package as its driver description says, pinned to its SHA-256; a
@@ -104,9 +110,9 @@ public:
     // Why the installation failed when an installer refused to start its package ("corvexa-
     // setup.exe was not started: its SHA-256 ... differs ..."); empty otherwise. Set before
     // the final stage event.
-    std::string InstallFailure() const;
+    std::string InstallFailure() const { return installers.Failure(); }
     // Whether the ticker thread is still in its loop.
-    bool IsTickerRunning() const { return tickerRunning.load(); }
+    bool IsTickerRunning() const { return ticker.Running(); }
 
     // The remote configuration (FetchRemoteConfig) on the configuration thread; `handler`
     // gets the result there. An earlier fetch still running is waited for first (bounded
@@ -116,82 +122,37 @@ public:
     void FetchConfig(const std::string& url);
     // Why the last asynchronous fetch gave an empty map, in one line (for a log or a
     // terminal); read it in the result handler or after it.
-    std::string LastConfigFailure() const;
+    std::string LastConfigFailure() const { return config.LastFailure(); }
 
 private:
     // Tests report a segment finished a second time, as a worker finishing together with
-    // the last one does, which no real schedule produces on demand.
+    // the last one does, which no real schedule produces on demand, and wait for the walks.
     friend class MsgManagerTestAccess;
 
-    struct QueuedInstaller {
-        std::unique_ptr<IOLInteract> driver;
-        bool installsProduct = false;  // its refusal to start fails the installation
-    };
-
-    void TickerLoop();
     void ReportProgress();
-    void ReportComplete();
-    void EndTicker();
-    void RunWorkerWalk(std::thread& walk, bool start);
     void ForgetFailedRun();
-    void OnSegmentData(const _tagDownloadInfo& record);
     void OnSegmentFinished(const std::wstring& targetPath);
     void OnSegmentFailed(const std::int32_t& code);
-    void OnMerged(const CFStream::MergeResult& packages);
-    void EndMerge();
-    void RunInstallers();
-    void OnInstallerProgress(const std::wstring& label, const double& percent);
+    void OnFinished(const PackageFinishing::Outcome& outcome);
     void Finish(bool installed);
     void ReleasePackageLocks();
 
-    std::thread tickerThread;
-    std::thread stopAllThread;
-    std::thread startAllThread;
-    std::thread configThread;
-    std::atomic<bool> stopFlag{false};
-    std::mutex workersLock;
-    // The walks run in the order they were asked for: a StartAll right after a StopAll must
-    // never be undone by the stop walk's thread running second.
-    std::mutex walkOrderLock;
-    std::condition_variable walkTurn;
-    std::uint64_t walksAsked = 0;
-    std::uint64_t walksDone = 0;
     ProgressSignal progressSignal;
     StageSignal stageSignal;
     FailureSignal failureSignal;
-    ResultHandler resultHandler;
-    std::chrono::steady_clock::time_point tickStart{};
-    DownloadWorkerList workers;
-    std::string configUrl;
     std::atomic<std::int32_t> phase{MANAGER_PHASE_IDLE};
-    std::thread installerThread;
-    std::mutex segmentsLock;
-    bool mergeStarted = false;
-    // Under segmentsLock: the packages this run downloads, by their path.
-    std::map<std::wstring, PackageSpec> expectedPackages;
-    // Its own lock: Finish may run while segmentsLock is held.
-    std::mutex packageLocksLock;
-    std::shared_ptr<PackageLocks> packageLocks;
-    std::deque<QueuedInstaller> installerQueue;
-
-    // The ticker's wake-up and the step from downloading to joining share this lock, so no
-    // progress record follows the final 100 percent.
-    std::mutex tickLock;
-    std::condition_variable tickWake;
-    std::atomic<bool> tickerRunning{false};
-    std::mutex queueLock;
-    mutable std::mutex installFailureLock;
-    std::string installFailure;
-    std::mutex installerRecordLock;
-    _tagDownloadInfo installerRecord;
-    // A merge calls back into the manager: the destructor waits for it.
-    mutable std::mutex configFailureLock;
-    std::string configFailure;
-    std::mutex mergeLock;
-    std::condition_variable mergeEnded;
-    bool mergeRunning = false;
     // Set before the failure event that resuming cannot mend.
     std::atomic<bool> restartNeeded{false};
+    std::mutex packageLocksLock;
+    std::shared_ptr<PackageLocks> packageLocks;
+
+    // Declared in the order they may be destroyed backwards; the destructor ends them in
+    // the order the run needs first.
+    InstallerQueue installers;
+    PackageFinishing finishing;
+    DownloadRun download;
+    ProgressTicker ticker{kTickInterval};
+    ConfigFetch config;
 };
 
 // The process-wide manager, created on first use.

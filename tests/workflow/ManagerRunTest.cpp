@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "WorkflowTestSupport.h"
@@ -397,4 +398,57 @@ TEST_F(ManagerRunTest, ASegmentOfAFileReplacedOnTheServerIsPlannedAnewOnStartAll
     EXPECT_TRUE(ranges[requestsBefore].starts_with("bytes=0-")) << ranges[requestsBefore];
     EXPECT_EQ(platform::FileSha256(Downloads() / kProductPackage),
               platform::FileSha256(replacement));
+}
+
+// "Restartdownload" right after a failure: the window stops every worker for the failure and
+// starts them again at once. The stop walk is held at the failed segment, whose thread is
+// still inside its failure report, until the start walk has been asked for; it must still run
+// first, so that every segment ends downloading rather than stopped.
+TEST_F(ManagerRunTest, RestartRightAfterAFailureWithSlowWorkersLeavesEverySegmentDownloading) {
+    ServePackage(kProductPackage, Served());
+    const auto body = Served() / kProductPackage;
+    auto failing = testing_support::HttpsTestServer::StartFaultServer(
+        body, R"({"default": {"status": 500}})", Certificates());
+    auto slow = testing_support::HttpsTestServer::StartFaultServer(
+        body, R"({"default": {"stall_after": 1000, "stall_seconds": 120}})", Certificates());
+    const std::string path = "/" + std::string(kProductPackage);
+    const RemoteFileInfo remote = ProbeRemote(slow->Url(path), GetTransferOptions());
+    ASSERT_GT(remote.size, 3u);
+
+    std::promise<void> failed;
+    std::atomic<bool> failedOnce{false};
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    CMsgManager manager;
+    DownloadWorkerList workers;
+    const std::uint32_t third = remote.size / 3;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        // The failing segment first: the stop walk waits at it.
+        auto worker = std::make_shared<CDownloadFile>((i == 0 ? *failing : *slow).Url(path),
+                                                      FromUtf8((Downloads() / kProductPackage).string()));
+        worker->SetSegment(i * third, i == 2 ? remote.size - 2 * third : third, third);
+        worker->SetRemoteFile(remote);
+        manager.AddWorker(worker);
+        workers.push_back(std::move(worker));
+    }
+    manager.Start(log.OnProgress(), log.OnStage(),
+                  [&](const std::int32_t&, const E_MSG_STEP&) {
+                      if (!failedOnce.exchange(true)) {
+                          failed.set_value();
+                      }
+                      opened.wait();
+                  },
+                  L"");
+    for (const auto& worker : workers) {
+        worker->Start();
+    }
+    ASSERT_EQ(failed.get_future().wait_for(60s), std::future_status::ready);
+    manager.StopAll();
+    manager.StartAll();
+    gate.set_value();
+    MsgManagerTestAccess::JoinWalks(manager);
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+        EXPECT_EQ(workers[i]->GetState(), DownloadState::Running) << "segment " << i;
+    }
+    EXPECT_TRUE(log.Stages().empty());
 }

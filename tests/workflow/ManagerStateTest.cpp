@@ -10,13 +10,6 @@
 
 using namespace workflow_tests;
 
-class MsgManagerTestAccess {
-public:
-    static void ReportSegmentFinished(CMsgManager& manager, const std::wstring& target) {
-        manager.OnSegmentFinished(target);
-    }
-};
-
 TEST(MsgManager, StopsHarmlesslyBeforeStartAndTwice) {
     CMsgManager manager;
     manager.Stop();

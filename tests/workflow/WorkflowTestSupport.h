@@ -14,6 +14,17 @@
 #include "support/TestSupport.h"
 #include "workflow/MsgManager.h"
 
+// What tests reach inside a manager: a segment reported finished a second time, as a worker
+// finishing together with the last one does (no real schedule produces it on demand), and
+// the end of the walks asked so far.
+class MsgManagerTestAccess {
+public:
+    static void ReportSegmentFinished(CMsgManager& manager, const std::wstring& target) {
+        manager.OnSegmentFinished(target);
+    }
+    static void JoinWalks(CMsgManager& manager) { manager.download.JoinWalks(); }
+};
+
 namespace workflow_tests {
 
 inline constexpr const char* kProductPackage = "corvexa-setup.exe";
