@@ -159,9 +159,10 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
     }
     segment_log::GaveUp(segmentFileName, failures, reason);
     CloseSegmentFile();
-    failureCode = versionChanged ? kRemoteFileChanged
-                  : shortAnswer  ? kServerAnswersShort
-                                 : static_cast<std::int32_t>(code);
+    failure = MakeDownloadFailure(versionChanged ? kRemoteFileChanged
+                                  : shortAnswer  ? kServerAnswersShort
+                                                 : static_cast<std::int32_t>(code),
+                                  reason);
     stopRequested = true;
     return Ending::Failed;
 }

@@ -146,7 +146,7 @@ void CDownloadFile::Run() {
         report(path);
     } else if (ending == Ending::Failed) {
         const FailedCallback report = onFailed;
-        const std::int32_t code = failureCode;
+        const std::int32_t code = failure.code;
         report(code);
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "download/DownloadFailure.h"
 #include "download/DownloadFailureCodes.h"
 #include "download/DownloadInfo.h"
 #include "download/RangeReply.h"
@@ -83,6 +84,9 @@ public:
     // one and speed and bytes keep the caller's values. Any thread; one caller at a time.
     void GetProgress(double& percent, double& speed, std::uint32_t& bytes);
     bool IsComplete() const { return state == DownloadState::Complete; }
+    // What the worker gave up with: the failed callback's code, its kind and the reason of
+    // the last attempt. Read it inside the failed callback, on the worker's thread.
+    const DownloadFailure& Failure() const { return failure; }
     DownloadState GetState() const { return state; }
     const std::wstring& GetSegmentPath() const { return segmentPath; }
     const std::wstring& GetTargetPath() const { return targetPath; }
@@ -137,7 +141,7 @@ private:
     bool versionChanged = false;  // an answer of this run was of another version
     int shortAnswers = 0;         // short answers in a row (see kShortAnswerBytes)
     bool shortAnswer = false;     // the attempt being judged ended short
-    std::int32_t failureCode = 0;
+    DownloadFailure failure;
     // When the server's Retry-After ends; kept across Stop and Start (the worker thread's,
     // or read by Start while it is not running).
     std::chrono::steady_clock::time_point comeBackAt{};

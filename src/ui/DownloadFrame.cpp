@@ -9,7 +9,6 @@
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
 #include "download/DownloadTotals.h"
-#include "download/TransferErrorText.h"
 #include "platform/ShellOpen.h"
 #include "toolkit/window/LayoutWindow.h"
 #include "toolkit/window/WindowPictures.h"
@@ -159,7 +158,7 @@ LRESULT CDownloadFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             break;
         case WM_WORKFLOW_FAILURE:
             ShowOfflinePageFor(
-                "offline page: " + DescribeDownloadFailure(mailbox_->LastFailureCode()),
+                "offline page: " + mailbox_->LastFailure().reason,
                 Translate(L"The download was interrupted. Retry continues where it stopped."));
             return 0;
         case WM_WORKFLOW_CONFIG:
@@ -320,14 +319,15 @@ void CDownloadFrame::StartWorkflow(const PackageChoice& choice) {
         SetVisibleIfPresent(paintManager, L"AnimLayout", true);
     }
     std::shared_ptr<WorkflowMailbox> mailbox = mailbox_;
+    CMsgManager* manager = &manager_;
     StartChosenPackages(
         manager_, choice,
         [mailbox](const _tagDownloadInfo& record) { mailbox->OnProgress(record); },
         [mailbox](const PackageFileMap& packages, const E_MSG_STEP& step) {
             mailbox->OnStage(packages, step);
         },
-        [mailbox](const std::int32_t& code, const E_MSG_STEP& step) {
-            mailbox->OnFailure(code, step);
+        [mailbox, manager](const std::int32_t& code, const E_MSG_STEP& step) {
+            mailbox->OnFailure(code, step, manager->LastFailure());
         },
         configUrl);
 }

@@ -16,8 +16,12 @@ void WorkflowMailbox::OnStage(const PackageFileMap&, const E_MSG_STEP& step) {
     DuiLib::PostMessage(window_, WM_WORKFLOW_STAGE, WM_WORKFLOW_STAGE, step);
 }
 
-void WorkflowMailbox::OnFailure(const std::int32_t& code, const E_MSG_STEP& step) {
-    lastFailureCode_.store(code);
+void WorkflowMailbox::OnFailure(const std::int32_t&, const E_MSG_STEP& step,
+                                const DownloadFailure& failure) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        lastFailure_ = failure;
+    }
     DuiLib::PostMessage(window_, WM_WORKFLOW_FAILURE, WM_WORKFLOW_FAILURE, step);
 }
 
@@ -35,6 +39,11 @@ bool WorkflowMailbox::OnConfig(const ConfigResult& config, const std::string& fe
     }
     DuiLib::PostMessage(window_, WM_WORKFLOW_CONFIG, WM_WORKFLOW_CONFIG, available ? 1 : 0);
     return available;
+}
+
+DownloadFailure WorkflowMailbox::LastFailure() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lastFailure_;
 }
 
 _tagDownloadInfo WorkflowMailbox::LatestProgress() const {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "download/DownloadFailure.h"
 #include "toolkit/base/UIDefs.h"
 #include "workflow/MsgManager.h"
 #include "workflow/PackageChoice.h"
@@ -23,15 +24,17 @@ public:
     // WM_WORKFLOW_STAGE (1126, lParam = the step).
     void OnStage(const PackageFileMap& packages, const E_MSG_STEP& step);
     // WM_WORKFLOW_FAILURE (1127, lParam = the step).
-    void OnFailure(const std::int32_t& code, const E_MSG_STEP& step);
+    // `failure` is the typed failure that travels beside the code (CMsgManager::LastFailure).
+    void OnFailure(const std::int32_t& code, const E_MSG_STEP& step,
+                   const DownloadFailure& failure);
     // Chooses the packages on the configuration thread and posts WM_WORKFLOW_CONFIG; true
     // when the installation can start. `fetchFailure` says why an empty map is empty.
     bool OnConfig(const ConfigResult& config, const std::string& fetchFailure);
 
     // The latest progress record: a whole copy, never one being written.
     _tagDownloadInfo LatestProgress() const;
-    // The transfer code of the last download that gave up.
-    std::int32_t LastFailureCode() const { return lastFailureCode_.load(); }
+    // The last download failure: its code, kind and reason in one line.
+    DownloadFailure LastFailure() const;
     // Whether the last configuration fetch brought nothing at all (the server was not
     // reached or answered with nothing usable), rather than a configuration without the package.
     bool LastConfigWasEmpty() const { return lastConfigEmpty_.load(); }
@@ -43,6 +46,6 @@ private:
     mutable std::mutex lock_;
     _tagDownloadInfo latest_;
     std::optional<PackageChoice> choice_;
-    std::atomic<std::int32_t> lastFailureCode_{0};
+    DownloadFailure lastFailure_;  // under lock_
     std::atomic<bool> lastConfigEmpty_{false};
 };

@@ -61,11 +61,15 @@ void CMsgManager::ReportProgress() {
 }
 
 void CMsgManager::AddWorker(std::shared_ptr<CDownloadFile> worker) {
+    // The run holds the worker while its thread reports, so the report may read it.
+    CDownloadFile* reporting = worker.get();
     worker->SetCallbacks([](const _tagDownloadInfo&) {
                              // The ticker reads every worker's progress itself.
                          },
                          [this](const std::wstring& targetPath) { OnSegmentFinished(targetPath); },
-                         [this](const std::int32_t& code) { OnSegmentFailed(code); });
+                         [this, reporting](const std::int32_t& code) {
+                             OnSegmentFailed(code, reporting->Failure());
+                         });
     download.Add(std::move(worker));
 }
 
@@ -138,17 +142,31 @@ void CMsgManager::OnSegmentFinished(const std::wstring&) {
     }
 }
 
-void CMsgManager::OnSegmentFailed(const std::int32_t& code) {
-    if (code == kRemoteFileChanged) {
+void CMsgManager::OnSegmentFailed(const std::int32_t& code, const DownloadFailure& failure) {
+    if (failure.code == code && failure.freshPlanMends) {
         restartNeeded = true;
     }
-    failureSignal(code, MSG_STEP_DOWNLOAD);
+    PublishFailure(failure.code == code ? failure : MakeDownloadFailure(code, ""));
+}
+
+void CMsgManager::PublishFailure(const DownloadFailure& failure) {
+    installer_log::Write("failure", failure.reason);
+    {
+        std::lock_guard lock(failureLock);
+        lastFailure = failure;
+    }
+    failureSignal(failure.code, MSG_STEP_DOWNLOAD);
+}
+
+DownloadFailure CMsgManager::LastFailure() const {
+    std::lock_guard lock(failureLock);
+    return lastFailure;
 }
 
 void CMsgManager::OnFinished(const PackageFinishing::Outcome& outcome) {
-    if (outcome.refusal != 0) {
+    if (outcome.refusal.code != 0) {
         restartNeeded = true;
-        failureSignal(outcome.refusal, MSG_STEP_DOWNLOAD);
+        PublishFailure(outcome.refusal);
         return;
     }
     for (const PackageSpec& package : outcome.accepted) {

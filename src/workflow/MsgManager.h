@@ -47,8 +47,8 @@ class CDownloadFile;
 // configuration thread (the result handler plans and starts the run), the workers' (their
 // finished and failed reports), the joining thread (the outcome of the finishing), the
 // installer thread (the end) and the parts' own. The manager's own state is `phase` and
-// `restartNeeded` (atomic) and the package locks (under `packageLocksLock`); each part
-// guards its own.
+// `restartNeeded` (atomic), the package locks (under `packageLocksLock`) and the last
+// failure (under `failureLock`); each part guards its own.
 class CMsgManager {
 public:
     using ProgressHandler = std::function<void(const _tagDownloadInfo&)>;
@@ -87,6 +87,9 @@ public:
     // segment files of an unchanged version continued, the rest fetched as the server has
     // it now.
     void StartAll();
+    // The failure of the last failure event, with its kind, its remedy and its reason in one
+    // line: set before the event is published, so a failure handler reads its own here.
+    DownloadFailure LastFailure() const;
     // Whether StartAll would begin the download again rather than resume the workers.
     bool RestartsDownload() const { return restartNeeded.load(); }
 
@@ -132,7 +135,8 @@ private:
     void ReportProgress();
     void ForgetFailedRun();
     void OnSegmentFinished(const std::wstring& targetPath);
-    void OnSegmentFailed(const std::int32_t& code);
+    void OnSegmentFailed(const std::int32_t& code, const DownloadFailure& failure);
+    void PublishFailure(const DownloadFailure& failure);
     void OnFinished(const PackageFinishing::Outcome& outcome);
     void Finish(bool installed);
     void ReleasePackageLocks();
@@ -145,6 +149,8 @@ private:
     std::atomic<bool> restartNeeded{false};
     std::mutex packageLocksLock;
     std::shared_ptr<PackageLocks> packageLocks;
+    mutable std::mutex failureLock;
+    DownloadFailure lastFailure;  // under failureLock
 
     // Declared in the order they may be destroyed backwards; the destructor ends them in
     // the order the run needs first.

@@ -52,7 +52,7 @@ PackageFinishing::Outcome PackageFinishing::Check(const CFStream::MergeList& seg
     // as a download, and its segments stay for a retry.
     if (!JoinedEveryPackage(segments, packages)) {
         installer_log::Write("merge", "a package could not be joined");
-        outcome.refusal = kPackageJoinFailed;
+        outcome.refusal = MakeDownloadFailure(kPackageJoinFailed, "");
         return outcome;
     }
     std::map<std::wstring, PackageSpec> chosen;
@@ -60,6 +60,12 @@ PackageFinishing::Outcome PackageFinishing::Check(const CFStream::MergeList& seg
         std::lock_guard hold(specLock);
         chosen = expected;
     }
+    // The log has named the package and its measure; the reason says what happened.
+    const auto refuse = [&outcome](std::int32_t code) {
+        if (outcome.refusal.code == 0) {
+            outcome.refusal = MakeDownloadFailure(code, "");
+        }
+    };
     for (const auto& [package, lastSegment] : packages) {
         const auto found = chosen.find(package);
         const PackageSpec spec =
@@ -68,7 +74,7 @@ PackageFinishing::Outcome PackageFinishing::Check(const CFStream::MergeList& seg
         // package, whatever else it holds (two runs appending to one file made one).
         if (found != chosen.end() && !CheckJoinedSize(package, spec.Size())) {
             DiscardRefusedPackage(package);
-            outcome.refusal = outcome.refusal ? outcome.refusal : kPackageJoinFailed;
+            refuse(kPackageJoinFailed);
             continue;
         }
         installer_log::Write("merge", ToUtf8(package) + ": joined");
@@ -77,7 +83,7 @@ PackageFinishing::Outcome PackageFinishing::Check(const CFStream::MergeList& seg
         // goes, and the run ends as a failed download that fetches it again on a retry.
         if (CheckPackageHash(package, spec.Sha256()) == PackageHashResult::Differs) {
             DiscardRefusedPackage(package);
-            outcome.refusal = outcome.refusal ? outcome.refusal : kPackageHashMismatch;
+            refuse(kPackageHashMismatch);
             continue;
         }
         StampRemoteTime(package, spec.RemoteTime());

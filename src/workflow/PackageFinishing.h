@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "download/DownloadFailure.h"
 #include "download/FStream.h"
 #include "download/PackageSpec.h"
 #include "workflow/WorkflowEvents.h"
@@ -25,8 +26,9 @@
 class PackageFinishing {
 public:
     struct Outcome {
-        // 0, or why the run cannot go on: kPackageJoinFailed, kPackageHashMismatch.
-        std::int32_t refusal = 0;
+        // Why the run cannot go on (the first refusal; code kPackageJoinFailed or
+        // kPackageHashMismatch); code 0 when every package was accepted.
+        DownloadFailure refusal;
         PackageFileMap joined;              // package path → its last segment
         std::vector<PackageSpec> accepted;  // the joined packages, in path order
     };

@@ -101,7 +101,7 @@ struct RunState {
     std::mutex lock;
     std::condition_variable changed;
     std::size_t finished = 0;
-    int failedCode = 0;
+    std::string failure;  // the reason the first worker that gave up names
     bool failed = false;
 };
 
@@ -170,16 +170,19 @@ int main(int argc, char** argv) {
 
     RunState run;
     for (const auto& worker : workers) {
+        CDownloadFile* reporting = worker.get();
         worker->SetCallbacks([](const _tagDownloadInfo&) {},
                              [&run](const std::wstring&) {
                                  std::lock_guard guard(run.lock);
                                  ++run.finished;
                                  run.changed.notify_all();
                              },
-                             [&run](const std::int32_t& code) {
+                             [&run, reporting](const std::int32_t&) {
                                  std::lock_guard guard(run.lock);
+                                 if (!run.failed) {
+                                     run.failure = reporting->Failure().reason;
+                                 }
                                  run.failed = true;
-                                 run.failedCode = code;
                                  run.changed.notify_all();
                              });
         worker->Start();
@@ -204,7 +207,7 @@ int main(int argc, char** argv) {
         return 130;
     }
     if (failed) {
-        std::fprintf(stderr, "\nvcx-fetch: %s\n", DescribeDownloadFailure(run.failedCode).c_str());
+        std::fprintf(stderr, "\nvcx-fetch: %s\n", run.failure.c_str());
         return 1;
     }
     const auto downloaded = Clock::now();
@@ -221,8 +224,9 @@ int main(int argc, char** argv) {
                         std::filesystem::file_size(ToUtf8(targetPath), error) == size;
     const auto finished = Clock::now();
     if (!joined) {
-        std::fprintf(stderr, "vcx-fetch: %s (%s)\n", DescribeDownloadFailure(kPackageJoinFailed).c_str(),
-                     ToUtf8(targetPath).c_str());
+        const DownloadFailure failure = MakeDownloadFailure(
+            kPackageJoinFailed, ToUtf8(targetPath) + " is missing or not of the probed size");
+        std::fprintf(stderr, "vcx-fetch: %s\n", failure.reason.c_str());
         return 1;
     }
     StampRemoteTime(targetPath, remote.time);

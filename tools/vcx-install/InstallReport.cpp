@@ -5,7 +5,6 @@
 
 #include "app/InstallerLog.h"
 #include "app/TextConversion.h"
-#include "download/TransferErrorText.h"
 
 std::string FormatProgressLine(const _tagDownloadInfo& record) {
     char line[512];
@@ -51,9 +50,9 @@ CMsgManager::StageHandler InstallReport::OnStage() {
     };
 }
 
-CMsgManager::FailureHandler InstallReport::OnFailure() {
-    return [this](const std::int32_t& code, const E_MSG_STEP&) {
-        const std::string reason = DescribeDownloadFailure(code);
+CMsgManager::FailureHandler InstallReport::OnFailure(const CMsgManager& manager) {
+    return [this, &manager](const std::int32_t&, const E_MSG_STEP&) {
+        const std::string reason = manager.LastFailure().reason;
         Line("failure   " + reason);
         End(Outcome::Failed, reason);
     };

@@ -15,7 +15,8 @@ public:
 
     CMsgManager::ProgressHandler OnProgress();
     CMsgManager::StageHandler OnStage();
-    CMsgManager::FailureHandler OnFailure();
+    // Reports the failure `manager` publishes with its reason.
+    CMsgManager::FailureHandler OnFailure(const CMsgManager& manager);
 
     // A line of its own (chosen packages, the configuration), with control characters shown
     // as spaces.

@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
             }
             ReportChoice(report, choice);
             StartChosenPackages(manager, choice, report.OnProgress(), report.OnStage(),
-                                report.OnFailure(), FromUtf8(configUrl));
+                                report.OnFailure(manager), FromUtf8(configUrl));
             return true;
         });
         const auto outcome = report.Wait(Interrupted);
