@@ -4,18 +4,9 @@
 #include <limits>
 #include <utility>
 
-namespace {
+#include "download/HeaderText.h"
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) {
@@ -60,7 +51,7 @@ void RangeReply::Expect(std::uint64_t first, std::uint64_t total, Version versio
 }
 
 void RangeReply::OnHeaderLine(std::string_view line) {
-    line = Trim(line);
+    line = TrimHeaderValue(line);
     if (line.substr(0, 5) == "HTTP/") {
         Expect(requestedFirst, expectedTotal, std::move(expected));
         const auto space = line.find(' ');
@@ -76,18 +67,18 @@ void RangeReply::OnHeaderLine(std::string_view line) {
         return;
     }
     if (StartsWithNoCase(line, "content-range:")) {
-        ReadContentRange(Trim(line.substr(14)));
+        ReadContentRange(TrimHeaderValue(line.substr(14)));
     } else if (StartsWithNoCase(line, "content-length:")) {
-        const std::string_view value = Trim(line.substr(15));
+        const std::string_view value = TrimHeaderValue(line.substr(15));
         std::size_t used = 0;
         const std::int64_t length = LeadingNumber(value, &used);
         contentLength = used == value.size() ? length : -1;
     } else if (StartsWithNoCase(line, "etag:")) {
-        etag = Trim(line.substr(5));
+        etag = TrimHeaderValue(line.substr(5));
     } else if (StartsWithNoCase(line, "last-modified:")) {
-        lastModified = Trim(line.substr(14));
+        lastModified = TrimHeaderValue(line.substr(14));
     } else if (StartsWithNoCase(line, "retry-after:")) {
-        retryAfter = Trim(line.substr(12)).substr(0, 128);
+        retryAfter = TrimHeaderValue(line.substr(12)).substr(0, 128);
     }
 }
 
@@ -96,7 +87,7 @@ void RangeReply::ReadContentRange(std::string_view value) {
     if (!StartsWithNoCase(value, kUnit)) {
         return;
     }
-    value = Trim(value.substr(kUnit.size()));
+    value = TrimHeaderValue(value.substr(kUnit.size()));
     std::size_t used = 0;
     const std::int64_t first = LeadingNumber(value, &used);
     if (first < 0 || used >= value.size() || value[used] != '-') {

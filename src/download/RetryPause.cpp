@@ -6,18 +6,9 @@
 #include <random>
 #include <string>
 
-namespace {
+#include "download/HeaderText.h"
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+namespace {
 
 // Anything past a day is as good as "much later": the cap decides anyway, and the sum can
 // never overflow.
@@ -27,7 +18,7 @@ constexpr std::int64_t kLongestAsked = 86400;
 
 std::optional<std::chrono::seconds> ParseRetryAfter(std::string_view value,
                                                      std::int64_t nowSeconds) {
-    value = Trim(value);
+    value = TrimHeaderValue(value);
     if (value.empty()) {
         return std::nullopt;
     }
