@@ -65,9 +65,7 @@ class Run:
 
     def key(self, window, keys):
         self.focus(window)
-        self.x.xdo("key", keys)
-        # A combination the window manager grabs may lose its release on a loaded machine.
-        self.x.xdo("keyup", *reversed(keys.split("+")))
+        self.x.press(keys)
 
     def hold_alt(self, window, label):
         self.focus(window)
@@ -109,6 +107,25 @@ def serve_packages(run):
     run.servers.start_nginx()
 
 
+def stays_after(run, dialog_title, owner_title):
+    """What a key that should close the dialog did: the dialog gone and its owner still there."""
+    return ("closed, window stays" if run.gone(dialog_title) and run.x.has_window(owner_title)
+            else "still open")
+
+
+def escape_asks(run, owner, owner_title, page, dialog_title, question):
+    """Escape on `page` asks `question`, a dialog kept above its owner; Escape there closes it
+    and leaves the owner open."""
+    run.key(owner, "Escape")
+    dialog = run.shown(dialog_title)
+    row(page, "Escape", question, question if dialog else "none")
+    if dialog:
+        check(run.dialog_of(dialog, owner), f"the {question} is a dialog kept above its owner")
+        run.shot(question.replace(" ", "-"))
+        run.key(dialog, "Escape")
+        row(question, "Escape", "closed, window stays", stays_after(run, dialog_title, owner_title))
+
+
 def keys_run(processes, language):
     """Every key of the options window, its question, the finished page and its question."""
     run = Run(f"{language}-table", processes)
@@ -118,24 +135,14 @@ def keys_run(processes, language):
         main = run.shown(MAIN_TITLE, 60)
         run.shot("options-focus-at-start")
 
-        run.key(main, "Escape")
-        dialog = run.shown("CQuitDialog")
-        row("options window", "Escape", "quit question", "quit question" if dialog else "none")
-        if dialog:
-            check(run.dialog_of(dialog, main), "the quit question is a dialog kept above its owner")
-            run.shot("quit-question")
-            run.key(dialog, "Escape")
-            row("quit question", "Escape", "closed, window stays",
-                "closed, window stays" if run.gone("CQuitDialog") and run.x.has_window(MAIN_TITLE)
-                else "still open")
+        escape_asks(run, main, MAIN_TITLE, "options window", "CQuitDialog", "quit question")
         run.key(main, "Escape")
         dialog = run.shown("CQuitDialog")
         if dialog:
             run.hold_alt(dialog, "quit-question-alt-held")
             run.key(dialog, "alt+F4")
             row("quit question", "Alt+F4", "closed, window stays",
-                "closed, window stays" if run.gone("CQuitDialog") and run.x.has_window(MAIN_TITLE)
-                else "still open")
+                stays_after(run, "CQuitDialog", MAIN_TITLE))
 
         run.hold_alt(main, "options-alt-held")
         _, _, _, before = run.x.geometry(main)
@@ -180,16 +187,7 @@ def keys_run(processes, language):
         window = run.shown(DOWNLOAD_TITLE, 60)
         program.out.wait(r"^download window: finished page", 120)
         run.shot("finished-page")
-        run.key(window, "Escape")
-        dialog = run.shown("CCloseDialog")
-        row("finished page", "Escape", "close question", "close question" if dialog else "none")
-        if dialog:
-            check(run.dialog_of(dialog, window), "the close question is a dialog kept above its owner")
-            run.shot("close-question")
-            run.key(dialog, "Escape")
-            row("close question", "Escape", "closed, window stays",
-                "closed, window stays" if run.gone("CCloseDialog") and run.x.has_window(DOWNLOAD_TITLE)
-                else "still open")
+        escape_asks(run, window, DOWNLOAD_TITLE, "finished page", "CCloseDialog", "close question")
         run.key(window, "alt+F4")
         dialog = run.shown("CCloseDialog")
         row("finished page", "Alt+F4", "close question", "close question" if dialog else "none")

@@ -342,13 +342,17 @@ class XSession:
         time.sleep(0.05)
         self.xdo("click", "1")
 
-    def key(self, window, keys):
-        self.xdo("windowactivate", "--sync", window)
-        self.xdo("key", "--window", window, keys)
+    def press(self, keys, window=None):
+        """A key combination, to `window` or to the window that has the keyboard."""
+        self.xdo("key", *(["--window", window] if window else []), keys)
         # On a loaded machine the window manager's grab can leave the press of a combination
         # it acts on (Alt+F4) without its release; the server's autorepeat then acts on it
         # twenty times a second. Every key of the combination is let go for certain.
         self.xdo("keyup", *reversed(keys.split("+")))
+
+    def key(self, window, keys):
+        self.xdo("windowactivate", "--sync", window)
+        self.press(keys, window)
 
     def screenshot(self, path, window=None, margin=8):
         """A picture of the screen, or of a window and a margin around it."""

@@ -114,8 +114,7 @@ def drive_demo(session):
                    env=env, timeout=20)
 
     xdo("windowactivate", "--sync", window)
-    xdo("key", "alt+F4")
-    xdo("keyup", "F4", "alt")  # the window manager's grab may have kept the release
+    session.press("alt+F4")
     try:
         code = demo.wait(timeout=10)
     except subprocess.TimeoutExpired:
