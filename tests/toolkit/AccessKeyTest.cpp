@@ -12,6 +12,7 @@
 #include "toolkit/render/AccessKeyText.h"
 
 using namespace DuiLib;
+using headless::KeyNotes;
 using headless::Pump;
 using headless::Send;
 using headless::Step;
@@ -103,13 +104,7 @@ TEST_P(AccessKeySequenceTest, GivesTheNotifications) {
     for (const Step& step : c.steps) {
         Send(window.GetHWND(), step);
     }
-    std::vector<std::string> kept;
-    for (const std::string& note : window.notes) {
-        if (note.rfind("killfocus:", 0) != 0) {
-            kept.push_back(note);
-        }
-    }
-    EXPECT_EQ(kept, c.notes) << c.what;
+    EXPECT_EQ(KeyNotes(window.notes), c.notes) << c.what;
     ASSERT_TRUE(IsWindow(window.GetHWND())) << "the cancel button, not the window, took Escape";
     window.DestroyWindow();
 }

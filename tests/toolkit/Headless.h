@@ -40,6 +40,17 @@ inline void Pump() {
     DuiLib::CPaintManagerUI::PumpMessages();
 }
 
+// The notifications that keys gave: window set-up and focus loss left out.
+inline std::vector<std::string> KeyNotes(const std::vector<std::string>& notes) {
+    std::vector<std::string> kept;
+    for (const std::string& note : notes) {
+        if (note.rfind("windowinit:", 0) != 0 && note.rfind("killfocus:", 0) != 0) {
+            kept.push_back(note);
+        }
+    }
+    return kept;
+}
+
 // One stroke of a scripted key sequence: a whole press, or one half of it, or a repeat.
 enum class Stroke { Press, Down, Repeat, Up };
 

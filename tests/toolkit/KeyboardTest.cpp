@@ -14,6 +14,7 @@
 #include "toolkit/core/ScrollBar.h"
 
 using namespace DuiLib;
+using headless::KeyNotes;
 using headless::Pump;
 using headless::Send;
 using headless::Step;
@@ -67,16 +68,6 @@ struct KeyCase {
     std::vector<std::string> notes;
     const wchar_t* focusAfter;
 };
-
-std::vector<std::string> Interesting(const std::vector<std::string>& notes) {
-    std::vector<std::string> kept;
-    for (const std::string& note : notes) {
-        if (note.rfind("windowinit:", 0) != 0 && note.rfind("killfocus:", 0) != 0) {
-            kept.push_back(note);
-        }
-    }
-    return kept;
-}
 
 const Step kTab{VK_TAB};
 const Step kBackTab{VK_TAB, KF_SHIFTDOWN};
@@ -164,7 +155,7 @@ TEST_P(KeySequenceTest, GivesTheNotifications) {
     for (const Step& step : c.steps) {
         Send(window.GetHWND(), step);
     }
-    EXPECT_EQ(Interesting(window.notes), c.notes) << c.what;
+    EXPECT_EQ(KeyNotes(window.notes), c.notes) << c.what;
     ASSERT_TRUE(IsWindow(window.GetHWND())) << c.what;
     EXPECT_EQ(window.GetPaintManager().GetFocus(), window.Find(c.focusAfter)) << c.what;
     window.DestroyWindow();
@@ -203,7 +194,7 @@ TEST(KeyboardTest, AnEditThatWantsEnterKeepsItFromTheDefaultButton) {
     window.notes.clear();
     TestInput::Key(window.GetHWND(), VK_RETURN);
     Pump();
-    EXPECT_EQ(Interesting(window.notes), std::vector<std::string>{"return:path"});
+    EXPECT_EQ(KeyNotes(window.notes), std::vector<std::string>{"return:path"});
     window.DestroyWindow();
 }
 
