@@ -18,7 +18,7 @@ import tempfile
 
 from access_session import (Reader, action_names, check, do_action, failures, find, has_state,
                             ident, states, table, walk)
-from installer_session import MachineCase, Program, run_case, wait_until
+from installer_session import MachineCase, Program, run_case
 
 BIN_DIR = os.environ.get("VCX_BIN_DIR", "")
 PACKAGES = os.path.join(BIN_DIR, "packages")
@@ -248,7 +248,7 @@ def install(case):
     check(start_now.name == "Start Now", f"Start Now is named ({start_now.name})")
     check(do_action(start_now, "click"), "Start Now clicks")
     check(program.wait_exit(30) == 0, "Start Now ends the program with 0")
-    wait_until(case.machine.product_pids, 20, "the demo product runs")
+    case.machine.wait_product(program)
     check(os.path.isfile(case.machine.installed_program()), "the product is installed")
 
 

@@ -126,7 +126,7 @@ def happy_path(case):
     check(program.wait_exit(20) == 0, "Start Now ends the program with 0")
     check(program.out.find(r"^download window: started .*Veltrano Corvexa$") > 0,
           "Start Now starts the product")
-    wait_until(case.machine.product_pids, 20, "the demo product runs")
+    case.machine.wait_product(program)
     case.machine.end_product()
     check(case.machine.last_log_run()[-1:] and
           case.machine.last_log_run()[-1].endswith(" outcome: installed"),
@@ -152,7 +152,7 @@ def happy_path(case):
     check(program.wait_exit(20) == 0, "closing from the finished page ends the program")
     check(program.out.find(r"^download window: started ") > 0,
           "\"Cancelbtn\" of the close question starts the product")
-    wait_until(case.machine.product_pids, 20, "the demo product runs")
+    case.machine.wait_product(program)
     case.machine.end_product()
 
     # Third run: "Cancelbtn" of the earlier-installation question ends the program.

@@ -252,6 +252,18 @@ class Machine:
                     pass
         return pids
 
+    def wait_product(self, program, timeout=20):
+        """The demo product's processes once one runs; a time-out carries what the product
+        printed (it shares the installer's output), which says whether it showed its window
+        and why it ended."""
+        try:
+            return wait_until(self.product_pids, timeout, "the demo product runs")
+        except TimeoutError as error:
+            with program.out.lock:
+                said = [line for line in program.out.lines
+                        if line.startswith("demo product:") or "is installed." in line]
+            raise TimeoutError(f"{error}; the product printed {said or 'nothing'}") from None
+
     def end_product(self):
         for pid in self.product_pids():
             try:

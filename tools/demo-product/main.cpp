@@ -89,14 +89,22 @@ int main(int argc, char** argv) {
         return 0;
     }
     Paint(window, location);
+    // What started the product (the installer, a test) may read its output: these two lines
+    // say it showed its window and why it ended, so an early end is explained.
+    std::printf("demo product: window shown\n");
+    std::fflush(stdout);
+    const char* ending = "the event queue failed";
     bool running = true;
     while (running) {
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
             break;
         }
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+        if (event.type == SDL_QUIT) {
+            ending = "asked to quit";
+            running = false;
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+            ending = "Escape";
             running = false;
         } else if (event.type == SDL_WINDOWEVENT &&
                    (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -104,6 +112,8 @@ int main(int argc, char** argv) {
             Paint(window, location);
         }
     }
+    std::printf("demo product: ended (%s)\n", ending);
+    std::fflush(stdout);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;
