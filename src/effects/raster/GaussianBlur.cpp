@@ -1,8 +1,11 @@
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "effects/raster/Filters.h"
 
@@ -39,16 +42,117 @@ Pixel4 Shifted(Pixel4 sum) {
     return __builtin_convertvector(whole > top ? top : whole, Pixel4);
 }
 
-// ceil(2^32 / a): x × table[a] >> 32 is x / a exactly for every x ≤ 255 × 255.
-const std::array<std::uint64_t, 256>& Reciprocals() {
-    static const auto table = [] {
-        std::array<std::uint64_t, 256> t{};
-        for (std::uint64_t a = 1; a < 256; ++a) {
-            t[a] = ((std::uint64_t{1} << 32) + a - 1) / a;
+// c × 255 / a per colour channel (integer division, at most 255), alpha kept: back from
+// premultiplied. Every c × 255 is exact; a quotient below 256 is at most 2^-17 away from
+// the true one after float division, while a fraction of the true one is at least 1/255
+// from a whole number, so truncation gives the integer quotient.
+Pixel4 Unpremultiplied(Pixel4 c) {
+    const float a = c[3];
+    if (a > 0.0f && a < 255.0f) {
+        const Pixel4 top = {255.0f, 255.0f, 255.0f, 255.0f};
+        const Pixel4 q = c * 255.0f / a;
+        c = q > top ? top : q;
+        c[3] = a;
+    }
+    return c;
+}
+
+// One row of the column pass, a few pixels at a time so that their sums stay in registers
+// while the window's rows go by. `rows` holds `pairs` mirrored pairs around `centre`,
+// pair j weighing weights[j].
+void ColumnPairs(const Pixel4* const* rows, const float* weights, int pairs,
+                 const Pixel4* centre, float centreWeight, Pixel4* out, int w) {
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        Pixel4 s0 = centreWeight * centre[x];
+        Pixel4 s1 = centreWeight * centre[x + 1];
+        Pixel4 s2 = centreWeight * centre[x + 2];
+        Pixel4 s3 = centreWeight * centre[x + 3];
+        for (int j = 0; j < pairs; ++j) {
+            const float k = weights[j];
+            const Pixel4* a = rows[2 * j] + x;
+            const Pixel4* b = rows[2 * j + 1] + x;
+            s0 += k * (a[0] + b[0]);
+            s1 += k * (a[1] + b[1]);
+            s2 += k * (a[2] + b[2]);
+            s3 += k * (a[3] + b[3]);
         }
-        return t;
-    }();
-    return table;
+        out[x] = Shifted(s0);
+        out[x + 1] = Shifted(s1);
+        out[x + 2] = Shifted(s2);
+        out[x + 3] = Shifted(s3);
+    }
+    for (; x < w; ++x) {
+        Pixel4 s = centreWeight * centre[x];
+        for (int j = 0; j < pairs; ++j) {
+            s += weights[j] * (rows[2 * j][x] + rows[2 * j + 1][x]);
+        }
+        out[x] = Shifted(s);
+    }
+}
+
+// The same where the window is cut by the image's top or bottom: `count` rows, each with
+// its own weight.
+void ColumnRows(const Pixel4* const* rows, const float* weights, int count, Pixel4* out,
+                int w) {
+    for (int x = 0; x < w; ++x) {
+        Pixel4 s = {0, 0, 0, 0};
+        for (int j = 0; j < count; ++j) {
+            s += weights[j] * rows[j][x];
+        }
+        out[x] = Shifted(s);
+    }
+}
+
+// Four pixels of whole numbers 0..255 into 16 bytes.
+void StoreBytes(std::uint8_t* out, Pixel4 p0, Pixel4 p1, Pixel4 p2, Pixel4 p3) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_packs_epi32(_mm_cvttps_epi32(p0), _mm_cvttps_epi32(p1));
+    const __m128i high = _mm_packs_epi32(_mm_cvttps_epi32(p2), _mm_cvttps_epi32(p3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+#else
+    const Pixel4 pixels[4] = {p0, p1, p2, p3};
+    for (int i = 0; i < 4; ++i) {
+        const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(pixels[i], Int4), Byte4);
+        std::memcpy(out + i * 4, &bytes, 4);
+    }
+#endif
+}
+
+// The row pass of one row from its column result (`radius` zero pixels either side), back
+// from premultiplied into bytes, four pixels at a time like the column pass.
+void RowPass(const Pixel4* column, const float* weights, int radius, std::uint8_t* out, int w) {
+    const int taps = 2 * radius + 1;
+    const float centreWeight = weights[radius];
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const Pixel4* window = column + x - radius;
+        Pixel4 s0 = centreWeight * window[radius];
+        Pixel4 s1 = centreWeight * window[radius + 1];
+        Pixel4 s2 = centreWeight * window[radius + 2];
+        Pixel4 s3 = centreWeight * window[radius + 3];
+        for (int j = 0; j < radius; ++j) {
+            const float k = weights[j];
+            const Pixel4* a = window + j;
+            const Pixel4* b = window + taps - 1 - j;
+            s0 += k * (a[0] + b[0]);
+            s1 += k * (a[1] + b[1]);
+            s2 += k * (a[2] + b[2]);
+            s3 += k * (a[3] + b[3]);
+        }
+        StoreBytes(out + x * 4, Unpremultiplied(Shifted(s0)), Unpremultiplied(Shifted(s1)),
+                   Unpremultiplied(Shifted(s2)), Unpremultiplied(Shifted(s3)));
+    }
+    for (; x < w; ++x) {
+        const Pixel4* window = column + x - radius;
+        Pixel4 s = centreWeight * window[radius];
+        for (int j = 0; j < radius; ++j) {
+            s += weights[j] * (window[j] + window[taps - 1 - j]);
+        }
+        const Byte4 bytes =
+            __builtin_convertvector(__builtin_convertvector(Unpremultiplied(Shifted(s)), Int4), Byte4);
+        std::memcpy(out + x * 4, &bytes, 4);
+    }
 }
 
 }  // namespace
@@ -106,7 +210,11 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
     // pass's cut window needs no bounds checks.
     std::vector<Pixel4> column(width + 2 * static_cast<std::size_t>(radius), Pixel4{0, 0, 0, 0});
     Pixel4* const columnRow = column.data() + radius;
-    const auto& reciprocal = Reciprocals();
+
+    // The ring rows of the current window: mirrored pairs when the whole window is inside
+    // the image, else every row inside it with its own weight.
+    std::vector<const Pixel4*> rows(static_cast<std::size_t>(2 * taps));
+    std::vector<float> rowWeight(static_cast<std::size_t>(taps));
 
     for (int y = 0; y < h; ++y) {
         if (y + radius < h) {
@@ -115,64 +223,24 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
         const int j0 = std::max(0, radius - y);
         const int j1 = std::min(taps - 1, radius + (h - 1 - y));
         if (j0 == 0 && j1 == taps - 1) {
-            // The whole window inside the image: mirrored rows share their weight (side
-            // weights are below a third of 65536, so the sums stay exact).
-            const Pixel4* __restrict centre = ringRow(y);
-            const float kc = weight[static_cast<std::size_t>(radius)];
-            Pixel4* __restrict acc = columnRow;
-            for (int x = 0; x < w; ++x) {
-                acc[x] = kc * centre[x];
-            }
+            // Mirrored rows share their weight (side weights are below a third of 65536, so
+            // the sums stay exact).
             for (int j = 0; j < radius; ++j) {
-                const float k = weight[static_cast<std::size_t>(j)];
-                const Pixel4* __restrict above = ringRow(y + j - radius);
-                const Pixel4* __restrict below = ringRow(y + radius - j);
-                for (int x = 0; x < w; ++x) {
-                    acc[x] += k * (above[x] + below[x]);
-                }
+                rows[static_cast<std::size_t>(2 * j)] = ringRow(y + j - radius);
+                rows[static_cast<std::size_t>(2 * j + 1)] = ringRow(y + radius - j);
             }
+            ColumnPairs(rows.data(), weight.data(), radius, ringRow(y),
+                        weight[static_cast<std::size_t>(radius)], columnRow, w);
         } else {
-            std::fill(columnRow, columnRow + w, Pixel4{0, 0, 0, 0});
-            for (int j = j0; j <= j1; ++j) {
-                const float k = weight[static_cast<std::size_t>(j)];
-                const Pixel4* __restrict in = ringRow(y + j - radius);
-                Pixel4* __restrict acc = columnRow;
-                for (int x = 0; x < w; ++x) {
-                    acc[x] += k * in[x];
-                }
+            int n = 0;
+            for (int j = j0; j <= j1; ++j, ++n) {
+                rows[static_cast<std::size_t>(n)] = ringRow(y + j - radius);
+                rowWeight[static_cast<std::size_t>(n)] = weight[static_cast<std::size_t>(j)];
             }
-        }
-        for (int x = 0; x < w; ++x) {
-            columnRow[x] = Shifted(columnRow[x]);
+            ColumnRows(rows.data(), rowWeight.data(), n, columnRow, w);
         }
 
-        std::uint8_t* out = buffer.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const Pixel4* window = columnRow + x - radius;
-            Pixel4 sum = weight[static_cast<std::size_t>(radius)] * window[radius];
-            for (int j = 0; j < radius; ++j) {
-                sum += weight[static_cast<std::size_t>(j)] * (window[j] + window[taps - 1 - j]);
-            }
-            const Int4 value = __builtin_convertvector(Shifted(sum), Int4);
-            std::uint32_t c[4] = {
-                static_cast<std::uint32_t>(value[0]), static_cast<std::uint32_t>(value[1]),
-                static_cast<std::uint32_t>(value[2]), static_cast<std::uint32_t>(value[3])};
-            const std::uint32_t a = c[3];
-            if (a > 0 && a < 255) {
-                // c × 255 / a, back from premultiplied.
-                for (int b = 0; b < 3; ++b) {
-                    c[b] = std::min<std::uint32_t>(
-                        static_cast<std::uint32_t>(
-                            (static_cast<std::uint64_t>(c[b] * 255) * reciprocal[a]) >> 32),
-                        255);
-                }
-            }
-            std::uint8_t* px = out + x * 4;
-            px[0] = static_cast<std::uint8_t>(c[0]);
-            px[1] = static_cast<std::uint8_t>(c[1]);
-            px[2] = static_cast<std::uint8_t>(c[2]);
-            px[3] = static_cast<std::uint8_t>(c[3]);
-        }
+        RowPass(columnRow, weight.data(), radius, buffer.Row(y), w);
     }
 }
 
