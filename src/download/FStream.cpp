@@ -127,37 +127,6 @@ bool CFStream::JoinPackage(const std::wstring& package, const std::vector<std::w
     return true;
 }
 
-bool CFStream::OpenRead(const std::string& path) {
-    CloseFile();
-    fileStream.open(path, std::ios::in);
-    return fileStream.is_open();
-}
-
-std::size_t CFStream::ReadHead(std::string& text) {
-    if (!fileStream.is_open()) {
-        return 0;
-    }
-    fileStream.clear();
-    fileStream.seekg(0);
-    char head[kHeadBytes];
-    fileStream.read(head, sizeof(head));
-    const auto count = static_cast<std::size_t>(fileStream.gcount());
-    const char* nul = std::char_traits<char>::find(head, count, '\0');
-    text.assign(head, nul ? static_cast<std::size_t>(nul - head) : count);
-    return count;
-}
-
-void CFStream::CloseFile() {
-    if (fileStream.is_open()) {
-        fileStream.close();
-    }
-    fileStream.clear();
-}
-
-bool CFStream::IsOpen() const {
-    return fileStream.is_open();
-}
-
 bool JoinedEveryPackage(const CFStream::MergeList& list, const CFStream::MergeResult& result) {
     for (const auto& [package, segment] : list) {
         if (result.count(package) == 0) {

@@ -2,16 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "download/DownloadFailureCodes.h"
 
-// Joins the segment files of downloaded packages into the package files on its own thread,
-// and, separately, reads the head of a small text file (the installer's progress file).
+// Joins the segment files of downloaded packages into the package files on its own thread.
 class CFStream {
 public:
     // Package file path → segment file path; entries of one package in byte order (the
@@ -22,7 +21,6 @@ public:
     using MergeDoneCallback = std::function<void(const MergeResult&)>;
 
     static constexpr std::size_t kMergeBlock = 26214400;
-    static constexpr std::size_t kHeadBytes = 128;
 
     CFStream() = default;
     // Waits for a running merge.
@@ -38,14 +36,6 @@ public:
     // at a time.
     bool StartMerge(const MergeList& list, MergeDoneCallback mergeDone);
 
-    // Opens a file (UTF-8 path) for reading, closing an earlier one; whether it is open.
-    bool OpenRead(const std::string& path);
-    // Up to 128 bytes from the start of the open file; `text` gets them up to the first
-    // NUL. Returns the number of bytes read (0 when no file is open).
-    std::size_t ReadHead(std::string& text);
-    void CloseFile();
-    bool IsOpen() const;
-
 private:
     void Merge();
     // Copies the segments of one package into it; false when the merge must stop.
@@ -54,7 +44,6 @@ private:
     MergeList mergeList;
     std::thread mergeThread;
     MergeDoneCallback MergeDone;
-    std::ifstream fileStream;
 };
 
 // Whether the merge result holds every package of the list it was given.

@@ -5,13 +5,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
 #include "app/FileHelpers.h"
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
-#include "download/FStream.h"
 #include "installers/InstallerRunLog.h"
+#include "platform/FileHeadReader.h"
 #include "platform/Process.h"
 #include "platform/ShellOpen.h"
 
@@ -41,14 +40,6 @@ std::optional<std::wstring> LanguageArgument(const std::wstring& language) {
     }
     return lower;
 }
-
-// The progress reader: one for the process, used by one poller at a time (the lock only
-// keeps a second driver, were there one, from sharing its open file).
-CFStream& ProgressReader() {
-    static CFStream reader;
-    return reader;
-}
-std::mutex g_progressReaderLock;
 
 }  // namespace
 
@@ -193,21 +184,17 @@ double CConfigOLInteract::ReadProgress() {
     std::error_code ec;
     std::filesystem::remove(copy, ec);
     std::filesystem::copy_file(source, copy, std::filesystem::copy_options::none, ec);
-    double value = 0.0;
-    {
-        std::lock_guard lock(g_progressReaderLock);
-        CFStream& reader = ProgressReader();
-        if (!reader.OpenRead(copy.string())) {
-            return 0.0;
-        }
-        std::string head;
-        const std::size_t count = reader.ReadHead(head);
-        reader.CloseFile();
-        if (count == 0) {
-            return 0.0;
-        }
-        value = ParseLeadingNumber(head);
+    platform::FileHeadReader reader;
+    if (!reader.OpenRead(copy.string())) {
+        return 0.0;
     }
+    std::string head;
+    const std::size_t count = reader.ReadHead(head);
+    reader.CloseFile();
+    if (count == 0) {
+        return 0.0;
+    }
+    const double value = ParseLeadingNumber(head);
     Report(value);
     return value;
 }

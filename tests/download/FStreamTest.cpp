@@ -224,42 +224,6 @@ TEST_F(MergeTest, ASecondMergeOnTheSameObjectRunsAfterTheFirst) {
     EXPECT_EQ(ReadFile(dir / "two.exe"), "34");
 }
 
-TEST(ReadHeadTest, ReadsTheFirst128BytesUpToANul) {
-    TempDir dir;
-    std::string bytes(300, ' ');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>('a' + i % 26);
-    }
-    WriteFile(dir / "long.txt", bytes);
-    WriteFile(dir / "nul.txt", std::string("\0"
-                                           "42",
-                                           3));
-    WriteFile(dir / "progress.txt", "42.5\n");
-    CFStream reader;
-    std::string text = "unchanged";
-
-    EXPECT_FALSE(reader.IsOpen());
-    EXPECT_EQ(reader.ReadHead(text), 0u);
-    EXPECT_EQ(text, "unchanged");
-    EXPECT_FALSE(reader.OpenRead((dir / "absent.txt").string()));
-
-    ASSERT_TRUE(reader.OpenRead((dir / "long.txt").string()));
-    EXPECT_EQ(reader.ReadHead(text), 128u);
-    EXPECT_EQ(text, bytes.substr(0, 128));
-    EXPECT_EQ(reader.ReadHead(text), 128u);  // from the start again
-
-    ASSERT_TRUE(reader.OpenRead((dir / "nul.txt").string()));
-    EXPECT_EQ(reader.ReadHead(text), 3u);
-    EXPECT_EQ(text, "");
-
-    ASSERT_TRUE(reader.OpenRead((dir / "progress.txt").string()));
-    EXPECT_EQ(reader.ReadHead(text), 5u);
-    EXPECT_EQ(text, "42.5\n");
-    reader.CloseFile();
-    EXPECT_FALSE(reader.IsOpen());
-    EXPECT_EQ(reader.ReadHead(text), 0u);
-}
-
 // After a killed run others may have put links or pipes where segment files were: a join
 // never follows one, never blocks on one, and never turns one into the package.
 TEST_F(MergeTest, SegmentNamesThatAreNotRegularFilesAreNeverJoined) {
