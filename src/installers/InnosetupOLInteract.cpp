@@ -1,7 +1,6 @@
 #include "installers/InnosetupOLInteract.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -14,18 +13,7 @@ namespace {
 
 constexpr const wchar_t* kSectionName = L"TheSectionName";
 constexpr const wchar_t* kEventName = L"TheEventName";
-constexpr std::uint32_t kReportIntervalMs = 100;
 constexpr int kEndGraceMs = 1000;
-
-std::uint32_t TickCount() {
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
-// The throttle is process-wide: one clock for every framework driver.
-std::atomic<bool> g_reportedOnce{false};
-std::atomic<std::uint32_t> g_lastReportTick{0};
 
 }  // namespace
 
@@ -89,15 +77,9 @@ double CCInnosetupOLInteract::ReadProgress() {
 }
 
 void CCInnosetupOLInteract::NotifyProgress(std::uint8_t progress) {
-    const std::uint32_t now = TickCount();
-    if (!g_reportedOnce.exchange(true)) {
-        g_lastReportTick.store(now);
+    if (!throttle->Pass(ProgressThrottle::Clock::now())) {
         return;
     }
-    if (now - g_lastReportTick.load() < kReportIntervalMs) {
-        return;
-    }
-    g_lastReportTick.store(now);
     reportedPercent.store(progress / 255.0 * 100.0);
     Report(reportedPercent.load());
 }

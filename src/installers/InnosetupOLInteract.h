@@ -4,6 +4,7 @@
 
 #include "installers/MmioChainer.h"
 #include "installers/OLInteract.h"
+#include "installers/ProgressThrottle.h"
 
 // Installs the framework from its web installer, followed through the chainer protocol.
 // The section and its objects exist from construction, so from the moment the driver is
@@ -22,15 +23,21 @@ public:
     void Wait() override;
     double ReadProgress() override;
 
-    // At most one report a 100 ms for the whole process; the very first is dropped.
+    // Reports pass the driver's throttle: the very first is dropped, then at most one a 100 ms.
     void NotifyProgress(std::uint8_t progress) override;
     void NotifyFinished(ChainerSample::HRESULT result) override;
     std::uint32_t AnswerMessage(std::uint32_t code, const void* data,
                                 std::uint32_t length) override;
+
+    // Makes the driver report through `shared` instead of its own throttle, so the drivers of
+    // one run share one clock; before Run. `shared` must outlive the driver.
+    void ShareProgressThrottle(ProgressThrottle& shared) { throttle = &shared; }
 
     // The installer's command line for a package.
     static std::wstring CommandLine(const std::wstring& packagePath);
 
 private:
     std::atomic<double> reportedPercent{0.0};
+    ProgressThrottle ownThrottle;
+    ProgressThrottle* throttle = &ownThrottle;
 };

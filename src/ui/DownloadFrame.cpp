@@ -507,9 +507,8 @@ int CDownloadFrame::AskClose() {
 }
 
 void CDownloadFrame::ShowNextSlide() {
-    SlideShow& slides = ProcessSlideShow();
-    slides.ShowNext(paintManager);
-    Report("slide " + std::to_string(slides.SlideNumber()));
+    slides_.ShowNext(paintManager);
+    Report("slide " + std::to_string(slides_.SlideNumber()));
 }
 
 void CDownloadFrame::Report(const std::string& line) const {

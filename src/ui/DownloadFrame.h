@@ -12,6 +12,7 @@
 #include "toolkit/render/PicturePrefetch.h"
 #include "toolkit/system/WindowWnd.h"
 #include "ui/BaseImpi.h"
+#include "ui/SlideShow.h"
 
 class CDownloadUI;
 class CMsgManager;
@@ -129,6 +130,8 @@ private:
     // Reported when the page really shows, so a reader of the report sees what the user sees.
     std::string pendingOfflineReport_;
     Reporter reporter_;
+    // The program opens one download window, so its cycle is the run's.
+    SlideShow slides_;
 };
 
 // Whether the offline page address may be handed to the browser: an http or https address,

@@ -64,8 +64,3 @@ void SlideShow::ShowNext(DuiLib::CPaintManagerUI& paintManager) {
         layout->StartTransition();
     }
 }
-
-SlideShow& ProcessSlideShow() {
-    static SlideShow slides;
-    return slides;
-}

@@ -25,8 +25,8 @@ std::wstring SlidePicture(int pictureNumber);
 void SetSlideTexts(DuiLib::CPaintManagerUI& paintManager, const std::wstring& title,
                    const std::wstring& lineOne, const std::wstring& lineTwo);
 
-// The slide cycle of the download window: 1, 2, 3, 4, 1, ... The process keeps one
-// (ProcessSlideShow), so a download page shown again continues where it stopped.
+// The slide cycle of the download window: 1, 2, 3, 4, 1, ... The window keeps one, so
+// every page it shows continues the cycle where it stopped.
 class SlideShow {
 public:
     // Shows the next slide's texts, then its picture with a transition. A window without
@@ -39,5 +39,3 @@ public:
 private:
     int slideNumber_ = 0;
 };
-
-SlideShow& ProcessSlideShow();

@@ -6,6 +6,7 @@
 #include "app/PathHelpers.h"
 #include "app/TextConversion.h"
 #include "installers/ConfigOLInteract.h"
+#include "installers/InnosetupOLInteract.h"
 #include "installers/InteractionRegistry.h"
 
 namespace {
@@ -27,6 +28,9 @@ void InstallerQueue::Queue(const PackageSpec& package) {
         return;
     }
     driver->PinSha256(package.Sha256());
+    if (auto* framework = dynamic_cast<CCInnosetupOLInteract*>(driver.get())) {
+        framework->ShareProgressThrottle(progressThrottle);
+    }
     const bool installsProduct = dynamic_cast<CConfigOLInteract*>(driver.get()) != nullptr;
     std::lock_guard hold(queueLock);
     queue.push_back({std::move(driver), installsProduct});

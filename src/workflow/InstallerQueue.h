@@ -10,6 +10,7 @@
 #include "download/DownloadInfo.h"
 #include "download/PackageSpec.h"
 #include "installers/OLInteract.h"
+#include "installers/ProgressThrottle.h"
 
 // The installers of one run, first in first out, run one at a time on the queue's own
 // thread; then it tells whether the product was installed.
@@ -20,6 +21,8 @@
 // runs on the queue's thread.
 // Locks: `queueLock` guards `queue`; `recordLock` the one progress record all drivers
 // share; `failureLock` `failure`. None is held while a driver runs or a handler is called.
+// The framework drivers report through the queue's one throttle (its own lock), so the
+// reports of one run follow one clock however many framework packages it installs.
 class InstallerQueue {
 public:
     using ProgressHandler = std::function<void(const _tagDownloadInfo&)>;
@@ -54,6 +57,8 @@ private:
 
     const ProgressHandler progress;
     const EndHandler end;
+    // Before `queue`: the drivers point to it until they are gone.
+    ProgressThrottle progressThrottle;
     std::mutex queueLock;
     std::deque<Queued> queue;
     std::mutex recordLock;

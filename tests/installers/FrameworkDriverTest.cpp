@@ -241,12 +241,12 @@ TEST(FrameworkDriver, QuotesThePackagePathOnItsCommandLine) {
         L"/pipe TheSectionName");
 }
 
-TEST(FrameworkDriver, ThrottlesProgressForTheWholeProcessAndDropsTheFirstReport) {
+TEST(FrameworkDriver, ThrottlesProgressAndDropsTheFirstReport) {
     IsolatedMachine machine;
     ReportLog log;
     CCInnosetupOLInteract first(L"/p/a.exe", L"", L"", log.Callback());
     first.NotifyProgress(51);
-    EXPECT_TRUE(log.Reports().empty()) << "the first report of the process";
+    EXPECT_TRUE(log.Reports().empty()) << "the first report of the driver";
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     first.NotifyProgress(51);
     first.NotifyProgress(102);  // within 100 ms of the last report
@@ -254,4 +254,22 @@ TEST(FrameworkDriver, ThrottlesProgressForTheWholeProcessAndDropsTheFirstReport)
     EXPECT_EQ(log.Reports()[0].percent, 20.0);
     EXPECT_EQ(log.Reports()[0].name, L"/p/a.exe");
     EXPECT_EQ(first.ReadProgress(), 20.0);
+}
+
+// The drivers of one run report through the queue's throttle: a later driver's first report
+// is not dropped again, and it waits out the clock an earlier driver started.
+TEST(FrameworkDriver, DriversSharingAThrottleFollowOneClock) {
+    IsolatedMachine machine;
+    ProgressThrottle runThrottle;
+    ReportLog log;
+    CCInnosetupOLInteract first(L"/p/a.exe", L"", L"", log.Callback());
+    CCInnosetupOLInteract second(L"/p/b.exe", L"", L"", log.Callback());
+    first.ShareProgressThrottle(runThrottle);
+    second.ShareProgressThrottle(runThrottle);
+    first.NotifyProgress(51);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    second.NotifyProgress(102);
+    ASSERT_EQ(log.Reports().size(), 1u) << "only the run's very first report is dropped";
+    EXPECT_EQ(log.Reports()[0].name, L"/p/b.exe");
+    EXPECT_EQ(log.Reports()[0].percent, 40.0);
 }
