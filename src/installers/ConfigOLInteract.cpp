@@ -107,12 +107,12 @@ void CConfigOLInteract::StopPoller() {
 }
 
 bool CConfigOLInteract::Run() {
-    CInstallPublic* state = GetInstallPublic();
+    CInstallPublic& state = InstallState();
     InstallerChoices choices;
-    choices.installPath = state->GetInstallPath();
-    choices.tempFolder = state->GetTempFolder();
-    choices.experienceOptIn = state->GetExperienceOptIn();
-    choices.language = state->GetLanguage();
+    choices.installPath = state.GetInstallPath();
+    choices.tempFolder = state.GetTempFolder();
+    choices.experienceOptIn = state.GetExperienceOptIn();
+    choices.language = state.GetLanguage();
     choices.frameworkModeOne = FrameworkModeIsOne();
     // Refused parameters stop everything before anything has changed on the machine.
     const auto parameters = FormatInstallerParameters(choices);

@@ -27,10 +27,14 @@ void IOLInteract::JoinWorker() {
     }
 }
 
-bool IOLInteract::FrameworkModeIsOne() {
+CInstallPublic& IOLInteract::InstallState() const {
+    return installState ? *installState : *GetInstallPublic();
+}
+
+bool IOLInteract::FrameworkModeIsOne() const {
     // The setting is text; it counts as the number 1 when it is written as an integer
     // (surrounding blanks and leading zeros allowed) of that value.
-    const std::wstring mode = GetInstallPublic()->GetFrameworkMode();
+    const std::wstring mode = InstallState().GetFrameworkMode();
     std::size_t begin = 0;
     std::size_t end = mode.size();
     while (begin < end && std::iswspace(mode[begin])) {

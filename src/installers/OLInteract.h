@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+class CInstallPublic;
+
 // Receives progress reports: the reported name and the percentage, 0 to 100.
 using ProgressCallback = std::function<void(const std::wstring&, const double&)>;
 
@@ -23,6 +25,9 @@ public:
     // The SHA-256 (lower-case hex) the package's bytes must have to be started; before Run.
     // Without one only the signature vouches for the package.
     void PinSha256(std::optional<std::string> sha256) { expectedSha256 = std::move(sha256); }
+    // The installer state the driver reads the user's choices and the settings from; before
+    // Run, and it must outlive the driver. Without one it reads the process's record.
+    void UseInstallState(CInstallPublic& state) { installState = &state; }
 
     // Runs the installer and returns when it has ended; true when it was started.
     virtual bool Run() = 0;
@@ -45,9 +50,10 @@ protected:
     // Passes a report to the callback, when there is one.
     void Report(double percent) const;
     void JoinWorker();
+    CInstallPublic& InstallState() const;
     // Whether the installer state's `frameworkMode` is the number 1 (the framework is not
     // to be installed by us).
-    static bool FrameworkModeIsOne();
+    bool FrameworkModeIsOne() const;
 
     std::wstring packagePath;
     std::wstring progressFilePath;
@@ -57,4 +63,5 @@ protected:
     ProgressCallback progressCallback;
     std::string refusal;
     std::optional<std::string> expectedSha256;
+    CInstallPublic* installState = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -57,13 +58,13 @@ inline std::filesystem::path CopyPackage(const std::string& name,
     return target;
 }
 
-// A fresh installer state whose Config.ini says `install_netframe=<frameworkMode>`.
-inline CInstallPublic* FreshInstallState(const std::filesystem::path& exeFolder,
-                                         const std::string& frameworkMode) {
-    DestroyInstallPublic();
+// An installer state of the test's own whose Config.ini says
+// `install_netframe=<frameworkMode>`; a driver reads it once given it (UseInstallState).
+inline std::unique_ptr<CInstallPublic> FreshInstallState(const std::filesystem::path& exeFolder,
+                                                         const std::string& frameworkMode) {
     testing_support::WriteFile(exeFolder / "skin_anima" / "Config.ini",
                                "[Config]\ninstall_netframe=" + frameworkMode + "\n");
-    CInstallPublic* state = GetInstallPublic();
+    auto state = std::make_unique<CInstallPublic>();
     state->LoadConfig(FromUtf8(exeFolder.string() + "/"));
     return state;
 }

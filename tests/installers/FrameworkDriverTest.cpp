@@ -36,15 +36,16 @@ public:
 class FrameworkDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FreshInstallState(machine.Root() / "installer", "0");
+        state = FreshInstallState(machine.Root() / "installer", "0");
         package = CopyPackage("framework-web-installer.exe",
                               machine.Root() / "Downloads dir" / "with spaces");
     }
-    void TearDown() override { DestroyInstallPublic(); }
 
     std::unique_ptr<RecordingFrameworkDriver> MakeDriver() {
-        return std::make_unique<RecordingFrameworkDriver>(FromUtf8(package.string()), L"",
-                                                          L"Framework", log.Callback());
+        auto driver = std::make_unique<RecordingFrameworkDriver>(FromUtf8(package.string()), L"",
+                                                                 L"Framework", log.Callback());
+        driver->UseInstallState(*state);
+        return driver;
     }
     // Runs the driver on a thread of its own, as the workflow's installer thread does,
     // while this thread reads its progress the way the window would.
@@ -68,6 +69,7 @@ protected:
     std::string StandinReport() const { return ReadFile(report); }
 
     IsolatedMachine machine;
+    std::unique_ptr<CInstallPublic> state;
     std::filesystem::path package;
     std::filesystem::path report = machine.Root() / "standin-report.txt";
     ScopedEnv reportEnv{"VCX_STANDIN_FRAMEWORK_REPORT", report.string()};
@@ -223,11 +225,12 @@ TEST_F(FrameworkDriverTest, StartsNothingWhenTheFrameworkIsPresentOrNotOurs) {
             platform::RegistryKey::Create(platform::RegistryHive::LocalMachine, kFrameworkKey)
                 ->Set("Release", platform::RegistryValue::Dword(*c.release));
         }
-        FreshInstallState(machine.Root() / "installer", c.frameworkMode);
+        const auto state = FreshInstallState(machine.Root() / "installer", c.frameworkMode);
         std::filesystem::remove(report);
         ReportLog caseLog;
         auto driver = std::make_unique<CCInnosetupOLInteract>(FromUtf8(package.string()), L"", L"",
                                                               caseLog.Callback());
+        driver->UseInstallState(*state);
         EXPECT_EQ(driver->Run(), c.started) << c.frameworkMode;
         EXPECT_EQ(std::filesystem::exists(report), c.started) << c.frameworkMode;
         EXPECT_EQ(caseLog.Reports().empty(), !c.started) << c.frameworkMode;

@@ -111,9 +111,8 @@ TEST(InteractionRegistry, DestroyingAFrameworkDriverThatNeverRanReleasesItsObjec
 
 TEST(InteractionRegistry, TheShippedConfigurationNamesADriverForEachPackage) {
     IsolatedMachine machine;
-    DestroyInstallPublic();
-    CInstallPublic* state = GetInstallPublic();
-    state->LoadConfig(FromUtf8(Programs().string()));
+    CInstallPublic state;
+    state.LoadConfig(FromUtf8(Programs().string()));
     struct Case {
         const wchar_t* package;
         bool framework;
@@ -122,13 +121,12 @@ TEST(InteractionRegistry, TheShippedConfigurationNamesADriverForEachPackage) {
     for (const auto& c : {Case{L"corvexa-setup.exe", false, L""},
                           Case{L"framework-web-installer.exe", true, L"Framework"}}) {
         auto driver = CreateInteraction(
-            state->GetInstallerClass(c.package), state->GetTempFolder() + L"progress.txt",
+            state.GetInstallerClass(c.package), state.GetTempFolder() + L"progress.txt",
             FromUtf8((Programs() / "packages").string() + "/") + c.package, {});
         ASSERT_NE(driver, nullptr) << ToUtf8(c.package);
         EXPECT_EQ(dynamic_cast<CCInnosetupOLInteract*>(driver.get()) != nullptr, c.framework);
         EXPECT_EQ(driver->GetLabel(), c.label);
     }
     // The product installer installs the program where the installer state looks for it.
-    EXPECT_EQ(state->GetProductExeName(), L"/Veltrano Corvexa");
-    DestroyInstallPublic();
+    EXPECT_EQ(state.GetProductExeName(), L"/Veltrano Corvexa");
 }

@@ -20,11 +20,12 @@ protected:
         package = CopyPackage("corvexa-setup.exe", machine.Root() / "My Downloads");
         progressFile = state->GetTempFolder() + L"progress.txt";
     }
-    void TearDown() override { DestroyInstallPublic(); }
 
     std::unique_ptr<CConfigOLInteract> MakeDriver(const std::wstring& label = L"") {
-        return std::make_unique<CConfigOLInteract>(FromUtf8(package.string()), progressFile, label,
-                                                   log.Callback());
+        auto driver = std::make_unique<CConfigOLInteract>(FromUtf8(package.string()),
+                                                          progressFile, label, log.Callback());
+        driver->UseInstallState(*state);
+        return driver;
     }
     // Run and then Wait on a thread of their own, as the workflow's installer thread does.
     bool RunOnInstallerThread(CConfigOLInteract& driver) {
@@ -38,7 +39,7 @@ protected:
     }
 
     IsolatedMachine machine;
-    CInstallPublic* state = nullptr;
+    std::unique_ptr<CInstallPublic> state;
     std::filesystem::path package;
     std::wstring progressFile;
     ReportLog log;
@@ -220,6 +221,7 @@ TEST_F(ProductDriverTest, InstallsTheProductWithTheUsersChoices) {
         ReportLog runLog;
         CConfigOLInteract driver(FromUtf8(package.string()), progressFile, L"Corvexa",
                                  runLog.Callback());
+        driver.UseInstallState(*state);
         bool started = false;
         std::thread installer([&] {
             started = driver.Run();

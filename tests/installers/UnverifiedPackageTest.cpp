@@ -63,7 +63,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> BadCopies(
 
 TEST(UnverifiedPackage, IsNeverStartedByEitherDriver) {
     IsolatedMachine machine;
-    CInstallPublic* state = FreshInstallState(machine.Root() / "installer", "0");
+    const auto state = FreshInstallState(machine.Root() / "installer", "0");
     const auto report = machine.Root() / "framework-report.txt";
     ScopedEnv reportEnv("VCX_STANDIN_FRAMEWORK_REPORT", report.string());
     const auto folder = machine.Root() / "Corvexa";
@@ -81,6 +81,7 @@ TEST(UnverifiedPackage, IsNeverStartedByEitherDriver) {
                 driver = std::make_unique<CCInnosetupOLInteract>(FromUtf8(path.string()),
                                                                  progressFile, L"", log.Callback());
             }
+            driver->UseInstallState(*state);
             EXPECT_FALSE(driver->Run()) << package.name << ": " << what;
             driver->Wait();
             EXPECT_TRUE(log.Reports().empty()) << package.name << ": " << what;
@@ -102,7 +103,7 @@ TEST(UnverifiedPackage, IsNeverStartedByEitherDriver) {
 // takes place the moment that open happens, and must never be started.
 TEST(UnverifiedPackage, APackageReplacedDuringVerificationIsNeverStarted) {
     IsolatedMachine machine;
-    CInstallPublic* state = FreshInstallState(machine.Root() / "installer", "0");
+    const auto state = FreshInstallState(machine.Root() / "installer", "0");
     state->SetInstallPath(FromUtf8((machine.Root() / "Corvexa").string()));
     const auto downloads = machine.Root() / "Downloads";
     const auto package = CopyPackage("corvexa-setup.exe", downloads);
@@ -125,6 +126,7 @@ TEST(UnverifiedPackage, APackageReplacedDuringVerificationIsNeverStarted) {
     ReportLog log;
     CConfigOLInteract driver(FromUtf8(package.string()), state->GetTempFolder() + L"progress.txt",
                              L"", log.Callback());
+    driver.UseInstallState(*state);
     driver.Run();
     driver.Wait();
     attacker.join();
@@ -132,5 +134,4 @@ TEST(UnverifiedPackage, APackageReplacedDuringVerificationIsNeverStarted) {
 
     EXPECT_TRUE(replaced) << "the package was never opened";
     EXPECT_FALSE(std::filesystem::exists(marker)) << "the replacement was started";
-    DestroyInstallPublic();
 }
