@@ -4,17 +4,13 @@
 
 #include "app/InstallerLog.h"
 #include "app/PackageSha256.h"
+#include "support/TestSupport.h"
+
+using testing_support::Upper;
 
 namespace {
 
 const std::string kLower = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 
 }  // namespace
 

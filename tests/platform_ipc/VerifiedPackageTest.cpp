@@ -15,6 +15,7 @@
 
 using namespace platform;
 using testing_support::BinDir;
+using testing_support::Contains;
 using testing_support::IsolatedMachine;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
@@ -61,10 +62,6 @@ std::size_t EntriesIn(const fs::path& folder) {
         ++count;
     }
     return count;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 class VerifiedPackageTest : public ::testing::Test {

@@ -17,14 +17,11 @@
 using namespace DuiLib;
 using skin_test::StandInClasses;
 using testing_support::BinDir;
+using testing_support::CatalogFolder;
 
 namespace {
 
 const char* const kLanguages[] = {"en", "ja", "de", "fr", "es", "zh"};
-
-std::wstring CatalogFolder() {
-    return FromUtf8((BinDir() / "skin_anima" / "lang").string());
-}
 
 // A window of the skin, headless: the layout built into its own paint manager, the way the
 // main and download windows build theirs.

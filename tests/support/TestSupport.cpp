@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Utf8Text.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -78,6 +80,17 @@ std::vector<std::string> SplitLines(const std::string& text, std::string_view pr
     return lines;
 }
 
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
 std::string CaseName(std::string_view what, std::size_t index) {
     std::string name;
     bool wordStart = true;
@@ -98,6 +111,10 @@ std::filesystem::path BinDir() {
     // entry of a multi-valued ENVIRONMENT to discovered tests.
     const char* dir = std::getenv("VCX_BIN_DIR");
     return dir ? std::filesystem::path(dir) : std::filesystem::path(VCX_TEST_BIN_DIR);
+}
+
+std::wstring CatalogFolder() {
+    return platform::WideText((BinDir() / "skin_anima" / "lang").string());
 }
 
 std::filesystem::path SourceDir() {

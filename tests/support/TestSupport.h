@@ -55,6 +55,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // The lines of `text` without their line breaks; with a prefix, only the lines starting with it.
 std::vector<std::string> SplitLines(const std::string& text, std::string_view prefix = {});
+// `text` with its ASCII letters in upper case (a hash as another writer might spell it).
+std::string Upper(std::string text);
+bool Contains(std::string_view text, std::string_view part);
 
 // A test name from a case's sentence: its words capitalised and joined, anything but letters
 // and digits dropped, so a table's cases read as sentences in the test list. The case's index
@@ -73,6 +76,8 @@ struct NameFromWhat {
 std::filesystem::path BinDir();
 // The source tree (set by the test registration).
 std::filesystem::path SourceDir();
+// The translation catalogs of the skin the build copied beside the programs.
+std::wstring CatalogFolder();
 
 struct ProcessResult {
     int exitCode = -1;  // -1 when killed by a signal

@@ -5,13 +5,10 @@
 #include "support/TestSupport.h"
 
 using testing_support::BinDir;
+using testing_support::CatalogFolder;
 using testing_support::TempDir;
 
 namespace {
-
-std::wstring CatalogFolder() {
-    return FromUtf8((BinDir() / "skin_anima" / "lang").string());
-}
 
 // Every test starts and ends with no catalog in force, as a fresh program does (a language
 // without a catalog leaves none).

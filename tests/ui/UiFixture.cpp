@@ -22,10 +22,6 @@ void UseSkin() {
     GetLanguageManager().SetLanguage("en", CatalogFolder());
 }
 
-std::wstring CatalogFolder() {
-    return FromUtf8((testing_support::BinDir() / "skin_anima" / "lang").string());
-}
-
 bool PumpUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done()) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "toolkit/UIlib.h"
+#include "support/TestSupport.h"
 #include "toolkit/system/TestInput.h"
 
 // What the window tests share: headless windows over the skin the build copied beside the
@@ -13,8 +14,7 @@ namespace ui_test {
 
 // Offscreen video, the skin folder as resource path, the language list read, English.
 void UseSkin();
-// The catalog folder of the built skin.
-std::wstring CatalogFolder();
+using testing_support::CatalogFolder;
 
 // Pumps the loop until the condition holds; false after five seconds.
 bool PumpUntil(const std::function<bool()>& done);

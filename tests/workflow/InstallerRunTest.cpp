@@ -13,24 +13,15 @@
 
 using namespace workflow_tests;
 using testing_support::BinDir;
+using testing_support::Contains;
 using testing_support::ProcessResult;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
 using testing_support::SplitLines;
+using testing_support::Upper;
 using testing_support::WriteFile;
 
 namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The headless installer against the fixture's server, with hash keys in the remote
 // configuration.

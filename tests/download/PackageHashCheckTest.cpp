@@ -7,19 +7,13 @@
 #include "support/TestSupport.h"
 
 using testing_support::TempDir;
+using testing_support::Upper;
 using testing_support::WriteFile;
 
 namespace {
 
 // SHA-256 of "abc".
 const std::string kAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 
 }  // namespace
 
