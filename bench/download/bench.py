@@ -99,15 +99,20 @@ def run_rounds(server, cases, runs, size):
 
 
 def print_download_table(title, cases, size):
+    """Ratios against the first case (curl) and, for vcx-fetch, against aria2c with as many
+    connections in the same run."""
     base = cases[0]
     base_rate = size / MIB / base.median(0)
+    aria = {case.name.split("-x")[1]: case for case in cases if case.name.startswith("aria2c -x")}
     print("\n" + title)
-    print("%-22s %9s %9s %8s %9s %9s" % ("client", "MiB/s", "x curl", "CPU s", "CPU x curl",
-                                          "peak MiB"))
+    print("%-22s %9s %9s %8s %9s %9s %9s" % ("client", "MiB/s", "x curl", "CPU s", "CPU x curl",
+                                              "CPU x aria2c", "peak MiB"))
     for case in cases:
         rate = size / MIB / case.median(0)
-        print("%-22s %9.1f %9.2f %8.2f %9.2f %9.1f" % (
+        same = aria.get(case.name.split()[1]) if case.name.startswith("vcx-fetch") else None
+        print("%-22s %9.1f %9.2f %8.2f %9.2f %12s %9.1f" % (
             case.name, rate, rate / base_rate, case.median(1), case.median(1) / base.median(1),
+            "%.2f" % (case.median(1) / same.median(1)) if same else "-",
             max(sample[2] for sample in case.samples)))
 
 
@@ -183,9 +188,10 @@ def main():
         *os.getloadavg()))
     print("File: %d MiB of random bytes, nginx on 127.0.0.1 over HTTPS (TLS 1.3), median of"
           " %d interleaved runs" % (args.size_mib, args.runs))
-    print("vcx-fetch flushes every block to the file (no fsync); curl writes through stdio;"
-          " aria2c runs with --file-allocation=none. vcx-fetch includes its size probe and"
-          " the join of its segments.")
+    print("vcx-fetch writes every block to its segment file as it comes (no fsync) and, on a"
+          " connection slower than itself, lets a few records queue before taking them; curl"
+          " writes through stdio; aria2c runs with --file-allocation=none. vcx-fetch includes"
+          " its size probe and the join of its segments.")
     try:
         server = Nginx(root, os.path.join(work, "nginx"))
         try:

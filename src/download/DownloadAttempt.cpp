@@ -99,6 +99,7 @@ bool CDownloadFile::PrepareTransfer(std::uint64_t first, std::uint64_t last) {
     }
     cancel.Attach(handle);
     stall.Restart(options.stallTimeout);
+    pacing.Restart();
     return ApplyPeerVerification(handle, options);
 }
 
@@ -219,7 +220,7 @@ std::size_t CDownloadFile::HeaderStep(char* data, std::size_t size, std::size_t 
 std::size_t CDownloadFile::WriteStep(char* data, std::size_t size, std::size_t count,
                                      void* context) {
     auto* self = static_cast<CDownloadFile*>(context);
-    std::lock_guard guard(self->fileLock);
+    std::unique_lock guard(self->fileLock);
     const std::uint32_t stored = self->bytesStored;
     if (self->stopRequested || stored >= self->segmentLength) {
         return 0;
@@ -240,6 +241,14 @@ std::size_t CDownloadFile::WriteStep(char* data, std::size_t size, std::size_t c
     self->bytesStored = stored + static_cast<std::uint32_t>(written);
     if (written == 0 || self->bytesStored == self->segmentLength) {
         return 0;
+    }
+    guard.unlock();
+    // A slow connection's next records queue in the socket meanwhile (see ReceivePacing.h);
+    // a stop ends the wait at once.
+    const auto pause = self->pacing.AfterBlock(written);
+    if (pause.count() > 0) {
+        self->Pause(std::chrono::ceil<std::chrono::milliseconds>(pause));
+        self->pacing.Resumed();
     }
     return written;
 }

@@ -15,6 +15,7 @@
 #include "download/DownloadFailureCodes.h"
 #include "download/DownloadInfo.h"
 #include "download/RangeReply.h"
+#include "download/ReceivePacing.h"
 #include "download/RemoteProbe.h"
 #include "download/StallWatch.h"
 #include "download/TransferCancel.h"
@@ -164,6 +165,7 @@ private:
     TransferCancel cancel;
     RangeReply reply;
     StallWatch stall;           // the worker thread's
+    ReceivePacing pacing;       // the worker thread's
     bool bodyAccepted = false;  // the current answer was checked and holds the wanted bytes
     std::mutex pauseLock;
     std::condition_variable pauseWake;
