@@ -34,4 +34,4 @@ CombinedProgress CombineProgress(std::span<const WorkerProgress> readings, std::
 // time per worker (GetProgress keeps the last percent), and the list must not change
 // meanwhile: the caller holds the lock that guards it.
 CombinedProgress SumWorkerProgress(const DownloadWorkerList& workers,
-                                   const DownloadTotals& totals = GetDownloadTotals());
+                                   const DownloadTotals& totals);

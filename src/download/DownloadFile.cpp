@@ -8,8 +8,8 @@
 #include "platform/FileDescriptors.h"
 #include "platform/FileStatus.h"
 
-CDownloadFile::CDownloadFile(std::string url, std::wstring targetPath)
-    : targetPath(std::move(targetPath)), url(std::move(url)), options(GetTransferOptions()) {}
+CDownloadFile::CDownloadFile(std::string url, std::wstring targetPath, TransferOptions options)
+    : targetPath(std::move(targetPath)), url(std::move(url)), options(std::move(options)) {}
 
 CDownloadFile::~CDownloadFile() {
     if (!worker.joinable()) {

@@ -52,7 +52,7 @@ public:
     static constexpr int kShortAnswersTolerated = 3;
     static constexpr const char* kUserAgent = "VELTRANO-CX-1.5-DOWNLOADER-USING-RANGE4";
 
-    CDownloadFile(std::string url, std::wstring targetPath);
+    CDownloadFile(std::string url, std::wstring targetPath, TransferOptions options = {});
     // Stops a worker whose thread was started; owners normally stop it first. Inside the
     // worker's own end report it leaves the ending thread alone.
     ~CDownloadFile();
@@ -65,7 +65,7 @@ public:
                     bool continueSegmentFile = false);
     // Before Start; all three must be set (calling an empty one throws).
     void SetCallbacks(ProgressCallback progress, FinishedCallback finished, FailedCallback failed);
-    // Before Start; the worker starts from GetTransferOptions().
+    // Before Start; replaces the options the worker was made with.
     void SetTransferOptions(const TransferOptions& options);
     // Before Start, optional: the remote file as the plan probed it. Without it the worker
     // probes on its first attempt. Every range must come from this size and version.

@@ -31,16 +31,16 @@ namespace {
 
 // `remote`, when set, is handed to every worker, so none of them probes.
 void PlanWorkers(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
-                 int processors, const RemoteFileInfo* remote, DownloadWorkerList& workers,
+                 int processors, const RemoteFileInfo* remote, DownloadPlan& plan,
                  bool continueSegmentFiles) {
     if (size == 0) {
         return;
     }
-    GetDownloadTotals().AddPackage(size);
+    plan.totals.AddPackage(size);
     const std::uint32_t segmentSize = PlannedSegmentSize(size, processors);
     for (const SegmentRange& range : PlannedSegments(size, processors)) {
-        auto worker = std::make_shared<CDownloadFile>(url, targetPath);
-        workers.push_back(worker);
+        auto worker = std::make_shared<CDownloadFile>(url, targetPath, plan.options);
+        plan.workers.push_back(worker);
         worker->SetSegment(range.start, range.length, segmentSize, continueSegmentFiles);
         if (remote) {
             worker->SetRemoteFile(*remote);
@@ -51,19 +51,24 @@ void PlanWorkers(const std::string& url, const std::wstring& targetPath, std::ui
 }  // namespace
 
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath,
-                    const RemoteFileInfo& remote, int processors, DownloadWorkerList& workers,
+                    const RemoteFileInfo& remote, int processors, DownloadPlan& plan,
                     bool continueSegmentFiles) {
-    PlanWorkers(url, targetPath, remote.size, processors, &remote, workers, continueSegmentFiles);
+    PlanWorkers(url, targetPath, remote.size, processors, &remote, plan, continueSegmentFiles);
 }
 
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
-                    int processors, DownloadWorkerList& workers, bool continueSegmentFiles) {
-    PlanWorkers(url, targetPath, size, processors, nullptr, workers, continueSegmentFiles);
+                    int processors, DownloadPlan& plan, bool continueSegmentFiles) {
+    PlanWorkers(url, targetPath, size, processors, nullptr, plan, continueSegmentFiles);
 }
 
 void PlanSegments(const std::string& url, const std::wstring& fileName, std::uint32_t size,
                   DownloadWorkerList& workers) {
     CInstallPublic* installer = GetInstallPublic();
+    DownloadPlan plan{.options = GetTransferOptions(), .workers = {}, .totals = {}};
     PlanSegmentsAt(url, installer->GetDownloadsFolder() + fileName, size,
-                   installer->GetProcessorCount(), workers);
+                   installer->GetProcessorCount(), plan);
+    if (!plan.workers.empty()) {
+        GetDownloadTotals().AddPackage(size);
+    }
+    workers.insert(workers.end(), plan.workers.begin(), plan.workers.end());
 }

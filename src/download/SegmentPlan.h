@@ -5,11 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "download/DownloadTotals.h"
 #include "download/RemoteProbe.h"
+#include "download/TransferOptions.h"
 
 class CDownloadFile;
 
 using DownloadWorkerList = std::vector<std::shared_ptr<CDownloadFile>>;
+
+// The segment workers of one download and the totals their progress is weighed against,
+// planned together; the workers start from `options`.
+struct DownloadPlan {
+    TransferOptions options;
+    DownloadWorkerList workers;
+    DownloadTotals totals;
+};
 
 // Up to this size a package is fetched in one range, whatever the machine.
 inline constexpr std::uint32_t kSingleSegmentLimit = 104857600;
@@ -28,20 +38,22 @@ std::uint32_t PlannedSegmentSize(std::uint32_t size, int processors);
 // with the remainder when there is one. Empty for size 0.
 std::vector<SegmentRange> PlannedSegments(std::uint32_t size, int processors);
 
-// Adds the package to the download totals and appends one worker per segment to `workers`,
-// for the package file `fileName` in the Downloads folder, split by the number of
-// processors of this machine. A package of unknown size (0) is not planned.
+// The window's plan: adds the package to the process-wide download totals and appends one
+// worker per segment (starting from the process's transfer options) to `workers`, for the
+// package file `fileName` in the Downloads folder, split by the number of processors of this
+// machine. A package of unknown size (0) is not planned.
 void PlanSegments(const std::string& url, const std::wstring& fileName, std::uint32_t size,
                   DownloadWorkerList& workers);
 
-// The same for a package file path and a processor count chosen by the caller (tools,
-// tests). With `continueSegmentFiles` the workers keep the segment files an earlier run
-// left (only when PrepareResume vouched for them).
+// Adds the package to the plan's totals and one worker per segment to its workers, for a
+// package file path and a processor count chosen by the caller. With
+// `continueSegmentFiles` the workers keep the segment files an earlier run left (only when
+// PrepareResume vouched for them).
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath, std::uint32_t size,
-                    int processors, DownloadWorkerList& workers, bool continueSegmentFiles = false);
+                    int processors, DownloadPlan& plan, bool continueSegmentFiles = false);
 
 // The same for a probed file: the workers take its size and version from the probe and
 // never probe themselves, so every segment comes from the version that was planned.
 void PlanSegmentsAt(const std::string& url, const std::wstring& targetPath,
-                    const RemoteFileInfo& remote, int processors, DownloadWorkerList& workers,
+                    const RemoteFileInfo& remote, int processors, DownloadPlan& plan,
                     bool continueSegmentFiles = false);

@@ -6,7 +6,7 @@ void ConfigFetch::FetchAsync(const std::string& address, ResultHandler resultHan
     handler = std::move(resultHandler);
     thread = std::thread([this, address = url, handler = handler] {
         std::string why;
-        const ConfigResult result = FetchRemoteConfig(address, &why);
+        const ConfigResult result = FetchRemoteConfig(address, options, &why);
         {
             std::lock_guard hold(failureLock);
             failure = std::move(why);

@@ -17,7 +17,8 @@ class ConfigFetch {
 public:
     using ResultHandler = std::function<bool(const ConfigResult&)>;
 
-    ConfigFetch() = default;
+    // Fetches and probes with `options`.
+    explicit ConfigFetch(const TransferOptions& options) : options(options) {}
     ~ConfigFetch() { Join(); }
     ConfigFetch(const ConfigFetch&) = delete;
     ConfigFetch& operator=(const ConfigFetch&) = delete;
@@ -31,6 +32,7 @@ public:
     std::string LastFailure() const;
 
 private:
+    const TransferOptions options;
     std::string url;
     ResultHandler handler;
     std::thread thread;

@@ -17,9 +17,35 @@ DownloadRun::~DownloadRun() {
     StopWorkers();
 }
 
+void DownloadRun::Subscribe(FinishedHandler finished, FailedHandler failed) {
+    finishedHandler = std::move(finished);
+    failedHandler = std::move(failed);
+}
+
 void DownloadRun::Add(std::shared_ptr<CDownloadFile> worker) {
+    // The run holds the worker while its thread reports, so the report may read it.
+    CDownloadFile* reporting = worker.get();
+    worker->SetCallbacks([](const _tagDownloadInfo&) {
+                             // Progress is read from every worker at once (Progress).
+                         },
+                         [this](const std::wstring& targetPath) { OnFinished(targetPath); },
+                         [this, reporting](const std::int32_t& code) {
+                             OnFailed(code, reporting->Failure());
+                         });
     std::lock_guard hold(listLock);
     workers.push_back(std::move(worker));
+}
+
+void DownloadRun::Add(const DownloadPlan& plan) {
+    for (const auto& worker : plan.workers) {
+        Add(worker);
+    }
+    SetTotals(plan.totals);
+}
+
+void DownloadRun::SetTotals(const DownloadTotals& planned) {
+    std::lock_guard hold(listLock);
+    totals = planned;
 }
 
 bool DownloadRun::Empty() const {
@@ -30,6 +56,39 @@ bool DownloadRun::Empty() const {
 DownloadWorkerList DownloadRun::Copy() const {
     std::lock_guard hold(listLock);
     return workers;
+}
+
+void DownloadRun::OnFinished(const std::wstring& targetPath) {
+    {
+        std::lock_guard hold(endLock);
+        endChanged.notify_all();
+    }
+    if (finishedHandler) {
+        finishedHandler(targetPath);
+    }
+}
+
+void DownloadRun::OnFailed(std::int32_t code, const DownloadFailure& failure) {
+    {
+        std::lock_guard hold(endLock);
+        if (firstFailure.code == 0) {
+            // A worker whose own words do not go with the code it reported is described by
+            // the code alone; 0 would read as no failure at all.
+            firstFailure = failure.code == code ? failure : MakeDownloadFailure(code, "");
+            if (firstFailure.code == 0) {
+                firstFailure.code = -1;
+            }
+        }
+        endChanged.notify_all();
+    }
+    if (failedHandler) {
+        failedHandler(code, failure);
+    }
+}
+
+DownloadFailure DownloadRun::FirstFailure() const {
+    std::lock_guard hold(endLock);
+    return firstFailure;
 }
 
 void DownloadRun::StopAll() {
@@ -74,6 +133,12 @@ void DownloadRun::JoinWalks() {
     JoinIfRunning(startWalk);
 }
 
+void DownloadRun::StartWorkers() {
+    for (const auto& worker : Copy()) {
+        worker->Start();
+    }
+}
+
 void DownloadRun::StopWorkers() {
     for (const auto& worker : Copy()) {
         worker->Stop();
@@ -81,15 +146,55 @@ void DownloadRun::StopWorkers() {
 }
 
 void DownloadRun::Clear() {
+    {
+        std::lock_guard hold(endLock);
+        firstFailure = {};
+    }
     std::lock_guard hold(listLock);
     workers.clear();
+    totals = {};
     joinTaken = false;
+}
+
+bool DownloadRun::AllComplete() const {
+    std::lock_guard hold(listLock);
+    for (const auto& worker : workers) {
+        if (!worker->IsComplete()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+DownloadRun::End DownloadRun::Wait(std::chrono::milliseconds interval,
+                                   const ProgressHandler& progress,
+                                   const std::function<bool()>& interrupted) {
+    std::unique_lock hold(endLock);
+    for (;;) {
+        if (firstFailure.code != 0) {
+            return End::Failed;
+        }
+        if (AllComplete()) {
+            return End::Complete;
+        }
+        if (interrupted && interrupted()) {
+            return End::Interrupted;
+        }
+        endChanged.wait_for(hold, interval);
+        if (progress && firstFailure.code == 0 && !AllComplete()) {
+            // Not under the lock: a handler may be slow (a terminal), and the workers'
+            // reports must not wait for it.
+            hold.unlock();
+            progress(Progress());
+            hold.lock();
+        }
+    }
 }
 
 CombinedProgress DownloadRun::Progress() const {
     // Bytes stored beyond the totals leave a remaining time of 0, never a wrapped difference.
     std::lock_guard hold(listLock);
-    return SumWorkerProgress(workers, GetDownloadTotals());
+    return SumWorkerProgress(workers, totals);
 }
 
 std::optional<CFStream::MergeList> DownloadRun::TakeJoinList() {

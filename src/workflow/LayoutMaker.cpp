@@ -1,9 +1,6 @@
 #include "workflow/LayoutMaker.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "app/FileHelpers.h"
@@ -12,10 +9,7 @@
 #include "app/PathHelpers.h"
 #include "app/ProgressText.h"
 #include "app/TextConversion.h"
-#include "download/CombinedProgress.h"
 #include "download/DownloadFile.h"
-#include "download/DownloadTotals.h"
-#include "download/FStream.h"
 #include "download/LayoutIni.h"
 #include "download/PackageHashCheck.h"
 #include "download/PackageLock.h"
@@ -25,7 +19,9 @@
 #include "platform/FileDescriptors.h"
 #include "platform/FileSha256.h"
 #include "platform/SignatureVerifier.h"
+#include "workflow/DownloadRun.h"
 #include "workflow/PackageChoice.h"
+#include "workflow/PackageFinishing.h"
 
 namespace {
 
@@ -63,111 +59,39 @@ std::string Verify(const std::string& path, const Package& package, std::string&
     return {};
 }
 
-// The workers of the packages to fetch, watched until each is complete or one gives up.
-class Downloads {
-public:
-    void Add(const DownloadWorkerList& more) { workers.insert(workers.end(), more.begin(), more.end()); }
-
-    // Starts every worker and waits; false with the cause when a segment gave up or the run
-    // was interrupted.
-    bool Run(const LayoutRun& run, std::string& failure) {
-        for (const auto& worker : workers) {
-            worker->SetCallbacks([](const _tagDownloadInfo&) {},
-                                 [this](const std::wstring&) { Changed(); },
-                                 [this](const std::int32_t& code) { Failed(code); });
+// Starts every worker of the plan and waits until each is complete, then joins them; false
+// with the cause when a segment gave up, the run was interrupted or a package could not be
+// joined. The layout checks every joined file itself.
+bool Download(const LayoutRun& layout, const DownloadPlan& plan, std::string& failure) {
+    DownloadRun run;
+    run.Add(plan);
+    run.StartWorkers();
+    const auto progress = [&layout](const CombinedProgress& sum) {
+        if (layout.progress) {
+            _tagDownloadInfo record;
+            record.percent = sum.percent;
+            record.speedText = FormatSpeed(sum.speed);
+            record.remainingText = FormatRemaining(sum.remainingSeconds);
+            record.phase = kPhaseDownloading;
+            layout.progress(record);
         }
-        for (const auto& worker : workers) {
-            worker->Start();
-        }
-        std::unique_lock guard(lock);
-        for (;;) {
-            if (failedCode != 0) {
-                failure = "a download gave up: " + DescribeDownloadFailure(failedCode);
-                break;
-            }
-            if (AllComplete()) {
-                break;
-            }
-            if (run.interrupted && run.interrupted()) {
-                failure = "interrupted";
-                break;
-            }
-            changed.wait_for(guard, std::chrono::milliseconds(500));
-            if (run.progress && failedCode == 0 && !AllComplete()) {
-                const CombinedProgress sum = SumWorkerProgress(workers);
-                _tagDownloadInfo record;
-                record.percent = sum.percent;
-                record.speedText = FormatSpeed(sum.speed);
-                record.remainingText = FormatRemaining(sum.remainingSeconds);
-                record.phase = kPhaseDownloading;
-                guard.unlock();
-                run.progress(record);
-                guard.lock();
-            }
-        }
-        guard.unlock();
-        for (const auto& worker : workers) {
-            worker->Stop();
-        }
-        return failure.empty();
-    }
-
-    CFStream::MergeList Segments() const {
-        CFStream::MergeList list;
-        for (const auto& worker : workers) {
-            list.emplace(worker->GetTargetPath(), worker->GetSegmentPath());
-        }
-        return list;
-    }
-    bool Empty() const { return workers.empty(); }
-
-private:
-    bool AllComplete() const {
-        for (const auto& worker : workers) {
-            if (!worker->IsComplete()) {
-                return false;
-            }
-        }
-        return true;
-    }
-    void Changed() {
-        std::lock_guard guard(lock);
-        changed.notify_all();
-    }
-    void Failed(std::int32_t code) {
-        std::lock_guard guard(lock);
-        if (failedCode == 0) {
-            failedCode = code == 0 ? -1 : code;
-        }
-        changed.notify_all();
-    }
-
-    DownloadWorkerList workers;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::int32_t failedCode = 0;
-};
-
-bool Merge(const CFStream::MergeList& list, std::string& failure) {
-    CFStream stream;
-    std::mutex lock;
-    std::condition_variable done;
-    bool ended = false;
-    CFStream::MergeResult joined;
-    if (!stream.StartMerge(list, [&](const CFStream::MergeResult& result) {
-            std::lock_guard guard(lock);
-            joined = result;
-            ended = true;
-            done.notify_all();
-        })) {
-        failure = "the segments could not be joined";
+    };
+    const DownloadRun::End end = run.Wait(std::chrono::milliseconds(500), progress, layout.interrupted);
+    run.StopWorkers();
+    if (end == DownloadRun::End::Failed) {
+        failure = "a download gave up: " + DescribeDownloadFailure(run.FirstFailure().code);
         return false;
     }
-    {
-        std::unique_lock guard(lock);
-        done.wait(guard, [&] { return ended; });
+    if (end == DownloadRun::End::Interrupted) {
+        failure = "interrupted";
+        return false;
     }
-    if (!JoinedEveryPackage(list, joined)) {
+    if (layout.line) {
+        layout.line("stage     every segment is downloaded; joining them");
+    }
+    const auto segments = run.TakeJoinList();
+    PackageFinishing finishing;
+    if (!segments || finishing.Finish(*segments).refusal.code != 0) {
         failure = "a package could not be joined (is the layout folder full?)";
         return false;
     }
@@ -219,8 +143,7 @@ bool MakeLayout(const LayoutRun& run, const ConfigResult& config, std::string& f
         return false;
     }
 
-    GetDownloadTotals().ClearTotals();
-    Downloads downloads;
+    DownloadPlan plan{.options = run.options, .workers = {}, .totals = {}};
     for (Package& package : packages) {
         const std::string why = Verify(package.path, package, package.sha256);
         if (why.empty()) {
@@ -236,20 +159,12 @@ bool MakeLayout(const LayoutRun& run, const ConfigResult& config, std::string& f
         const bool resume = PrepareResume(
             target, {package.address, package.remote.size, package.remote.time,
                      package.remote.etag, PlannedSegments(package.remote.size, run.processors)});
-        DownloadWorkerList workers;
-        PlanSegmentsAt(package.address, target, package.remote, run.processors, workers, resume);
+        PlanSegmentsAt(package.address, target, package.remote, run.processors, plan, resume);
         say("fetch     " + installer_log::LoggableUrl(package.address) + " -> " +
             installer_log::Printable(package.path));
-        downloads.Add(workers);
     }
-    if (!downloads.Empty()) {
-        if (!downloads.Run(run, failure)) {
-            return false;
-        }
-        say("stage     every segment is downloaded; joining them");
-        if (!Merge(downloads.Segments(), failure)) {
-            return false;
-        }
+    if (!plan.workers.empty() && !Download(run, plan, failure)) {
+        return false;
     }
     LayoutIndex index;
     index.configAddress = run.configUrl;

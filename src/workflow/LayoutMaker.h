@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "download/TransferOptions.h"
 #include "workflow/RemoteConfig.h"
 #include "workflow/WorkflowEvents.h"
 
@@ -16,6 +17,7 @@ struct LayoutRun {
     std::string folder;     // absolute; created when missing
     std::string configUrl;  // recorded in layout.ini
     int processors = 0;     // for the segment plan; 0: this machine's
+    TransferOptions options;  // of the workers
     std::function<void(const std::string&)> line;              // one event a line
     std::function<void(const _tagDownloadInfo&)> progress;     // twice a second
     std::function<bool()> interrupted;                         // asked twice a second

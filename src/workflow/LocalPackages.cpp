@@ -63,14 +63,14 @@ std::string CheckByConfiguration(Candidate& file, const RemoteFileInfo& remote) 
 
 }  // namespace
 
-LocalPackages::LocalPackages(const ConfigResult& fetched)
-    : fetched_(!fetched.empty()), config_(fetched) {
+LocalPackages::LocalPackages(const ConfigResult& fetched, const TransferOptions& options)
+    : fetched_(!fetched.empty()), options_(options), config_(fetched) {
     const PackageSourceSetting source = ConfiguredPackageSource();
     if (source.Empty()) {
         return;
     }
     std::string why;
-    layout_ = LoadLayout(source, &why);
+    layout_ = LoadLayout(source, options_, &why);
     if (!layout_) {
         installer_log::Write("layout", "not used (" + source.origin + "): " + why);
         if (!fetched_) {
@@ -93,7 +93,7 @@ LocalPackages::LocalPackages(const ConfigResult& fetched)
         std::string address = package.address;
         if (source.IsHttps()) {
             address = layout_->PackageLocation(package);
-            remote = ProbeRemote(address, GetTransferOptions());
+            remote = ProbeRemote(address, options_);
         } else {
             remote.size = package.size;
             remote.time = package.time;
@@ -140,7 +140,7 @@ void LocalPackages::PreferLayoutAddress(const std::wstring& fileName, std::strin
                                      "names; downloaded from its address");
         return;
     }
-    const RemoteFileInfo probed = ProbeRemote(location, GetTransferOptions());
+    const RemoteFileInfo probed = ProbeRemote(location, options_);
     if (probed.size != entry->size) {
         Log(fileName, installer_log::LoggableUrl(location) + " answers with " +
                           std::to_string(probed.size) + " bytes, layout.ini names " +

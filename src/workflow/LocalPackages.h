@@ -15,8 +15,9 @@
 class LocalPackages {
 public:
     // Reads the configured layout, if any (its outcome goes to the log). `fetched` is the
-    // configuration that arrived: empty when it could not be had.
-    explicit LocalPackages(const ConfigResult& fetched);
+    // configuration that arrived: empty when it could not be had. An https layout is read
+    // and probed with `options`.
+    LocalPackages(const ConfigResult& fetched, const TransferOptions& options);
 
     // The configuration to choose from: the fetched one, else the packages the layout names
     // (a layout is installable without the configuration server).
@@ -51,6 +52,7 @@ private:
     bool FromLayout(PackageSpec& package, std::string& refusal) const;
 
     bool fetched_ = false;
+    TransferOptions options_;
     ConfigResult config_;
     std::string noConfigReason_;
     std::optional<LoadedLayout> layout_;

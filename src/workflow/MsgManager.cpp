@@ -20,9 +20,16 @@ std::atomic<CMsgManager*> g_manager{nullptr};
 
 }  // namespace
 
-CMsgManager::CMsgManager()
+CMsgManager::CMsgManager(const TransferOptions& transferOptions)
     : installers([this](const _tagDownloadInfo& record) { progressSignal(record); },
-                 [this](bool installed) { Finish(installed); }) {}
+                 [this](bool installed) { Finish(installed); }),
+      config(transferOptions),
+      options(transferOptions) {
+    download.Subscribe([this](const std::wstring& targetPath) { OnSegmentFinished(targetPath); },
+                       [this](std::int32_t code, const DownloadFailure& failure) {
+                           OnSegmentFailed(code, failure);
+                       });
+}
 
 CMsgManager::~CMsgManager() {
     ticker.End();
@@ -61,16 +68,11 @@ void CMsgManager::ReportProgress() {
 }
 
 void CMsgManager::AddWorker(std::shared_ptr<CDownloadFile> worker) {
-    // The run holds the worker while its thread reports, so the report may read it.
-    CDownloadFile* reporting = worker.get();
-    worker->SetCallbacks([](const _tagDownloadInfo&) {
-                             // The ticker reads every worker's progress itself.
-                         },
-                         [this](const std::wstring& targetPath) { OnSegmentFinished(targetPath); },
-                         [this, reporting](const std::int32_t& code) {
-                             OnSegmentFailed(code, reporting->Failure());
-                         });
     download.Add(std::move(worker));
+}
+
+void CMsgManager::SetDownloadTotals(const DownloadTotals& totals) {
+    download.SetTotals(totals);
 }
 
 void CMsgManager::HoldPackageLocks(std::shared_ptr<PackageLocks> locks) {
@@ -203,7 +205,7 @@ void CMsgManager::FetchConfigAsync(const std::string& url, ResultHandler handler
 }
 
 void CMsgManager::FetchConfig(const std::string& url) {
-    FetchRemoteConfig(url);
+    FetchRemoteConfig(url, options);
 }
 
 CMsgManager* GetMsgManager() {
@@ -212,7 +214,7 @@ CMsgManager* GetMsgManager() {
         std::lock_guard lock(g_managerLock);
         manager = g_manager.load(std::memory_order_relaxed);
         if (!manager) {
-            manager = new CMsgManager();
+            manager = new CMsgManager(GetTransferOptions());
             g_manager.store(manager, std::memory_order_release);
         }
     }

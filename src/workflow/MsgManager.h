@@ -58,7 +58,8 @@ public:
 
     static constexpr std::chrono::milliseconds kTickInterval{500};
 
-    CMsgManager();
+    // Its configuration fetch and probes use `options` (the window's: the process's).
+    explicit CMsgManager(const TransferOptions& options = {});
     // Waits for the configuration thread and the walks, stops every worker, waits for a
     // running join, then for the ticker and the installer thread.
     ~CMsgManager();
@@ -77,6 +78,9 @@ public:
     // Gives the worker its callbacks and adds it to this run; before Start and before the
     // worker starts.
     void AddWorker(std::shared_ptr<CDownloadFile> worker);
+    // The totals of the plan the workers came from, which the progress is weighed against;
+    // before Start.
+    void SetDownloadTotals(const DownloadTotals& totals);
     // Stop (StartAll: Start) every worker, in order, on a thread of their own; return at
     // once. Walks run in the order they were asked for.
     void StopAll();
@@ -159,9 +163,10 @@ private:
     DownloadRun download;
     ProgressTicker ticker{kTickInterval};
     ConfigFetch config;
+    const TransferOptions options;
 };
 
-// The process-wide manager, created on first use.
+// The window's manager, created on first use with the process's transfer options.
 CMsgManager* GetMsgManager();
 // Teardown: destroys it (joining its threads); a later GetMsgManager makes a new one.
 void DestroyMsgManager();

@@ -9,7 +9,6 @@
 #include "app/PathHelpers.h"
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
-#include "download/DownloadTotals.h"
 #include "download/PackageHashCheck.h"
 #include "download/PackageLock.h"
 #include "download/ResumeJournal.h"
@@ -20,7 +19,6 @@ namespace {
 
 PackageChoice Unavailable(std::string reason) {
     installer_log::Write("package", reason);
-    GetDownloadTotals().ClearTotals();
     PackageChoice choice;
     choice.reason = std::move(reason);
     return choice;
@@ -80,8 +78,9 @@ bool IsSafePackageFileName(std::wstring_view fileName) {
            fileName.find_first_of(std::wstring_view(L"/\\:\0", 4)) == std::wstring_view::npos;
 }
 
-PackageChoice ChoosePackages(const ConfigResult& fetched, bool frameworkNeeded, int processors) {
-    const LocalPackages local(fetched);
+PackageChoice ChoosePackages(const ConfigResult& fetched, bool frameworkNeeded, int processors,
+                             const TransferOptions& options) {
+    const LocalPackages local(fetched, options);
     const ConfigResult& config = local.Config();
     if (config.empty()) {
         return Unavailable(local.NoConfigReason().empty()
@@ -161,9 +160,9 @@ PackageChoice ChoosePackages(const ConfigResult& fetched, bool frameworkNeeded, 
         }
     }
 
-    GetDownloadTotals().ClearTotals();
     PackageChoice choice;
     choice.locks = std::move(locks);
+    DownloadPlan plan{.options = options, .workers = {}, .totals = {}};
     for (std::size_t i = 0; i < packages.size(); ++i) {
         const PackageSpec& package = packages[i];
         const std::string& address = package.address;
@@ -182,16 +181,19 @@ PackageChoice ChoosePackages(const ConfigResult& fetched, bool frameworkNeeded, 
             // names, and the workers fetch every range of that version (they do not probe).
             const bool resume = PrepareResume(
                 path, {address, size, remote.time, remote.etag, PlannedSegments(size, processors)});
-            PlanSegmentsAt(address, path, remote, processors, choice.workers, resume);
+            PlanSegmentsAt(address, path, remote, processors, plan, resume);
             choice.toDownload.push_back(package);
         }
     }
+    choice.workers = std::move(plan.workers);
+    choice.totals = plan.totals;
     choice.available = true;
     return choice;
 }
 
 PackageChoice ChoosePackages(const ConfigResult& config) {
-    return ChoosePackages(config, !IsFrameworkPresent(kRequiredFrameworkRelease));
+    return ChoosePackages(config, !IsFrameworkPresent(kRequiredFrameworkRelease), 0,
+                          GetTransferOptions());
 }
 
 void StartChosenPackages(CMsgManager& manager, const PackageChoice& choice,
@@ -212,6 +214,7 @@ void StartChosenPackages(CMsgManager& manager, const PackageChoice& choice,
     for (const auto& worker : choice.workers) {
         manager.AddWorker(worker);
     }
+    manager.SetDownloadTotals(choice.totals);
     manager.Start(std::move(progress), std::move(stage), std::move(failure), configUrl);
     for (const auto& worker : choice.workers) {
         worker->Start();

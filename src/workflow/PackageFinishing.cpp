@@ -1,5 +1,7 @@
 #include "workflow/PackageFinishing.h"
 
+#include <future>
+
 #include "app/InstallPublic.h"
 #include "app/InstallerLog.h"
 #include "app/TextConversion.h"
@@ -30,6 +32,19 @@ bool PackageFinishing::Start(const CFStream::MergeList& segments, OutcomeHandler
         Ended();
     }
     return started;
+}
+
+PackageFinishing::Outcome PackageFinishing::Finish(const CFStream::MergeList& segments) {
+    std::promise<Outcome> done;
+    if (!Start(segments, [&done](const Outcome& outcome) { done.set_value(outcome); })) {
+        Outcome busy;
+        busy.refusal = MakeDownloadFailure(kPackageJoinFailed, "another merge is running");
+        return busy;
+    }
+    Outcome outcome = done.get_future().get();
+    // The joining thread may still be inside set_value: `done` lives until it has left.
+    WaitEnded();
+    return outcome;
 }
 
 void PackageFinishing::WaitEnded() {

@@ -19,7 +19,7 @@
 //
 // Threads: Expect and Forget from the thread that starts or forgets a run; Start from the
 // worker thread that completed the last segment; the outcome handler runs on the joining
-// thread; WaitEnded from any other thread.
+// thread; WaitEnded and Finish from any other thread.
 // Locks: `specLock` guards `expected`. `endLock` guards `running` (a join was started and
 // its handler has not returned yet); the end is notified under it, so a waiter may destroy
 // this object as soon as it sees it.
@@ -49,6 +49,9 @@ public:
     bool Start(const CFStream::MergeList& segments, OutcomeHandler handler);
     // Until a started join's handler has returned.
     void WaitEnded();
+    // Start and wait, on the calling thread: the outcome, or a join refusal when the joiner
+    // is busy with another merge.
+    Outcome Finish(const CFStream::MergeList& segments);
 
 private:
     Outcome Check(const CFStream::MergeList& segments, const CFStream::MergeResult& packages);

@@ -45,7 +45,8 @@ PackageSourceSetting ConfiguredPackageSource() {
     return {};
 }
 
-std::optional<LoadedLayout> LoadLayout(const PackageSourceSetting& source, std::string* failure) {
+std::optional<LoadedLayout> LoadLayout(const PackageSourceSetting& source,
+                                       const TransferOptions& options, std::string* failure) {
     const auto refuse = [&](const std::string& why) -> std::optional<LoadedLayout> {
         if (failure) {
             *failure = why;
@@ -58,7 +59,7 @@ std::optional<LoadedLayout> LoadLayout(const PackageSourceSetting& source, std::
     std::string text;
     if (source.IsHttps()) {
         std::string why;
-        text = FetchText(source.location + kLayoutIniName, &why);
+        text = FetchText(source.location + kLayoutIniName, options, &why);
         if (text.empty()) {
             return refuse("layout.ini of " + installer_log::LoggableUrl(source.location) +
                           " cannot be fetched" + (why.empty() ? "" : ": " + why));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "download/LayoutIni.h"
+#include "download/TransferOptions.h"
 
 // Where an installation may take its packages from besides their download addresses: a
 // layout (a folder that `vcx-install --layout` filled, on a local disk or a file share, or
@@ -44,4 +45,5 @@ struct LoadedLayout {
 // missing, unreadable or refused (see ParseLayoutIni); an address other than https is
 // refused.
 std::optional<LoadedLayout> LoadLayout(const PackageSourceSetting& source,
+                                       const TransferOptions& options,
                                        std::string* failure = nullptr);

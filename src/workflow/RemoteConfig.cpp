@@ -83,7 +83,7 @@ std::string ConfiguredCaFile(const CInstallPublic& state) {
     return ToUtf8(ParentFolder(state.GetConfigIniPath()) + L"/" + bundle->second);
 }
 
-std::string FetchText(const std::string& url, std::string* failure) {
+std::string FetchText(const std::string& url, const TransferOptions& options, std::string* failure) {
     const auto fail = [failure](std::string why) {
         installer_log::Write("configuration", why);
         if (failure) {
@@ -100,7 +100,6 @@ std::string FetchText(const std::string& url, std::string* failure) {
     }
     CURL* transfer = handle.get();
     Body body;
-    const TransferOptions options = GetTransferOptions();
     // The configuration names what is downloaded: it is taken over HTTPS only, redirects
     // included, so that nobody on the path can rewrite it.
     if (curl_easy_setopt(transfer, CURLOPT_URL, url.c_str()) != CURLE_OK ||
@@ -175,9 +174,14 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
 }
 
 ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
+    return FetchRemoteConfig(url, GetTransferOptions(), failure);
+}
+
+ConfigResult FetchRemoteConfig(const std::string& url, const TransferOptions& options,
+                               std::string* failure) {
     ConfigResult result;
     installer_log::Write("configuration", "fetching " + installer_log::LoggableUrl(url));
-    const std::string body = FetchText(url, failure);
+    const std::string body = FetchText(url, options, failure);
     CInstallPublic* state = GetInstallPublic();
     const std::wstring iniPath = state->GetTempFolder() + FromAnsi(kTemporaryName);
     std::string offlineUrl;
@@ -191,7 +195,7 @@ ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure) {
     }
     for (auto& [address, remote] : result) {
         std::optional<std::string> pin = std::move(remote.sha256);
-        remote = ProbeRemote(address, GetTransferOptions());
+        remote = ProbeRemote(address, options);
         remote.sha256 = std::move(pin);
     }
     if (!offlineUrl.empty()) {

@@ -32,10 +32,11 @@ std::string ConfiguredCaFile(const CInstallPublic& state);
 
 // One HTTPS GET into memory, 3-second time-outs, at most 3 redirects (HTTPS only), the
 // certificate and host name verified against the system's authorities and the one of
-// GetTransferOptions(). The body, or "" when the transfer failed, the status was not 2xx or
+// `options`. The body, or "" when the transfer failed, the status was not 2xx or
 // the body exceeded kMaxRemoteConfigBytes: a partial or error body is never a configuration.
 // `failure`, when given, gets the cause of an empty result in one line.
-std::string FetchText(const std::string& url, std::string* failure = nullptr);
+std::string FetchText(const std::string& url, const TransferOptions& options,
+                      std::string* failure = nullptr);
 
 // Reads the section of the ini file at `iniPath` (UTF-8): "DownLoadUrl" sets `offlineUrl`
 // (the last one wins), "FrameworkUrl" and "CheckUpdateDownLoadUrl" add their address,
@@ -49,5 +50,8 @@ bool ParseRemoteConfig(const std::string& iniPath, std::string& offlineUrl, Conf
 // entry keeps the pin the file names for it. Sets the installer state's offline address when
 // the file names one. One fetch at a time: concurrent
 // callers wait for each other, as they share the temporary file. `failure`, when given, gets the
-// cause of an empty map in one line.
+// cause of an empty map in one line. The fetch and the probes use `options`.
+ConfigResult FetchRemoteConfig(const std::string& url, const TransferOptions& options,
+                               std::string* failure = nullptr);
+// The window's fetch, with the process's transfer options.
 ConfigResult FetchRemoteConfig(const std::string& url, std::string* failure = nullptr);

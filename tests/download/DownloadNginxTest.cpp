@@ -2,7 +2,6 @@
 
 #include "DownloadTestSupport.h"
 #include "download/DownloadFile.h"
-#include "download/DownloadTotals.h"
 #include "download/FStream.h"
 #include "download/RemoteProbe.h"
 #include "download/SegmentPlan.h"
@@ -43,16 +42,14 @@ TEST_P(NginxDownloadTest, PackageArrivesByteIdentical) {
     TempDir served, downloads;
     download_testing::WritePatternFile(served / "pkg.exe", c.size, 77);
     const auto server = HttpsTestServer::StartNginx(served.Path());
-    TransferOptions options;
-    options.caFile = server->CaFile().string();
-    SetTransferOptions(options);
+    DownloadPlan plan;
+    plan.options.caFile = server->CaFile().string();
 
     const std::string url = server->Url("/pkg.exe");
-    const std::uint32_t size = ProbeRemoteFile(url);
+    const std::uint32_t size = ProbeRemoteFile(url, plan.options);
     ASSERT_EQ(size, c.size);
-    GetDownloadTotals().ClearTotals();
-    DownloadWorkerList workers;
-    PlanSegmentsAt(url, Wide(downloads / "pkg.exe"), size, c.processors, workers);
+    PlanSegmentsAt(url, Wide(downloads / "pkg.exe"), size, c.processors, plan);
+    const DownloadWorkerList& workers = plan.workers;
     ASSERT_EQ(workers.size(), c.segments);
 
     std::vector<SegmentWatch> watches(workers.size());
@@ -86,7 +83,8 @@ TEST_P(NginxDownloadTest, PackageArrivesByteIdentical) {
     EXPECT_EQ(storedTotal, size);
 
     const auto firstSegment = Inode(downloads / "pkg.exe_0");
-    const auto merged = download_testing::MergeAndWait(GetMergeStream(), list);
+    CFStream joiner;
+    const auto merged = download_testing::MergeAndWait(joiner, list);
     EXPECT_EQ(merged.size(), 1u);
     EXPECT_EQ(Sha256OfFile(downloads / "pkg.exe"), Sha256OfFile(served / "pkg.exe"));
     for (std::size_t i = 0; i < workers.size(); ++i) {
@@ -95,7 +93,6 @@ TEST_P(NginxDownloadTest, PackageArrivesByteIdentical) {
     if (c.segments == 1) {
         EXPECT_EQ(Inode(downloads / "pkg.exe"), firstSegment) << "renamed, not copied";
     }
-    SetTransferOptions(TransferOptions{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, NginxDownloadTest,

@@ -65,11 +65,11 @@ TEST(PlanSegmentsTest, CreatesOneWorkerPerSegmentInTheDownloadsFolder) {
     ScopedEnv homeEnv("HOME", home.Path().string());
     const auto downloads = home.Path() / "Downloads";
     testing_support::WriteFile(downloads / "pkg.exe_0", "left by an earlier run");
-    GetDownloadTotals().ClearTotals();
 
-    DownloadWorkerList workers;
+    DownloadPlan plan;
     PlanSegmentsAt("https://127.0.0.1:1/pkg.exe", Wide(downloads / "pkg.exe"), 100 * kMiB + 1, 4,
-                   workers);
+                   plan);
+    DownloadWorkerList& workers = plan.workers;
 
     ASSERT_EQ(workers.size(), 5u);
     for (std::size_t i = 0; i < workers.size(); ++i) {
@@ -78,22 +78,36 @@ TEST(PlanSegmentsTest, CreatesOneWorkerPerSegmentInTheDownloadsFolder) {
         EXPECT_FALSE(workers[i]->IsComplete());
     }
     EXPECT_FALSE(std::filesystem::exists(downloads / "pkg.exe_0"));
-    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 100 * kMiB + 1);
-    EXPECT_FLOAT_EQ(GetDownloadTotals().GetPackageWeight(), 1.0f);
+    EXPECT_EQ(plan.totals.GetTotalBytes(), 100 * kMiB + 1);
+    EXPECT_FLOAT_EQ(plan.totals.GetPackageWeight(), 1.0f);
 
-    PlanSegments("https://127.0.0.1:1/framework.exe", L"framework.exe", 10, workers);
+    PlanSegmentsAt("https://127.0.0.1:1/framework.exe", Wide(downloads / "framework.exe"), 10, 4,
+                   plan);
     ASSERT_EQ(workers.size(), 6u);
     EXPECT_EQ(workers.back()->GetTargetPath(), Wide(downloads / "framework.exe"));
-    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 100 * kMiB + 11);
-    EXPECT_FLOAT_EQ(GetDownloadTotals().GetPackageWeight(), 0.5f);
+    EXPECT_EQ(plan.totals.GetTotalBytes(), 100 * kMiB + 11);
+    EXPECT_FLOAT_EQ(plan.totals.GetPackageWeight(), 0.5f);
+}
+
+// The window's plan is weighed by the process-wide totals, which only it adds to.
+TEST(PlanSegmentsTest, TheWindowsPlanAddsToTheProcessWideTotals) {
+    TempDir home;
+    ScopedEnv homeEnv("HOME", home.Path().string());
+    const DownloadTotals before = GetDownloadTotals();
+
+    DownloadWorkerList workers;
+    PlanSegments("https://127.0.0.1:1/framework.exe", L"framework.exe", 10, workers);
+    ASSERT_EQ(workers.size(), 1u);
+    EXPECT_EQ(workers.back()->GetTargetPath(), Wide(home.Path() / "Downloads" / "framework.exe"));
+    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), before.GetTotalBytes() + 10);
+    EXPECT_EQ(GetDownloadTotals().GetPackageCount(), before.GetPackageCount() + 1);
 }
 
 TEST(PlanSegmentsTest, UnknownSizeAddsNothing) {
-    GetDownloadTotals().ClearTotals();
-    DownloadWorkerList workers;
-    PlanSegmentsAt("https://127.0.0.1:1/pkg.exe", L"/nonexistent/pkg.exe", 0, 4, workers);
-    EXPECT_TRUE(workers.empty());
-    EXPECT_EQ(GetDownloadTotals().GetPackageCount(), 0);
+    DownloadPlan plan;
+    PlanSegmentsAt("https://127.0.0.1:1/pkg.exe", L"/nonexistent/pkg.exe", 0, 4, plan);
+    EXPECT_TRUE(plan.workers.empty());
+    EXPECT_EQ(plan.totals.GetPackageCount(), 0);
 }
 
 TEST(DownloadTotalsTest, WeighsEachPackageEquallyAndClearsForANewPlan) {

@@ -19,13 +19,12 @@ TEST(ConfigStall, AConfigurationServerThatStopsSendingEndsWithinTheFetchTimeOut)
                                    std::string(2000, ';') + "\n");
     const auto server = HttpsTestServer::StartFaultServer(
         dir / "remote.ini", R"({"default": {"stall_after": 40, "stall_seconds": 60}})");
-    TransferOptions options = GetTransferOptions();
+    TransferOptions options;
     options.caFile = server->CaFile().string();
-    SetTransferOptions(options);
 
     const auto started = std::chrono::steady_clock::now();
     std::string failure;
-    EXPECT_EQ(FetchText(server->Url("/app_config/vcx/cx-update-checking.ini"), &failure), "");
+    EXPECT_EQ(FetchText(server->Url("/app_config/vcx/cx-update-checking.ini"), options, &failure), "");
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_NE(failure.find("Timeout was reached"), std::string::npos) << failure;
     // The fetch's own 3 s, plus room for a loaded machine; the segment stall limit (20 s)

@@ -46,7 +46,7 @@ protected:
         manager.FetchConfigAsync(
             ConfigUrl(), [this, &manager, &events, processors](const ConfigResult& config) {
                 const PackageChoice choice = ChoosePackages(
-                    config, !IsFrameworkPresent(kRequiredFrameworkRelease), processors);
+                    config, !IsFrameworkPresent(kRequiredFrameworkRelease), processors, transfer);
                 chosen = choice;
                 // The test looks at the plan only: the run alone holds the package locks, so
                 // that its own restart can take them again.
@@ -125,7 +125,7 @@ TEST_F(ManagerRunTest, DownloadsJoinsAndInstallsBothPackagesInFileNameOrder) {
     constexpr std::uint64_t kProductSize = 100ull * 1024 * 1024 + 1;
     ServeBothPackages(kProductSize);
     {
-        CMsgManager manager;
+        CMsgManager manager(transfer);
         Install(manager, log);
         ASSERT_TRUE(log.WaitForEnd());
         EXPECT_EQ(manager.GetPhase(), MANAGER_PHASE_FINISHED);
@@ -182,7 +182,7 @@ TEST_F(ManagerRunTest, ReusesCompletePackagesAndDownloadsOnesWithAnotherTime) {
     PlaceDownloaded(kProductPackage);
     PlaceDownloaded(kFrameworkPackage);
     {
-        CMsgManager manager;
+        CMsgManager manager(transfer);
         Install(manager, log);
         ASSERT_TRUE(log.WaitForEnd());
     }
@@ -206,7 +206,7 @@ TEST_F(ManagerRunTest, ReusesCompletePackagesAndDownloadsOnesWithAnotherTime) {
                 ModificationTime(Served() / kProductPackage) - 3600);
     EventLog second;
     {
-        CMsgManager manager;
+        CMsgManager manager(transfer);
         Install(manager, second);
         ASSERT_TRUE(second.WaitForEnd());
     }
@@ -224,7 +224,7 @@ TEST_F(ManagerRunTest, AFailingInstallerEndsInInstallFail) {
     PlaceDownloaded(kProductPackage);
     PlaceDownloaded(kFrameworkPackage);
     ScopedEnv fail("VCX_STANDIN_SETUP_FAIL", "1");
-    CMsgManager manager;
+    CMsgManager manager(transfer);
     Install(manager, log);
     ASSERT_TRUE(log.WaitForEnd());
     EXPECT_EQ(log.Stages(), (std::vector<E_MSG_STEP>{MSG_STEP_INSTALL_FAIL}));
@@ -238,7 +238,7 @@ TEST_F(ManagerRunTest, ATamperedPackageIsNeverRunEvenOverAnEarlierInstallation) 
     testing_support::WriteFile(Served() / kProductPackage, bytes);
     // What an earlier installation left must not count as this one's success.
     testing_support::WriteFile(InstalledProgram(), "earlier");
-    CMsgManager manager;
+    CMsgManager manager(transfer);
     Install(manager, log);
     ASSERT_TRUE(log.WaitForEnd());
     EXPECT_EQ(log.Stages(),
@@ -253,9 +253,9 @@ TEST_F(ManagerRunTest, AJoinedPackageOfAnotherLengthThanProbedIsRefusedBeforeAny
     ServePackage(kProductPackage, Served());
     WriteRemoteIni(RemoteIni(Url("/" + std::string(kProductPackage)), ""));
     MarkFrameworkPresent();
-    CMsgManager manager;
+    CMsgManager manager(transfer);
     manager.FetchConfigAsync(ConfigUrl(), [this, &manager](const ConfigResult& config) {
-        PackageChoice choice = ChoosePackages(config, false, 2);
+        PackageChoice choice = ChoosePackages(config, false, 2, transfer);
         if (!choice.available) {
             log.OnFailure()(0, MSG_STEP_DOWNLOAD);
             return false;
@@ -284,7 +284,7 @@ TEST_F(ManagerRunTest, ASegmentThatGivesUpResumesFromItsBytesAfterStopAllAndStar
     ServePackage(kProductPackage, Served());
     auto faults = ServeProductThatGivesUpOnce(Served() / kProductPackage);
 
-    CMsgManager manager;
+    CMsgManager manager(transfer);
     Install(manager, log);
     ASSERT_TRUE(log.WaitForFailure());
     EXPECT_EQ(manager.GetPhase(), MANAGER_PHASE_DOWNLOADING);
@@ -336,7 +336,7 @@ TEST_F(ManagerRunTest, AfterAFailurePastTheMergeStartAllFetchesThePackageAgain) 
         std::filesystem::create_directories(Downloads());
         c.spoil();
         EventLog events;
-        CMsgManager manager;
+        CMsgManager manager(transfer);
         Install(manager, events);
         ASSERT_TRUE(events.WaitForFailure());
         EXPECT_EQ(events.Failures(), (std::vector<std::int32_t>{c.code}));
@@ -372,7 +372,7 @@ TEST_F(ManagerRunTest, ASegmentOfAFileReplacedOnTheServerIsPlannedAnewOnStartAll
     // The server names versions by a digest of the bytes.
     auto faults = ServeProductThatGivesUpOnce(served, R"("etag": "content", )");
 
-    CMsgManager manager;
+    CMsgManager manager(transfer);
     Install(manager, log);
     ASSERT_TRUE(log.WaitForFailure());
     EXPECT_FALSE(manager.RestartsDownload()) << "an ordinary failure is resumed";
@@ -412,20 +412,21 @@ TEST_F(ManagerRunTest, RestartRightAfterAFailureWithSlowWorkersLeavesEverySegmen
     auto slow = testing_support::HttpsTestServer::StartFaultServer(
         body, R"({"default": {"stall_after": 1000, "stall_seconds": 120}})", Certificates());
     const std::string path = "/" + std::string(kProductPackage);
-    const RemoteFileInfo remote = ProbeRemote(slow->Url(path), GetTransferOptions());
+    const RemoteFileInfo remote = ProbeRemote(slow->Url(path), transfer);
     ASSERT_GT(remote.size, 3u);
 
     std::promise<void> failed;
     std::atomic<bool> failedOnce{false};
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
-    CMsgManager manager;
+    CMsgManager manager(transfer);
     DownloadWorkerList workers;
     const std::uint32_t third = remote.size / 3;
     for (std::uint32_t i = 0; i < 3; ++i) {
         // The failing segment first: the stop walk waits at it.
         auto worker = std::make_shared<CDownloadFile>((i == 0 ? *failing : *slow).Url(path),
-                                                      FromUtf8((Downloads() / kProductPackage).string()));
+                                                      FromUtf8((Downloads() / kProductPackage).string()),
+                                                      transfer);
         worker->SetSegment(i * third, i == 2 ? remote.size - 2 * third : third, third);
         worker->SetRemoteFile(remote);
         manager.AddWorker(worker);

@@ -37,7 +37,7 @@ class EmptyRunTest : public InstallationFixture {};
 TEST_F(EmptyRunTest, NothingQueuedEndsInInstallFailWithoutDownloadStages) {
     EventLog log;
     {
-        CMsgManager manager;
+        CMsgManager manager(transfer);
         manager.StopAll();
         manager.StartAll();
         manager.Start(log.OnProgress(), log.OnStage(), log.OnFailure(), L"");
@@ -63,7 +63,7 @@ TEST_F(EmptyRunTest, SegmentsFinishingTogetherStartTheJoinOnceAndTheStagesComeIn
         std::string expected;
         EventLog events;
         {
-            CMsgManager manager;
+            CMsgManager manager(transfer);
             std::vector<std::shared_ptr<CDownloadFile>> workers;
             for (int i = 0; i < kSegments; ++i) {
                 const std::string bytes(kLength, static_cast<char>('a' + i));

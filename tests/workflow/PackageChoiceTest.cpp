@@ -71,12 +71,12 @@ TEST_F(PackageChoiceTest, RefusesWhatCannotBeInstalled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PackageChoice choice = ChoosePackages(c.config, c.frameworkNeeded, 2);
+        const PackageChoice choice = ChoosePackages(c.config, c.frameworkNeeded, 2, transfer);
         EXPECT_FALSE(choice.available);
         EXPECT_FALSE(choice.reason.empty());
         EXPECT_TRUE(choice.workers.empty());
         EXPECT_TRUE(choice.complete.empty());
-        EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 0u);
+        EXPECT_EQ(choice.totals.GetTotalBytes(), 0u);
         // Nothing of the dropped plan stays: no journal, segment file or lock.
         EXPECT_TRUE(std::filesystem::is_empty(Downloads()));
         EXPECT_EQ(choice.reason.find("secret"), std::string::npos) << choice.reason;
@@ -115,13 +115,13 @@ TEST_F(PackageChoiceTest, RefusesTwoPackagesWhoseFilesWouldBeOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const PackageChoice choice = ChoosePackages(c.config, c.frameworkNeeded, 2);
+        const PackageChoice choice = ChoosePackages(c.config, c.frameworkNeeded, 2, transfer);
         EXPECT_EQ(choice.available, c.available) << choice.reason;
         if (!c.available) {
             EXPECT_NE(choice.reason.find("the remote configuration is unusable"), std::string::npos)
                 << choice.reason;
             EXPECT_TRUE(choice.workers.empty());
-            EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 0u);
+            EXPECT_EQ(choice.totals.GetTotalBytes(), 0u);
             // Nothing was prepared on disk for a plan that will not run.
             EXPECT_TRUE(std::filesystem::is_empty(Downloads()));
         }
@@ -137,7 +137,7 @@ TEST_F(PackageChoiceTest, APackageAnotherInstallationHoldsIsRefusedAndNothingIsT
     {
         platform::FileLock other;
         ASSERT_EQ(other.TryAcquire(productLock), platform::FileLock::Outcome::Held);
-        const PackageChoice refused = ChoosePackages(config, true, 2);
+        const PackageChoice refused = ChoosePackages(config, true, 2, transfer);
         EXPECT_FALSE(refused.available);
         EXPECT_EQ(refused.reason, "another installation is already downloading " +
                                       ToUtf8(DownloadPath("corvexa-setup.exe")));
@@ -150,11 +150,11 @@ TEST_F(PackageChoiceTest, APackageAnotherInstallationHoldsIsRefusedAndNothingIsT
         EXPECT_EQ(left, std::vector<std::string>{"corvexa-setup.exe.lock"});
     }
     {
-        const PackageChoice choice = ChoosePackages(config, true, 2);
+        const PackageChoice choice = ChoosePackages(config, true, 2, transfer);
         ASSERT_TRUE(choice.available) << choice.reason;
         EXPECT_TRUE(std::filesystem::exists(productLock));
         // While the choice holds them, a second choice is refused.
-        EXPECT_FALSE(ChoosePackages(config, false, 2).available);
+        EXPECT_FALSE(ChoosePackages(config, false, 2, transfer).available);
     }
     EXPECT_FALSE(std::filesystem::exists(productLock)) << "the lock file outlived its holder";
     EXPECT_FALSE(std::filesystem::exists(Downloads() / "framework-web-installer.exe.lock"));
@@ -167,17 +167,17 @@ TEST_F(PackageChoiceTest, TakesTheFrameworkFirstAndTheFirstMatchingAddress) {
         {"https://c/framework-web-installer.exe", {50}},
     };
     {
-        const PackageChoice choice = ChoosePackages(config, true, 2);
+        const PackageChoice choice = ChoosePackages(config, true, 2, transfer);
         ASSERT_TRUE(choice.available);
         ASSERT_EQ(choice.workers.size(), 2u);
         EXPECT_EQ(choice.workers[0]->GetTargetPath(), DownloadPath("framework-web-installer.exe"));
         EXPECT_EQ(choice.workers[1]->GetTargetPath(), DownloadPath("corvexa-setup.exe"));
-        EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 150u);
+        EXPECT_EQ(choice.totals.GetTotalBytes(), 150u);
     }
 
-    const PackageChoice productOnly = ChoosePackages(config, false, 2);
+    const PackageChoice productOnly = ChoosePackages(config, false, 2, transfer);
     ASSERT_EQ(productOnly.workers.size(), 1u);
-    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 100u);
+    EXPECT_EQ(productOnly.totals.GetTotalBytes(), 100u);
 }
 
 TEST_F(PackageChoiceTest, ListsACompleteFileAndPlansTheRest) {
@@ -190,15 +190,15 @@ TEST_F(PackageChoiceTest, ListsACompleteFileAndPlansTheRest) {
         {"https://h/framework-web-installer.exe", {50, 1700000000}},
     };
     {
-        const PackageChoice choice = ChoosePackages(config, true, 2);
+        const PackageChoice choice = ChoosePackages(config, true, 2, transfer);
         ASSERT_TRUE(choice.available);
         ASSERT_EQ(choice.complete.size(), 1u);
         EXPECT_EQ(choice.complete[0].path, framework);
         ASSERT_EQ(choice.workers.size(), 3u);
-        EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), kLarge);
+        EXPECT_EQ(choice.totals.GetTotalBytes(), kLarge);
     }
 
     // The same size with another time is not complete.
     config["https://h/framework-web-installer.exe"].time = 1700000001;
-    EXPECT_EQ(ChoosePackages(config, true, 2).workers.size(), 4u);
+    EXPECT_EQ(ChoosePackages(config, true, 2, transfer).workers.size(), 4u);
 }

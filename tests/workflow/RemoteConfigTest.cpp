@@ -59,11 +59,11 @@ struct Outcome {
     Clock::duration took{};
 };
 
-Outcome Fetch(const std::string& url) {
+Outcome Fetch(const std::string& url, const TransferOptions& options) {
     GetInstallPublic()->SetOfflineUrl(L"");
     const auto started = Clock::now();
     Outcome outcome;
-    outcome.result = FetchRemoteConfig(url);
+    outcome.result = FetchRemoteConfig(url, options);
     outcome.took = Clock::now() - started;
     outcome.offline = ToUtf8(GetInstallPublic()->GetOfflineUrl());
     return outcome;
@@ -132,7 +132,7 @@ TEST_F(RemoteConfigTest, ABodyOfExactlyTheLimitIsAConfigurationAndOneByteMoreIsN
         ASSERT_EQ(body.size(), c.size);
         WriteRemoteIni(body);
         std::string failure;
-        const ConfigResult result = FetchRemoteConfig(ConfigUrl(), &failure);
+        const ConfigResult result = FetchRemoteConfig(ConfigUrl(), transfer, &failure);
         EXPECT_EQ(result.size(), c.accepted ? 1u : 0u);
         EXPECT_EQ(failure.find("larger than") != std::string::npos, !c.accepted) << failure;
     }
@@ -158,7 +158,7 @@ TEST_F(RemoteConfigTest, ARedirectIsFollowedOnlyToHttps) {
             c.target + R"("}})";
         HttpsTestServer& redirecting = Faulty(script);
         std::string failure;
-        const ConfigResult result = FetchRemoteConfig(redirecting.Url("/moved.ini"), &failure);
+        const ConfigResult result = FetchRemoteConfig(redirecting.Url("/moved.ini"), transfer, &failure);
         EXPECT_EQ(result.size(), c.followed ? 1u : 0u) << failure;
         if (!c.followed) {
             EXPECT_FALSE(plain.Asked(500ms)) << "the plain-http server was asked";
@@ -213,10 +213,10 @@ TEST_F(RemoteConfigTest, EveryPackageCarriesThePinOfTheConfigurationThatNamedIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteRemoteIni(withHash(pinned));
-        const ConfigResult first = FetchRemoteConfig(ConfigUrl());
+        const ConfigResult first = FetchRemoteConfig(ConfigUrl(), transfer);
         ASSERT_EQ(first.size(), 1u);
         ASSERT_EQ(first.begin()->second.sha256, pinned);
-        const ConfigResult second = FetchRemoteConfig(c.serve());
+        const ConfigResult second = FetchRemoteConfig(c.serve(), transfer);
         if (!c.offers) {
             EXPECT_TRUE(second.empty());
         } else {
@@ -303,7 +303,7 @@ TEST_F(RemoteConfigTest, ReadsTheRemoteFileAsTheCasesSay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string url = c.serve();
-        const Outcome outcome = Fetch(url);
+        const Outcome outcome = Fetch(url, transfer);
         EXPECT_EQ(Sizes(outcome.result), c.expected());
         EXPECT_EQ(outcome.offline, c.offline);
         EXPECT_FALSE(std::filesystem::exists(machine.RuntimeDir() / "installFile.ini"));
@@ -314,7 +314,7 @@ TEST_F(RemoteConfigTest, TwoKeysWithOneAddressGiveOneEntryAndOneProbe) {
     HttpsTestServer& server = Faulty("{}");
     const std::string address = server.Url("/corvexa-setup.exe");
     WriteRemoteIni(RemoteIni(address, address));
-    const Outcome outcome = Fetch(ConfigUrl());
+    const Outcome outcome = Fetch(ConfigUrl(), transfer);
     EXPECT_EQ(Sizes(outcome.result), (PackageSizes{{address, ServedSize(kProductPackage)}}));
     EXPECT_EQ(server.RequestLog().size(), 1u);
     EXPECT_NE(GetInstallPublic()->GetRemoteTime(L"corvexa-setup.exe"), 0);
@@ -344,10 +344,9 @@ TEST_F(RemoteConfigTest, AnUnreachableOrUntrustedServerGivesAnEmptyMapWithinTheT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TransferOptions options = GetTransferOptions();
+        TransferOptions options = transfer;
         options.caFile = c.caFile;
-        SetTransferOptions(options);
-        const Outcome outcome = Fetch(c.url);
+        const Outcome outcome = Fetch(c.url, options);
         EXPECT_TRUE(outcome.result.empty());
         EXPECT_EQ(outcome.offline, "");
         EXPECT_LT(outcome.took, 3500ms);
@@ -361,7 +360,7 @@ TEST_F(RemoteConfigTest, TheManagerWaitsForAFetchStillRunningWhenItGoesAway) {
     std::atomic<bool> handled{false};
     const auto started = Clock::now();
     {
-        CMsgManager manager;
+        CMsgManager manager(transfer);
         manager.FetchConfigAsync(stalling->Url(kConfigPath), [&](const ConfigResult& result) {
             EXPECT_TRUE(result.empty());
             handled = true;

@@ -43,7 +43,8 @@ protected:
     }
 
     PackageChoice Choose() {
-        return ChoosePackages(FetchRemoteConfig(ConfigUrl()), /*frameworkNeeded=*/false, 2);
+        return ChoosePackages(FetchRemoteConfig(ConfigUrl(), transfer), /*frameworkNeeded=*/false, 2,
+                              transfer);
     }
 
     // The run that was cut short: its choice and the bytes it stored.

@@ -2,7 +2,6 @@
 
 #include "app/InstallPublic.h"
 #include "app/TextConversion.h"
-#include "download/DownloadTotals.h"
 #include "download/TransferOptions.h"
 
 namespace workflow_tests {
@@ -112,16 +111,12 @@ void InstallationFixture::SetUp() {
     state->LoadConfig(FromUtf8(exeFolder.string() + "/"));
     state->SetInstallPath(state->GetDefaultBaseDir() + state->GetDefaultDirName());
 
-    TransferOptions options;
-    options.caFile = caFile.string();
-    options.retryPause = std::chrono::milliseconds(50);
-    options.loopPause = std::chrono::milliseconds(10);
-    SetTransferOptions(options);
-    GetDownloadTotals().ClearTotals();
+    transfer.caFile = caFile.string();
+    transfer.retryPause = std::chrono::milliseconds(50);
+    transfer.loopPause = std::chrono::milliseconds(10);
 }
 
 void InstallationFixture::TearDown() {
-    SetTransferOptions(TransferOptions{});
     DestroyInstallPublic();
 }
 

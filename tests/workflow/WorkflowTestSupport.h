@@ -42,8 +42,8 @@ std::filesystem::path ServePackage(const std::string& name, const std::filesyste
 
 // Everything the manager sees of one machine: registry store and runtime folder, a home
 // folder (Downloads), an installation folder, Config.ini, and a folder an nginx on loopback
-// serves, with the remote configuration at its fixed path. The transfer options trust the
-// server's authority and retry after 50 ms.
+// serves, with the remote configuration at its fixed path. `transfer` trusts the server's
+// authority and retries after 50 ms: the options of every fetch, probe and worker a test makes.
 class InstallationFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -71,6 +71,7 @@ protected:
     std::unique_ptr<testing_support::ScopedEnv> programs;
     std::unique_ptr<testing_support::HttpsTestServer> server;
     std::filesystem::path caFile;
+    TransferOptions transfer;
 };
 
 // What a manager published, from whichever thread, with a bounded wait for the end.

@@ -1,5 +1,5 @@
 // vcx-fetch: downloads one package through the installer's own engine (size probe, segment
-// plan, one worker per segment, merge) and shows its progress the way the installer does.
+// plan, the download run of the window's workflow, the join and its size check) and shows its progress the way the installer does.
 //
 //   vcx-fetch [--connections N] [--ca-file FILE] [--retry-pause MS] [--stall-timeout MS]
 //             [--quiet] [--verbose] URL DIR
@@ -17,11 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <filesystem>
-#include <future>
-#include <mutex>
 #include <string>
 
 #include "ArgumentReader.h"
@@ -33,12 +29,11 @@
 #include "app/ProgressText.h"
 #include "app/TextConversion.h"
 #include "download/CombinedProgress.h"
-#include "download/DownloadFile.h"
-#include "download/DownloadTotals.h"
-#include "download/FStream.h"
+#include "download/PackageSpec.h"
 #include "download/RemoteProbe.h"
 #include "download/SegmentPlan.h"
-#include "download/TransferErrorText.h"
+#include "workflow/DownloadRun.h"
+#include "workflow/PackageFinishing.h"
 
 namespace {
 
@@ -96,15 +91,6 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     return !args.url.empty() && !args.folder.empty();
 }
 
-// What the workers report, for the main thread to wait on.
-struct RunState {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::size_t finished = 0;
-    std::string failure;  // the reason the first worker that gave up names
-    bool failed = false;
-};
-
 bool IsPlainHttpAddress(const std::string& url) {
     constexpr std::string_view kScheme = "http://";
     return url.size() > kScheme.size() &&
@@ -112,8 +98,7 @@ bool IsPlainHttpAddress(const std::string& url) {
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-void PrintProgress(const DownloadWorkerList& workers, bool final) {
-    const CombinedProgress progress = SumWorkerProgress(workers);
+void PrintProgress(const CombinedProgress& progress, bool final) {
     std::fprintf(stderr, "\r%6.2f%%  %12s  %s remaining  ", progress.percent,
                  FormatSpeed(progress.speed).c_str(),
                  FormatRemaining(progress.remainingSeconds).c_str());
@@ -138,7 +123,7 @@ int main(int argc, char** argv) {
     if (args.verbose) {
         installer_log::EchoToStandardError();
     }
-    TransferOptions options = GetTransferOptions();
+    TransferOptions options;
     options.caFile = args.caFile;
     options.allowPlainHttp = IsPlainHttpAddress(args.url);
     if (args.retryPauseMs > 0) {
@@ -147,95 +132,66 @@ int main(int argc, char** argv) {
     if (args.stallTimeoutMs > 0) {
         options.stallTimeout = std::chrono::milliseconds(args.stallTimeoutMs);
     }
-    SetTransferOptions(options);
     // The address may carry a password or a token; what is printed never does.
     const std::string shownUrl = installer_log::LoggableUrl(args.url);
 
     const auto started = Clock::now();
-    const RemoteFileInfo remote = ProbeRemote(args.url, GetTransferOptions());
-    const std::uint32_t size = remote.size;
-    if (size == 0) {
+    PackageSpec package;
+    package.address = args.url;
+    package.remote = ProbeRemote(args.url, options);
+    if (package.Size() == 0) {
         std::fprintf(stderr, "vcx-fetch: the size of %s is unknown (%s)\n", shownUrl.c_str(),
-                     remote.failure.c_str());
+                     package.remote.failure.c_str());
         return 1;
     }
-    const std::wstring fileName = FileNameOfUrl(FromUtf8(args.url));
-    const std::wstring targetPath = TrimTrailingSeparators(FromUtf8(args.folder)) + L"/" + fileName;
+    package.fileName = FileNameOfUrl(FromUtf8(args.url));
+    package.path = TrimTrailingSeparators(FromUtf8(args.folder)) + L"/" + package.fileName;
     const int processors =
         args.connections > 0 ? args.connections : GetInstallPublic()->GetProcessorCount();
 
-    GetDownloadTotals().ClearTotals();
-    DownloadWorkerList workers;
-    PlanSegmentsAt(args.url, targetPath, remote, processors, workers);
-
-    RunState run;
-    for (const auto& worker : workers) {
-        CDownloadFile* reporting = worker.get();
-        worker->SetCallbacks([](const _tagDownloadInfo&) {},
-                             [&run](const std::wstring&) {
-                                 std::lock_guard guard(run.lock);
-                                 ++run.finished;
-                                 run.changed.notify_all();
-                             },
-                             [&run, reporting](const std::int32_t&) {
-                                 std::lock_guard guard(run.lock);
-                                 if (!run.failed) {
-                                     run.failure = reporting->Failure().reason;
-                                 }
-                                 run.failed = true;
-                                 run.changed.notify_all();
-                             });
-        worker->Start();
-    }
-
-    bool done = false, failed = false;
-    while (!done && !failed && !Interrupted()) {
-        std::unique_lock guard(run.lock);
-        run.changed.wait_for(guard, std::chrono::milliseconds(500));
-        done = run.finished == workers.size();
-        failed = run.failed;
-        guard.unlock();
-        if (!args.quiet) {
-            PrintProgress(workers, done);
-        }
-    }
-    for (const auto& worker : workers) {
-        worker->Stop();
-    }
-    if (Interrupted()) {
+    DownloadPlan plan{.options = options, .workers = {}, .totals = {}};
+    PlanSegmentsAt(args.url, package.path, package.remote, processors, plan);
+    DownloadRun run;
+    run.Add(plan);
+    run.StartWorkers();
+    const auto end = run.Wait(
+        std::chrono::milliseconds(500),
+        [&args](const CombinedProgress& progress) {
+            if (!args.quiet) {
+                PrintProgress(progress, false);
+            }
+        },
+        Interrupted);
+    run.StopWorkers();
+    if (end == DownloadRun::End::Interrupted) {
         std::fprintf(stderr, "\nvcx-fetch: interrupted\n");
         return 130;
     }
-    if (failed) {
-        std::fprintf(stderr, "\nvcx-fetch: %s\n", run.failure.c_str());
+    if (end == DownloadRun::End::Failed) {
+        std::fprintf(stderr, "\nvcx-fetch: %s\n", run.FirstFailure().reason.c_str());
         return 1;
+    }
+    if (!args.quiet) {
+        PrintProgress(run.Progress(), true);
     }
     const auto downloaded = Clock::now();
 
-    CFStream::MergeList list;
-    for (const auto& worker : workers) {
-        list.emplace(worker->GetTargetPath(), worker->GetSegmentPath());
-    }
-    std::promise<CFStream::MergeResult> merged;
-    GetMergeStream().StartMerge(
-        list, [&merged](const CFStream::MergeResult& result) { merged.set_value(result); });
-    std::error_code error;
-    const bool joined = merged.get_future().get().count(targetPath) == 1 &&
-                        std::filesystem::file_size(ToUtf8(targetPath), error) == size;
+    // The joined file is held to the probed size and stamped with the remote time.
+    PackageFinishing finishing;
+    finishing.Expect(package);
+    const PackageFinishing::Outcome outcome = finishing.Finish(*run.TakeJoinList());
     const auto finished = Clock::now();
-    if (!joined) {
-        const DownloadFailure failure = MakeDownloadFailure(
-            kPackageJoinFailed, ToUtf8(targetPath) + " is missing or not of the probed size");
-        std::fprintf(stderr, "vcx-fetch: %s\n", failure.reason.c_str());
+    if (outcome.refusal.code != 0) {
+        std::fprintf(stderr, "vcx-fetch: %s: %s\n", ToUtf8(package.path).c_str(),
+                     outcome.refusal.reason.c_str());
         return 1;
     }
-    StampRemoteTime(targetPath, remote.time);
 
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double downloadSeconds = seconds(downloaded - started);
     std::printf("%s: %u bytes, %zu segment(s), download %.3f s (%.1f MiB/s), merge %.3f s\n",
-                ToUtf8(targetPath).c_str(), size, workers.size(), downloadSeconds,
-                size / 1048576.0 / downloadSeconds, seconds(finished - downloaded));
+                ToUtf8(package.path).c_str(), package.Size(), plan.workers.size(), downloadSeconds,
+                package.Size() / 1048576.0 / downloadSeconds, seconds(finished - downloaded));
     curl_global_cleanup();
     return 0;
 }

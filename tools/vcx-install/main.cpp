@@ -115,13 +115,14 @@ std::string AbsoluteFolder(const std::string& folder) {
 }
 
 // --layout: the configuration, then every package it names into the folder.
-int MakeLayoutFolder(const Arguments& args, const std::string& configUrl) {
+int MakeLayoutFolder(const Arguments& args, const std::string& configUrl,
+                     const TransferOptions& options) {
     InstallReport report;
     report.Line("config    " + installer_log::LoggableUrl(configUrl));
     const std::string folder = AbsoluteFolder(args.layoutDir);
     report.Line("layout    " + installer_log::Printable(folder));
     std::string failure;
-    const ConfigResult config = FetchRemoteConfig(configUrl, &failure);
+    const ConfigResult config = FetchRemoteConfig(configUrl, options, &failure);
     for (const auto& [address, remote] : config) {
         report.Line("package   " + installer_log::LoggableUrl(address) + " (" +
                     std::to_string(remote.size) + " bytes)");
@@ -137,6 +138,7 @@ int MakeLayoutFolder(const Arguments& args, const std::string& configUrl) {
     run.line = [&report](const std::string& text) { report.Line(text); };
     run.progress = report.OnProgress();
     run.interrupted = Interrupted;
+    run.options = options;
     if (!MakeLayout(run, config, failure)) {
         if (Interrupted()) {
             installer_log::Write("outcome", "interrupted");
@@ -171,12 +173,11 @@ int main(int argc, char** argv) {
                                           ? platform::ExecutableFolder() + "skin_anima/Config.ini"
                                           : args.configIni;
         state->LoadConfigFile(FromUtf8(configIni));
-        TransferOptions options = GetTransferOptions();
+        TransferOptions options;
         options.caFile = ConfiguredCaFile(*state);
-        SetTransferOptions(options);
         const std::string configUrl = RemoteConfigAddress(*state);
         const int code = configUrl.empty() ? Failed(configIni + " names no config_host")
-                                           : MakeLayoutFolder(args, configUrl);
+                                           : MakeLayoutFolder(args, configUrl, options);
         curl_global_cleanup();
         return code;
     }
@@ -203,9 +204,8 @@ int main(int argc, char** argv) {
     state->SetInstallPath(args.installDir.empty()
                               ? state->GetDefaultBaseDir() + state->GetDefaultDirName()
                               : FromUtf8(args.installDir));
-    TransferOptions options = GetTransferOptions();
+    TransferOptions options;
     options.caFile = ConfiguredCaFile(*state);
-    SetTransferOptions(options);
     const std::string configUrl = RemoteConfigAddress(*state);
     if (configUrl.empty()) {
         return Failed(configIni + " names no config_host");
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     report.Line("folder    " + ToUtf8(state->GetInstallPath()));
     int exitCode = 0;
     {
-        CMsgManager manager;
+        CMsgManager manager(options);
         manager.FetchConfigAsync(configUrl, [&](const ConfigResult& config) {
             for (const auto& [address, remote] : config) {
                 report.Line("package   " + installer_log::LoggableUrl(address) + " (" +
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
                             " bytes)");
             }
             const PackageChoice choice = ChoosePackages(
-                config, !IsFrameworkPresent(kRequiredFrameworkRelease), args.processors);
+                config, !IsFrameworkPresent(kRequiredFrameworkRelease), args.processors, options);
             if (!choice.available) {
                 const std::string cause = config.empty() ? manager.LastConfigFailure() : "";
                 report.Fail(cause.empty() ? choice.reason : choice.reason + " (" + cause + ")");
