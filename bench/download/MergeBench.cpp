@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     }
     const auto started = std::chrono::steady_clock::now();
     std::promise<std::size_t> done;
-    GetMergeStream().StartMerge(
+    // Ends before `done` goes: its destructor waits for the merge thread.
+    CFStream joiner;
+    joiner.StartMerge(
         list, [&done](const CFStream::MergeResult& result) { done.set_value(result.size()); });
     const std::size_t packages = done.get_future().get();
     const double seconds =

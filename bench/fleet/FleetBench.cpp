@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
     options.caFile = argv[2];
     options.retryJitter = std::atoi(argv[5]) ? 0.5 : 0.0;
     options.retryAfterCap = std::atoi(argv[6]) ? options.retryAfterCap : std::chrono::milliseconds(0);
-    SetTransferOptions(options);
 
     std::mt19937 random(std::random_device{}());
     std::vector<std::unique_ptr<Client>> fleet;

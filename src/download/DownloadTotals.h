@@ -22,5 +22,6 @@ private:
     float packageWeight = 1.0f;
 };
 
-// The process-wide totals.
+// The window's totals, which its manager weighs the progress by; a run of a tool or a test
+// has its own.
 DownloadTotals& GetDownloadTotals();

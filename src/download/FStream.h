@@ -49,5 +49,5 @@ private:
 // Whether the merge result holds every package of the list it was given.
 bool JoinedEveryPackage(const CFStream::MergeList& list, const CFStream::MergeResult& result);
 
-// The process-wide joiner, created on first use.
+// The window's joiner, created on first use; a tool or a test joins with one of its own.
 CFStream& GetMergeStream();

@@ -36,7 +36,7 @@ struct RemoteFileInfo {
 RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& options,
                            TransferCancel* cancel = nullptr);
 
-// The size alone (0 when unknown), with the options new transfers start from.
+// The size alone (0 when unknown), with the process's options (GetTransferOptions).
 std::uint32_t ProbeRemoteFile(const std::string& url);
 // The same with given options.
 std::uint32_t ProbeRemoteFile(const std::string& url, const TransferOptions& options,

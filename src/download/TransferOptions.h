@@ -35,7 +35,9 @@ struct TransferOptions {
 // Redirects a transfer or a probe follows at most.
 inline constexpr long kPackageMaxRedirects = 5;
 
-// The options new workers and probes start from. Set once at start-up, before transfers.
+// The process's options, set once at start-up, before transfers: the window's manager, plan,
+// fetch and probe read them. Every other worker, probe and fetch is given its options by
+// whoever builds its run.
 TransferOptions GetTransferOptions();
 void SetTransferOptions(const TransferOptions& options);
 

@@ -45,7 +45,7 @@ void DownloadRun::Add(const DownloadPlan& plan) {
 
 void DownloadRun::SetTotals(const DownloadTotals& planned) {
     std::lock_guard hold(listLock);
-    totals = planned;
+    *totals = planned;
 }
 
 bool DownloadRun::Empty() const {
@@ -152,7 +152,7 @@ void DownloadRun::Clear() {
     }
     std::lock_guard hold(listLock);
     workers.clear();
-    totals = {};
+    *totals = DownloadTotals{};
     joinTaken = false;
 }
 
@@ -194,7 +194,7 @@ DownloadRun::End DownloadRun::Wait(std::chrono::milliseconds interval,
 CombinedProgress DownloadRun::Progress() const {
     // Bytes stored beyond the totals leave a remaining time of 0, never a wrapped difference.
     std::lock_guard hold(listLock);
-    return SumWorkerProgress(workers, totals);
+    return SumWorkerProgress(workers, *totals);
 }
 
 std::optional<CFStream::MergeList> DownloadRun::TakeJoinList() {

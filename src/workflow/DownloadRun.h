@@ -41,7 +41,10 @@ public:
     using ProgressHandler = std::function<void(const CombinedProgress&)>;
     enum class End { Complete, Failed, Interrupted };
 
-    DownloadRun() = default;
+    // Weighs the progress by `sharedTotals` (the window's: the process-wide ones), or by
+    // totals of its own when none are given.
+    explicit DownloadRun(DownloadTotals* sharedTotals = nullptr)
+        : totals(sharedTotals ? sharedTotals : &ownTotals) {}
     // Waits for the walks and stops every worker.
     ~DownloadRun();
     DownloadRun(const DownloadRun&) = delete;
@@ -96,7 +99,8 @@ private:
 
     mutable std::mutex listLock;
     DownloadWorkerList workers;
-    DownloadTotals totals;
+    DownloadTotals ownTotals;
+    DownloadTotals* totals;  // the one pointed to, under listLock
     bool joinTaken = false;
 
     mutable std::mutex endLock;

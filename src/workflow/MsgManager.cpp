@@ -21,8 +21,13 @@ std::atomic<CMsgManager*> g_manager{nullptr};
 }  // namespace
 
 CMsgManager::CMsgManager(const TransferOptions& transferOptions)
+    : CMsgManager(transferOptions, Shared{}) {}
+
+CMsgManager::CMsgManager(const TransferOptions& transferOptions, Shared shared)
     : installers([this](const _tagDownloadInfo& record) { progressSignal(record); },
                  [this](bool installed) { Finish(installed); }),
+      finishing(shared.joiner),
+      download(shared.totals),
       config(transferOptions),
       options(transferOptions) {
     download.Subscribe([this](const std::wstring& targetPath) { OnSegmentFinished(targetPath); },
@@ -214,7 +219,8 @@ CMsgManager* GetMsgManager() {
         std::lock_guard lock(g_managerLock);
         manager = g_manager.load(std::memory_order_relaxed);
         if (!manager) {
-            manager = new CMsgManager(GetTransferOptions());
+            manager = new CMsgManager(GetTransferOptions(),
+                                      {.totals = &GetDownloadTotals(), .joiner = &GetMergeStream()});
             g_manager.store(manager, std::memory_order_release);
         }
     }

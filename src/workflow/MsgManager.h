@@ -58,8 +58,17 @@ public:
 
     static constexpr std::chrono::milliseconds kTickInterval{500};
 
+    // What a manager may share with its process: the window's weighs its progress by the
+    // process-wide download totals and joins with the process-wide joiner; a tool's or a
+    // test's leaves both null and has its own.
+    struct Shared {
+        DownloadTotals* totals = nullptr;
+        CFStream* joiner = nullptr;
+    };
+
     // Its configuration fetch and probes use `options` (the window's: the process's).
     explicit CMsgManager(const TransferOptions& options = {});
+    CMsgManager(const TransferOptions& options, Shared shared);
     // Waits for the configuration thread and the walks, stops every worker, waits for a
     // running join, then for the ticker and the installer thread.
     ~CMsgManager();
@@ -166,7 +175,8 @@ private:
     const TransferOptions options;
 };
 
-// The window's manager, created on first use with the process's transfer options.
+// The window's manager, created on first use with the process's transfer options, download
+// totals and joiner.
 CMsgManager* GetMsgManager();
 // Teardown: destroys it (joining its threads); a later GetMsgManager makes a new one.
 void DestroyMsgManager();

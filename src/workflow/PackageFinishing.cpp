@@ -23,7 +23,7 @@ bool PackageFinishing::Start(const CFStream::MergeList& segments, OutcomeHandler
         std::lock_guard hold(endLock);
         running = true;
     }
-    const bool started = GetMergeStream().StartMerge(
+    const bool started = joiner.StartMerge(
         segments, [this, segments, handler](const CFStream::MergeResult& packages) {
             handler(Check(segments, packages));
             Ended();

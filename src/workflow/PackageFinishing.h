@@ -34,7 +34,10 @@ public:
     };
     using OutcomeHandler = std::function<void(const Outcome&)>;
 
-    PackageFinishing() = default;
+    // Joins with `sharedJoiner` (the window's: the process-wide one), or with a joiner of
+    // its own when none is given.
+    explicit PackageFinishing(CFStream* sharedJoiner = nullptr)
+        : joiner(sharedJoiner ? *sharedJoiner : ownJoiner) {}
     ~PackageFinishing() { WaitEnded(); }
     PackageFinishing(const PackageFinishing&) = delete;
     PackageFinishing& operator=(const PackageFinishing&) = delete;
@@ -57,6 +60,8 @@ private:
     Outcome Check(const CFStream::MergeList& segments, const CFStream::MergeResult& packages);
     void Ended();
 
+    CFStream ownJoiner;
+    CFStream& joiner;
     std::mutex specLock;
     std::map<std::wstring, PackageSpec> expected;
     std::mutex endLock;

@@ -6,6 +6,7 @@
 #include "WorkflowTestSupport.h"
 #include "app/TextConversion.h"
 #include "download/DownloadFile.h"
+#include "download/DownloadTotals.h"
 #include "workflow/MsgManager.h"
 
 using namespace workflow_tests;
@@ -30,6 +31,23 @@ TEST(MsgManager, TheTickerEndsForGoodWithStop) {
     // A second Start connects its handlers but never brings the ticker back.
     manager.Start(log.OnProgress(), log.OnStage(), log.OnFailure(), L"");
     EXPECT_FALSE(manager.IsTickerRunning());
+}
+
+// The window's manager weighs its progress by the process-wide totals the design names; any
+// other manager by its own, so a test's run never touches what the window shows.
+TEST(MsgManager, OnlyTheWindowsManagerWeighsByTheProcessWideTotals) {
+    DownloadTotals planned;
+    planned.AddPackage(4321);
+    const std::uint32_t before = GetDownloadTotals().GetTotalBytes();
+    {
+        CMsgManager own;
+        own.SetDownloadTotals(planned);
+    }
+    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), before);
+
+    GetMsgManager()->SetDownloadTotals(planned);
+    EXPECT_EQ(GetDownloadTotals().GetTotalBytes(), 4321u);
+    DestroyMsgManager();
 }
 
 class EmptyRunTest : public InstallationFixture {};
