@@ -20,6 +20,16 @@ SDL_Surface* WrapCairoSurface(cairo_surface_t* surface) {
     return WrapAs(surface, SDL_PIXELFORMAT_ARGB8888);
 }
 
+void* FrameBufferOf(SDL_Window* window, std::size_t* bytes) {
+    *bytes = 0;
+    SDL_Surface* frame = SDL_GetWindowSurface(window);
+    if (!frame || !frame->pixels || frame->pitch <= 0 || frame->h <= 0) {
+        return nullptr;
+    }
+    *bytes = static_cast<std::size_t>(frame->pitch) * static_cast<std::size_t>(frame->h);
+    return frame->pixels;
+}
+
 void PresentSurface(SDL_Window* window, cairo_surface_t* surface) {
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) {

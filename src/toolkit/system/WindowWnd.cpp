@@ -51,6 +51,7 @@ RECT DisplayWorkArea(int display) {
 CWindowWnd::CWindowWnd() = default;
 
 CWindowWnd::~CWindowWnd() {
+    framePrefault_.Finish();
     if (HWND self = hwnd_.load()) {
         detail::UnregisterWindow(self);
     }
@@ -77,6 +78,11 @@ HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD 
         Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
         window_ = SDL_CreateWindow(Narrow(name).c_str(), ToDisplay(x), ToDisplay(y),
                                    std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1), flags);
+        if (window_) {
+            std::size_t bytes = 0;
+            void* pixels = detail::FrameBufferOf(window_, &bytes);
+            framePrefault_.Start(pixels, bytes);
+        }
     }
     if (!window_) {
         ReportDiagnostic(std::string("cannot create a window: ") + SDL_GetError());
@@ -440,6 +446,7 @@ void CWindowWnd::DestroyWindow() {
     HWND self = hwnd_.load();
     Dispatch(WM_DESTROY, 0, 0);
     detail::UnregisterWindow(self);
+    framePrefault_.Finish();
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -452,6 +459,7 @@ void CWindowWnd::DestroyWindow() {
 }
 
 void CWindowWnd::PresentSurface(cairo_surface_t* surface) {
+    framePrefault_.Finish();
     if (window_ && surface) {
         detail::PresentSurface(window_, surface);
     }

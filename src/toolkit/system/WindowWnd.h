@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "toolkit/base/UIDefs.h"
+#include "toolkit/system/FramePrefault.h"
 
 struct SDL_Window;
 typedef struct _cairo_surface cairo_surface_t;
@@ -135,6 +136,8 @@ private:
     bool destroying_ = false;
     bool modal_ = false;
     SIZE regionCorner_;
+    // Joined before the frame buffer is used or may go (present, destroy).
+    detail::FramePrefault framePrefault_;
 };
 
 // Safe from any thread: false when the window does not exist (any more).
