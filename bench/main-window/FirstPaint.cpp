@@ -24,6 +24,7 @@
 #include "program/Startup.h"
 #include "toolkit/base/UiScale.h"
 #include "toolkit/core/PaintManagerUI.h"
+#include "toolkit/window/WindowFonts.h"
 #include "toolkit/window/WindowPictures.h"
 #include "ui/DownloadFrame.h"
 #include "ui/MainWindow.h"
@@ -141,6 +142,7 @@ int RunInstaller() {
         std::fprintf(stderr, "another instance runs\n");
         return 1;
     }
+    const auto fonts = DuiLib::WarmWindowFonts({L"MainUI.xml"});
     DuiLib::SetLargestWindow(CMainWindow::kWidth,
                              CMainWindow::kHeight + CMainWindow::kCustomPanelLeastHeight);
     auto ownPictures = DuiLib::PrefetchWindowPictures({L"MainUI.xml"});

@@ -11,6 +11,7 @@
 #include "toolkit/base/UiScale.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/system/ForeignWindow.h"
+#include "toolkit/window/WindowFonts.h"
 #include "toolkit/window/WindowPictures.h"
 #include "ui/DownloadFrame.h"
 #include "ui/InstallCheckDialog.h"
@@ -21,6 +22,9 @@ namespace {
 // `nextPictures` receives the download window's pictures, read while this window shows.
 bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall,
                    std::unique_ptr<DuiLib::PicturePrefetch>& nextPictures) {
+    // Its fonts load while the window system starts; the window takes them at its first
+    // text, before its first frame.
+    const auto fonts = DuiLib::WarmWindowFonts({L"MainUI.xml"});
     DuiLib::SetLargestWindow(CMainWindow::kWidth,
                              CMainWindow::kHeight + CMainWindow::kCustomPanelLeastHeight);
     // Its pictures are read while the window system makes the window.

@@ -6,6 +6,7 @@
 
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
+#include "toolkit/builder/FontElement.h"
 #include "toolkit/controls/ButtonUI.h"
 #include "toolkit/controls/ComboUI.h"
 #include "toolkit/controls/EditUI.h"
@@ -138,15 +139,7 @@ public:
     }
 
     void AddFont(const pugi::xml_node& node) {
-        TFontInfo font;
-        if (const char* family = node.attribute("name").value(); *family) {
-            font.family = family;
-        }
-        font.size =
-            std::clamp(ParseInt(Widen(node.attribute("size").value())).value_or(12), 1, 512);
-        font.bold = node.attribute("bold").as_bool();
-        font.italic = node.attribute("italic").as_bool();
-        font.underline = node.attribute("underline").as_bool();
+        const TFontInfo font = FontOfElement(node);
         int id = node.attribute("id") ? std::clamp(node.attribute("id").as_int(), 0, 1 << 16)
                                       : nextFont_;
         nextFont_ = std::max(nextFont_, id + 1);

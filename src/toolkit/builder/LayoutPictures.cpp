@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolkit/base/Utf.h"
+#include "toolkit/builder/FontElement.h"
 #include "toolkit/core/PaintManagerUI.h"
 
 namespace DuiLib {
@@ -40,15 +41,19 @@ bool IsPictureAttribute(std::string_view name) {
                       [](char a, char b) { return a == (b | 0x20); });
 }
 
-}  // namespace
-
-std::vector<std::wstring> PicturesOfLayout(std::wstring_view layoutFile) {
+bool LoadLayout(std::wstring_view layoutFile, pugi::xml_document& document) {
     std::string path = Narrow(layoutFile);
     if (path.empty() || path.front() != '/') {
         path = Narrow(CPaintManagerUI::GetResourcePath()) + path;
     }
+    return static_cast<bool>(document.load_file(path.c_str()));
+}
+
+}  // namespace
+
+std::vector<std::wstring> PicturesOfLayout(std::wstring_view layoutFile) {
     pugi::xml_document document;
-    if (!document.load_file(path.c_str())) {
+    if (!LoadLayout(layoutFile, document)) {
         return {};
     }
     struct Collector : pugi::xml_tree_walker {
@@ -68,6 +73,25 @@ std::vector<std::wstring> PicturesOfLayout(std::wstring_view layoutFile) {
     } collector;
     document.traverse(collector);
     return std::move(collector.files);
+}
+
+std::vector<TFontInfo> FontsOfLayout(std::wstring_view layoutFile) {
+    pugi::xml_document document;
+    if (!LoadLayout(layoutFile, document)) {
+        return {};
+    }
+    std::vector<TFontInfo> fonts;
+    for (const pugi::xml_node& node : document.document_element().children("Font")) {
+        const TFontInfo font = FontOfElement(node);
+        const bool known = std::any_of(fonts.begin(), fonts.end(), [&font](const TFontInfo& f) {
+            return f.family == font.family && f.size == font.size && f.bold == font.bold &&
+                   f.italic == font.italic;
+        });
+        if (!known) {
+            fonts.push_back(font);
+        }
+    }
+    return fonts;
 }
 
 }  // namespace DuiLib

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include "platform/StepTimes.h"
+#include "toolkit/render/FontWarmup.h"
 #include "toolkit/base/Utf.h"
 #include "toolkit/render/SkinDesc.h"
 
@@ -34,6 +35,7 @@ TextLayout::TextLayout(cairo_t* dc, const IFontTable* fonts, std::wstring_view t
         cairo_surface_destroy(surface);
         dc = scratch_;
     }
+    FontWarmup::AdoptOnThisThread();
     layout_ = pango_cairo_create_layout(dc);
     TFontInfo fallback;
     const TFontInfo* info = fonts ? fonts->GetFont(font) : &fallback;

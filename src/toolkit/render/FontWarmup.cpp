@@ -1,0 +1,88 @@
+#include "toolkit/render/FontWarmup.h"
+
+#include <pango/pangocairo.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace DuiLib {
+
+namespace {
+
+std::mutex g_lock;
+FontWarmup* g_offered = nullptr;          // under g_lock
+std::atomic<bool> g_anyOffered{false};    // lets text layout skip the lock
+
+// Letters, digits and punctuation: what a window's first lines need from each font.
+constexpr char kSample[] = "Aa Zz 0123456789 .,:;!?()%-";
+
+}  // namespace
+
+FontWarmup::FontWarmup(std::vector<TFontInfo> fonts)
+    : worker_(&FontWarmup::Run, this, std::move(fonts)) {
+    std::lock_guard guard(g_lock);
+    g_offered = this;
+    g_anyOffered = true;
+}
+
+FontWarmup::~FontWarmup() {
+    // Under the lock: a thread adopting this warm-up finishes before it goes.
+    std::lock_guard guard(g_lock);
+    if (g_offered == this) {
+        g_offered = nullptr;
+        g_anyOffered = false;
+    }
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    if (map_) {
+        g_object_unref(map_);
+    }
+}
+
+void FontWarmup::Run(std::vector<TFontInfo> fonts) {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_text(layout, kSample, -1);
+    for (const TFontInfo& font : fonts) {
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, font.family.c_str());
+        pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
+        pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(layout, desc);
+        pango_font_description_free(desc);
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    }
+    g_object_unref(layout);
+    g_object_unref(context);
+    map_ = map;
+}
+
+bool FontWarmup::AdoptOnThisThread() {
+    if (!g_anyOffered.load()) {
+        return false;
+    }
+    std::lock_guard guard(g_lock);
+    FontWarmup* warmup = g_offered;
+    if (!warmup) {
+        return false;
+    }
+    g_offered = nullptr;
+    g_anyOffered = false;
+    if (warmup->worker_.joinable()) {
+        warmup->worker_.join();
+    }
+    PangoFontMap* map = warmup->map_;
+    warmup->map_ = nullptr;
+    if (!map) {
+        return false;
+    }
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
+    g_object_unref(map);
+    return true;
+}
+
+}  // namespace DuiLib

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/render/FontWarmup.h"
+
+namespace DuiLib {
+
+// Starts loading, on a thread of its own, the fonts the given layouts declare, for windows
+// about to open; the first thread to lay out text then finds them loaded. Keep the object
+// until the window has drawn its first frame.
+std::unique_ptr<FontWarmup> WarmWindowFonts(const std::vector<std::wstring>& layouts);
+
+}  // namespace DuiLib
