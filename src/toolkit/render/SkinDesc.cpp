@@ -12,6 +12,7 @@
 
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
+#include "toolkit/render/PngReader.h"
 #include "platform/StepTimes.h"
 #include "toolkit/base/Utf.h"
 
@@ -57,51 +58,6 @@ std::wstring_view Trim(std::wstring_view text) {
     }
     return text;
 }
-
-const cairo_user_data_key_t kOpaqueSource{};
-
-// A PNG as premultiplied ARGB32: Cairo gives RGB24 for pictures without alpha. Those pixels
-// already have the ARGB32 layout (one 32-bit word, colour in the low 24 bits); setting the top
-// byte opaque and viewing the same memory as ARGB32 gives every picture one format without a
-// second full-size copy, which for a window's background is most of its load time.
-cairo_surface_t* ReadPng(const std::string& path) {
-    cairo_surface_t* read = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(read) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(read);
-        return nullptr;
-    }
-    if (cairo_image_surface_get_format(read) == CAIRO_FORMAT_ARGB32) {
-        return read;
-    }
-    cairo_surface_flush(read);
-    const int w = cairo_image_surface_get_width(read);
-    const int h = cairo_image_surface_get_height(read);
-    const int stride = cairo_image_surface_get_stride(read);
-    unsigned char* data = cairo_image_surface_get_data(read);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int x = 0; x < w; ++x) {
-            row[x] |= 0xFF000000u;
-        }
-    }
-    cairo_surface_t* argb =
-        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride);
-    // The view owns the surface that holds its pixels.
-    if (cairo_surface_status(argb) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(argb, &kOpaqueSource, read, [](void* owned) {
-            cairo_surface_destroy(static_cast<cairo_surface_t*>(owned));
-        }) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(argb);
-        cairo_surface_destroy(read);
-        return nullptr;
-    }
-    cairo_surface_mark_dirty(argb);
-    return argb;
-}
-
-}  // namespace
-
-namespace {
 
 std::wstring& ResourceFolder() {
     static std::wstring folder;
@@ -151,11 +107,11 @@ PicturePtr LoadPicture(const std::wstring& file) {
     int ratio = 1;
     cairo_surface_t* surface = nullptr;
     if (UiScale() >= 2.0) {
-        surface = ReadPng(DoubleSizeName(path));
+        surface = ReadPngFile(DoubleSizeName(path));
         ratio = surface ? 2 : 1;
     }
     if (!surface) {
-        surface = ReadPng(path);
+        surface = ReadPngFile(path);
     }
     if (!surface) {
         ReportDiagnostic("cannot read picture '" + path + "'");

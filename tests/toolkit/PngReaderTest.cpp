@@ -1,0 +1,257 @@
+// Pictures decoded straight into drawing memory: the pixels Cairo's own reader gives, for
+// every kind of PNG a skin may hold, and nothing for a damaged or hostile file.
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "toolkit/render/PngReader.h"
+
+using DuiLib::ReadPngFile;
+namespace ts = testing_support;
+
+namespace {
+
+std::uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
+    auto* data = cairo_image_surface_get_data(surface);
+    return reinterpret_cast<std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface))[x];
+}
+
+// Every pixel of ours against Cairo's reading of the same file (opaque pictures, which Cairo
+// gives without alpha, count as alpha 255).
+void ExpectReadAsCairoReadsIt(const std::filesystem::path& file) {
+    SCOPED_TRACE(file.filename().string());
+    cairo_surface_t* theirs = cairo_image_surface_create_from_png(file.c_str());
+    ASSERT_EQ(cairo_surface_status(theirs), CAIRO_STATUS_SUCCESS);
+    cairo_surface_t* ours = ReadPngFile(file.string());
+    ASSERT_TRUE(ours);
+    ASSERT_EQ(cairo_image_surface_get_format(ours), CAIRO_FORMAT_ARGB32);
+    const int w = cairo_image_surface_get_width(theirs);
+    const int h = cairo_image_surface_get_height(theirs);
+    ASSERT_EQ(cairo_image_surface_get_width(ours), w);
+    ASSERT_EQ(cairo_image_surface_get_height(ours), h);
+    const bool opaque = cairo_image_surface_get_format(theirs) == CAIRO_FORMAT_RGB24;
+    int differences = 0;
+    for (int y = 0; y < h && differences < 5; ++y) {
+        for (int x = 0; x < w && differences < 5; ++x) {
+            const std::uint32_t expected = PixelAt(theirs, x, y) | (opaque ? 0xFF000000u : 0u);
+            if (PixelAt(ours, x, y) != expected) {
+                ADD_FAILURE() << x << "," << y << ": " << std::hex << PixelAt(ours, x, y)
+                              << " instead of " << expected;
+                ++differences;
+            }
+        }
+    }
+    cairo_surface_destroy(ours);
+    cairo_surface_destroy(theirs);
+}
+
+struct PngKind {
+    const char* name;
+    int colourType;
+    int depth;
+    bool interlaced = false;
+    bool transparentColour = false;  // a tRNS chunk
+};
+
+// A picture of the kind with every sample different and, where there is alpha or a
+// transparency chunk, fully transparent, translucent and opaque pixels.
+void WritePng(const std::filesystem::path& path, const PngKind& kind, int kW = 23, int kH = 17) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kW, kH, kind.depth, kind.colourType,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int levels = 1 << kind.depth;
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(levels);
+        std::vector<png_byte> alphas(levels);
+        for (int i = 0; i < levels; ++i) {
+            palette[i] = {static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11),
+                          static_cast<png_byte>(i * 5)};
+            alphas[i] = static_cast<png_byte>(i * 255 / (levels - 1));
+        }
+        png_set_PLTE(png, info, palette.data(), levels);
+        if (kind.transparentColour) {
+            png_set_tRNS(png, info, alphas.data(), levels, nullptr);
+        }
+    } else if (kind.transparentColour) {
+        png_color_16 colour{};
+        colour.red = colour.green = colour.blue = colour.gray = 1;
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    png_write_info(png, info);
+    if (kind.depth == 16) {
+        png_set_swap(png);  // samples below are written in the machine's order
+    }
+    const int channels = png_get_channels(png, info);
+    const png_size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<png_byte>> rows(kH, std::vector<png_byte>(rowBytes));
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const bool alpha = (c == channels - 1) &&
+                                   (kind.colourType & PNG_COLOR_MASK_ALPHA) != 0;
+                int value = (x * 7 + y * 13 + c * 29) % levels;
+                if (alpha) {
+                    value = (x % 3 == 0) ? 0 : (x % 3 == 1) ? levels - 1 : (y * 9) % levels;
+                } else if (x == 0 && y == 0) {
+                    value = 1;  // the transparent colour, where there is one
+                }
+                if (kind.depth == 16) {
+                    auto* sample = reinterpret_cast<std::uint16_t*>(rows[y].data()) +
+                                   x * channels + c;
+                    *sample = static_cast<std::uint16_t>(value * 257 + x);
+                } else if (kind.depth == 8) {
+                    rows[y][x * channels + c] = static_cast<png_byte>(value);
+                } else {
+                    const int bit = x * kind.depth;
+                    rows[y][bit / 8] |=
+                        static_cast<png_byte>(value << (8 - kind.depth - bit % 8));
+                }
+            }
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) {
+        pointers.push_back(row.data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+TEST(PngReaderTest, EveryKindOfPngReadsAsCairoReadsIt) {
+    const PngKind kinds[] = {
+        {"rgb8", PNG_COLOR_TYPE_RGB, 8},
+        {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+        {"rgb16", PNG_COLOR_TYPE_RGB, 16},
+        {"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+        {"rgb8-transparent-colour", PNG_COLOR_TYPE_RGB, 8, false, true},
+        {"gray1", PNG_COLOR_TYPE_GRAY, 1},
+        {"gray2", PNG_COLOR_TYPE_GRAY, 2},
+        {"gray4", PNG_COLOR_TYPE_GRAY, 4},
+        {"gray8", PNG_COLOR_TYPE_GRAY, 8},
+        {"gray16", PNG_COLOR_TYPE_GRAY, 16},
+        {"gray8-transparent-colour", PNG_COLOR_TYPE_GRAY, 8, false, true},
+        {"gray-alpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {"gray-alpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+        {"palette1", PNG_COLOR_TYPE_PALETTE, 1},
+        {"palette4", PNG_COLOR_TYPE_PALETTE, 4},
+        {"palette8-with-alphas", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+        {"rgba8-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
+        {"palette2-interlaced", PNG_COLOR_TYPE_PALETTE, 2, true, true},
+    };
+    ts::TempDir dir;
+    for (const PngKind& kind : kinds) {
+        const auto path = dir.Path() / (std::string(kind.name) + ".png");
+        WritePng(path, kind);
+        ExpectReadAsCairoReadsIt(path);
+    }
+}
+
+// The skin's own art, the double-size pictures included, as the windows show it.
+TEST(PngReaderTest, EveryPictureOfTheSkinReadsAsCairoReadsIt) {
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ts::SourceDir() / "skin_anima")) {
+        if (entry.path().extension() == ".png") {
+            ExpectReadAsCairoReadsIt(entry.path());
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 10);
+}
+
+// Cairo draws nothing taller or wider than 32767 pixels: such a file is refused up front.
+TEST(PngReaderTest, APictureAsLargeAsASurfaceMayBeIsReadAndOnePastIsNot) {
+    ts::TempDir dir;
+    const PngKind gray{"gray8", PNG_COLOR_TYPE_GRAY, 8};
+    WritePng(dir.Path() / "tall.png", gray, 1, 32767);
+    ExpectReadAsCairoReadsIt(dir.Path() / "tall.png");
+    WritePng(dir.Path() / "wide.png", gray, 32767, 1);
+    ExpectReadAsCairoReadsIt(dir.Path() / "wide.png");
+    WritePng(dir.Path() / "taller.png", gray, 1, 32768);
+    EXPECT_EQ(ReadPngFile((dir.Path() / "taller.png").string()), nullptr);
+    WritePng(dir.Path() / "wider.png", gray, 32768, 1);
+    EXPECT_EQ(ReadPngFile((dir.Path() / "wider.png").string()), nullptr);
+}
+
+std::vector<char> Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+// Damaged files give no picture, whatever part is damaged; none is read past its end.
+TEST(PngReaderTest, ADamagedOrHostileFileGivesNoPicture) {
+    ts::TempDir dir;
+    const auto good = dir.Path() / "good.png";
+    WritePng(good, {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8});
+    const std::vector<char> bytes = Bytes(good);
+    ASSERT_GT(bytes.size(), 60u);
+    // The IHDR chunk's fields start at byte 16: width, height, depth, colour type; its
+    // checksum (bytes 29 to 32) is made to match, so that the field itself is refused.
+    auto withHeaderByte = [&bytes](std::size_t at, char value) {
+        std::vector<char> changed = bytes;
+        changed[at] = value;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(changed.data() + 12), 17);
+        for (int i = 0; i < 4; ++i) {
+            changed[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+        }
+        return changed;
+    };
+    const struct {
+        const char* name;
+        std::vector<char> content;
+    } cases[] = {
+        {"empty", {}},
+        {"signature only", std::vector<char>(bytes.begin(), bytes.begin() + 8)},
+        {"header only", std::vector<char>(bytes.begin(), bytes.begin() + 33)},
+        {"cut in the pixels", std::vector<char>(bytes.begin(), bytes.end() - 30)},
+        {"last byte missing", std::vector<char>(bytes.begin(), bytes.end() - 1)},
+        {"not a png", std::vector<char>(100, 'x')},
+        {"damaged header checksum", [&] {
+             auto changed = bytes;
+             changed[29] ^= 0x40;
+             return changed;
+         }()},
+        {"zero width", withHeaderByte(19, 0)},
+        {"higher than a surface can be", withHeaderByte(20, 0x7F)},
+        {"bad depth", withHeaderByte(24, 3)},
+        {"bad colour type", withHeaderByte(25, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.Path() / "bad.png";
+        WriteBytes(path, c.content);
+        cairo_surface_t* surface = ReadPngFile(path.string());
+        EXPECT_EQ(surface, nullptr);
+        if (surface) {
+            cairo_surface_destroy(surface);
+        }
+    }
+    EXPECT_EQ(ReadPngFile((dir.Path() / "missing.png").string()), nullptr);
+    // A damaged pixel stream ends in a checksum mismatch of its chunk.
+    std::vector<char> flipped = bytes;
+    flipped[bytes.size() - 20] ^= 0x5A;
+    WriteBytes(dir.Path() / "flipped.png", flipped);
+    EXPECT_EQ(ReadPngFile((dir.Path() / "flipped.png").string()), nullptr);
+}
+
+}  // namespace
