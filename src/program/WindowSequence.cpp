@@ -22,8 +22,8 @@ namespace {
 // `nextPictures` receives the download window's pictures, read while this window shows.
 bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall,
                    std::unique_ptr<DuiLib::PicturePrefetch>& nextPictures) {
-    // Its fonts load while the window system starts; the window takes them at its first
-    // text, before its first frame.
+    // Its fonts load while the window is made; the window takes them at its first text,
+    // before its first frame.
     const auto fonts = DuiLib::WarmWindowFonts({L"MainUI.xml"});
     DuiLib::SetLargestWindow(CMainWindow::kWidth,
                              CMainWindow::kHeight + CMainWindow::kCustomPanelLeastHeight);
