@@ -179,7 +179,13 @@ int main(int argc, char** argv) {
     // The joined file is held to the probed size and stamped with the remote time.
     PackageFinishing finishing;
     finishing.Expect(package);
-    const PackageFinishing::Outcome outcome = finishing.Finish(*run.TakeJoinList());
+    const auto segments = run.TakeJoinList();
+    if (!segments) {
+        std::fprintf(stderr, "vcx-fetch: %s: the segments were not all complete\n",
+                     ToUtf8(package.path).c_str());
+        return 1;
+    }
+    const PackageFinishing::Outcome outcome = finishing.Finish(*segments);
     const auto finished = Clock::now();
     if (outcome.refusal.code != 0) {
         std::fprintf(stderr, "vcx-fetch: %s: %s\n", ToUtf8(package.path).c_str(),
