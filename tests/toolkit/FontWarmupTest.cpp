@@ -9,7 +9,7 @@
 
 #include "support/TestSupport.h"
 #include "toolkit/base/Utf.h"
-#include "toolkit/builder/LayoutPictures.h"
+#include "toolkit/builder/LayoutResources.h"
 #include "toolkit/render/FontWarmup.h"
 #include "toolkit/render/TextLayout.h"
 

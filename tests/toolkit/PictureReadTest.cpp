@@ -11,7 +11,7 @@
 
 #include "support/TestSupport.h"
 #include "toolkit/base/Utf.h"
-#include "toolkit/builder/LayoutPictures.h"
+#include "toolkit/builder/LayoutResources.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/LargeSurface.h"
 #include "toolkit/render/PicturePrefetch.h"

@@ -1,6 +1,6 @@
 #include "toolkit/window/WindowFonts.h"
 
-#include "toolkit/builder/LayoutPictures.h"
+#include "toolkit/builder/LayoutResources.h"
 #include "toolkit/system/MessageQueue.h"
 
 namespace DuiLib {

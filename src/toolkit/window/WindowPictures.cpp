@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "toolkit/builder/LayoutPictures.h"
+#include "toolkit/builder/LayoutResources.h"
 #include "toolkit/system/MessageQueue.h"
 
 namespace DuiLib {

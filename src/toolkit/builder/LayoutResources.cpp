@@ -1,4 +1,4 @@
-#include "toolkit/builder/LayoutPictures.h"
+#include "toolkit/builder/LayoutResources.h"
 
 #include <pugixml.hpp>
 
