@@ -171,7 +171,8 @@ CDownloadFile::Ending CDownloadFile::Evaluate(CURLcode code) {
 // The last failure's pause; when the server asked for a later return and the worker gives up
 // now, a retry (a Start from the offline page) still waits the rest of it first.
 std::chrono::milliseconds CDownloadFile::NextPause() {
-    const auto asked = ParseRetryAfter(reply.RetryAfter(), static_cast<std::int64_t>(std::time(nullptr)));
+    const auto asked =
+        ParseRetryAfter(reply.RetryAfter(), static_cast<std::int64_t>(std::time(nullptr)));
     const std::chrono::milliseconds pause =
         PauseAfterFailure(options, reply.Status(), asked, RandomUnit());
     comeBackAt = AsksToComeBackLater(reply.Status()) && asked && options.retryAfterCap.count() > 0

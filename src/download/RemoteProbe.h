@@ -29,10 +29,10 @@ struct RemoteFileInfo {
     bool operator==(const RemoteFileInfo&) const = default;
 };
 
-// Probes the remote file with HEAD, following redirects as the download does (same limit,
-// HTTPS only, see ApplyPeerVerification). When the server names a modification time it is recorded in the
-// installer state under the address's file name. `cancel`, when set, lets another thread
-// end the request.
+// Probes the remote file with HEAD, following redirects as the download does (same limit, HTTPS
+// only, see ApplyPeerVerification). When the server names a modification time it is recorded in the
+// installer state under the address's file name. `cancel`, when set, lets another thread end the
+// request.
 RemoteFileInfo ProbeRemote(const std::string& url, const TransferOptions& options,
                            TransferCancel* cancel = nullptr);
 

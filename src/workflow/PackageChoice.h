@@ -34,19 +34,19 @@ struct PackageChoice {
 };
 
 // Picks the packages from the remote configuration: the framework package first when
-// `frameworkNeeded`, then the product package, each the first address (in map order) that
-// holds the name fragment of Config.ini. A verified file found by LocalPackages (a layout,
-// beside the program, or complete in Downloads) is listed as complete; any other is planned in
-// segments for `processors` processors (0: this machine's), its workers starting from
-// `options`, and added to the choice's totals, continuing the segment files of an earlier run only when its resume journal names
-// the size, time and ETag the probe gave (see PrepareResume). An empty map, a missing entry, a size
-// of 0, an unsafe file name, or two packages whose files would collide in the Downloads folder
-// (one file name, or one named as the other's segment file "<name>_<n>", journal
-// "<name>.resume" or lock "<name>.lock") makes the choice unavailable, with the cause logged, no worker and empty
-// totals, before anything is written; so does a package another installation holds locked (see
-// PackageLocks): every wanted package is locked before its files are touched. Call
-// it on the thread that got the configuration, after the fetch (it reads the remote times the
-// probes recorded).
+// `frameworkNeeded`, then the product package, each the first address (in map order) that holds the
+// name fragment of Config.ini. A verified file found by LocalPackages (a layout, beside the
+// program, or complete in Downloads) is listed as complete; any other is planned in segments for
+// `processors` processors (0: this machine's), its workers starting from `options`, and added to
+// the choice's totals, continuing the segment files of an earlier run only when its resume journal
+// names the size, time and ETag the probe gave (see PrepareResume). An empty map, a missing entry,
+// a size of 0, an unsafe file name, or two packages whose files would collide in the Downloads
+// folder (one file name, or one named as the other's segment file "<name>_<n>", journal
+// "<name>.resume" or lock "<name>.lock") makes the choice unavailable, with the cause logged, no
+// worker and empty totals, before anything is written; so does a package another installation holds
+// locked (see PackageLocks): every wanted package is locked before its files are touched. Call it
+// on the thread that got the configuration, after the fetch (it reads the remote times the probes
+// recorded).
 // An empty `config` (no configuration arrived) is answered from a layout when one is set.
 PackageChoice ChoosePackages(const ConfigResult& config, bool frameworkNeeded, int processors = 0,
                              const TransferOptions& options = {});

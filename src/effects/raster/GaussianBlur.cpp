@@ -60,8 +60,8 @@ Pixel4 Unpremultiplied(Pixel4 c) {
 // One row of the column pass, a few pixels at a time so that their sums stay in registers
 // while the window's rows go by. `rows` holds `pairs` mirrored pairs around `centre`,
 // pair j weighing weights[j].
-void ColumnPairs(const Pixel4* const* rows, const float* weights, int pairs,
-                 const Pixel4* centre, float centreWeight, Pixel4* out, int w) {
+void ColumnPairs(const Pixel4* const* rows, const float* weights, int pairs, const Pixel4* centre,
+                 float centreWeight, Pixel4* out, int w) {
     int x = 0;
     for (; x + 4 <= w; x += 4) {
         Pixel4 s0 = centreWeight * centre[x];
@@ -93,8 +93,7 @@ void ColumnPairs(const Pixel4* const* rows, const float* weights, int pairs,
 
 // The same where the window is cut by the image's top or bottom: `count` rows, each with
 // its own weight.
-void ColumnRows(const Pixel4* const* rows, const float* weights, int count, Pixel4* out,
-                int w) {
+void ColumnRows(const Pixel4* const* rows, const float* weights, int count, Pixel4* out, int w) {
     for (int x = 0; x < w; ++x) {
         Pixel4 s = {0, 0, 0, 0};
         for (int j = 0; j < count; ++j) {
@@ -113,7 +112,8 @@ void StoreBytes(std::uint8_t* out, Pixel4 p0, Pixel4 p1, Pixel4 p2, Pixel4 p3) {
 #else
     const Pixel4 pixels[4] = {p0, p1, p2, p3};
     for (int i = 0; i < 4; ++i) {
-        const Byte4 bytes = __builtin_convertvector(__builtin_convertvector(pixels[i], Int4), Byte4);
+        const Byte4 bytes =
+            __builtin_convertvector(__builtin_convertvector(pixels[i], Int4), Byte4);
         std::memcpy(out + i * 4, &bytes, 4);
     }
 #endif
@@ -149,8 +149,8 @@ void RowPass(const Pixel4* column, const float* weights, int radius, std::uint8_
         for (int j = 0; j < radius; ++j) {
             s += weights[j] * (window[j] + window[taps - 1 - j]);
         }
-        const Byte4 bytes =
-            __builtin_convertvector(__builtin_convertvector(Unpremultiplied(Shifted(s)), Int4), Byte4);
+        const Byte4 bytes = __builtin_convertvector(
+            __builtin_convertvector(Unpremultiplied(Shifted(s)), Int4), Byte4);
         std::memcpy(out + x * 4, &bytes, 4);
     }
 }
