@@ -5,9 +5,9 @@
 //
 // The installer prints, one a line: "step MS NAME" for where the time to the options window
 // went (the program's own step timings, and "before main" for loading the program), then
-// "options MS" from the start to the options window's first paint, then "download MS" from
-// the options window's close to the download window's first paint. The trivial window
-// prints "options MS".
+// "options MS" from the start to the options window's first paint and "cpu MS", the CPU time
+// all its threads used until then, then "download MS" from the options window's close to the
+// download window's first paint. The trivial window prints "options MS" and "cpu MS".
 #include <SDL.h>
 
 #include <algorithm>
@@ -45,6 +45,13 @@ long long LaunchNs() {
 
 double MsSince(long long startNs) {
     return static_cast<double>(NowNs() - startNs) / 1e6;
+}
+
+// User and system time of every thread of the process so far.
+double ProcessCpuMs() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
 }
 
 long long g_mainNs = 0;
@@ -101,7 +108,7 @@ public:
             const double beforeMain = static_cast<double>(g_mainNs - LaunchNs()) / 1e6;
             std::printf("step %.3f before main\n", beforeMain);
             PrintSteps("step", ms, beforeMain, {});
-            std::printf("options %.3f\n", ms);
+            std::printf("options %.3f\ncpu %.3f\n", ms, ProcessCpuMs());
             std::fflush(stdout);
             SetTimer(kCloseTimer, kShownMs);
             return 0;
@@ -196,7 +203,7 @@ int RunTrivialSdl() {
     }
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 40, 30, 90));
     SDL_UpdateWindowSurface(window);
-    std::printf("options %.3f\n", MsSince(LaunchNs()));
+    std::printf("options %.3f\ncpu %.3f\n", MsSince(LaunchNs()), ProcessCpuMs());
     std::fflush(stdout);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -6,9 +6,10 @@ as large). At scale 1 the options window is also timed with a session bus but no
 accessibility bus, and with an accessibility bus (the screen-reader bridge starts); the
 buses are private: the script runs itself under dbus-run-session.
 
-For the installer without a bus it also prints where the time to the first paint went (the
-median of each step the program times) and the time from the options window's close to the
-download window's first paint.
+For each it also prints the CPU time all the process's threads used until the first frame.
+For the installer without a bus it prints where the time to the first paint went (the median
+of each step the program times) and the time from the options window's close to the download
+window's first paint.
 Usage: bench.py FIRST_PAINT_PROGRAM [ROUNDS]"""
 
 import os
@@ -47,7 +48,7 @@ def once(x, program, mode, bus, scale):
             words = line.split(" ", 2)
             if words[0] in ("step", "download-step") and len(words) == 3:
                 result[words[0] + "s"][words[2]] = float(words[1])
-            elif words[0] in ("options", "download") and len(words) == 2:
+            elif words[0] in ("options", "cpu", "download") and len(words) == 2:
                 result[words[0]] = float(words[1])
         if done.returncode != 0 or "options" not in result:
             raise RuntimeError(f"{mode} failed ({done.returncode}): {done.stderr.strip()}")
@@ -74,6 +75,13 @@ def report(scale, results):
     plain = statistics.median(times["no session bus"])
     trivial = statistics.median(times["trivial SDL"])
     print(f"  options window without a bus / trivial window: {plain / trivial:.2f}")
+    # Two cores are shared by the program's threads, the X server and the window manager:
+    # when a start is bound by the CPU, its time follows the CPU it uses.
+    cpu = {name: statistics.median(run["cpu"] for run in runs) for name, runs in results.items()}
+    print("  CPU time of all threads until the first frame (median, ms):")
+    print_row([f"{value:.1f}" for value in cpu.values()])
+    print(f"  CPU, options window without a bus / trivial window: "
+          f"{cpu['no session bus'] / cpu['trivial SDL']:.2f}")
     if "accessibility bus" in times:
         print(f"  options window with the accessibility bus / without a bus: "
               f"{statistics.median(times['accessibility bus']) / plain:.2f}")
