@@ -10,6 +10,7 @@ the client process; peak memory is its maximum resident set.
 import argparse
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
@@ -60,16 +61,24 @@ def measure(argv, output):
     return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, size, out
 
 
+# vcx-fetch's summary line: CPU seconds of its size probe, download and merge.
+PHASES = re.compile(rb"CPU s: probe ([0-9.]+), download ([0-9.]+), merge ([0-9.]+)")
+
+
 class Case:
     def __init__(self, group, name, argv_for, output):
         self.group, self.name, self.argv_for, self.output = group, name, argv_for, output
         self.samples = []
+        self.phases = []  # (probe, download, merge) CPU seconds, for vcx-fetch
 
     def run(self, server, expected_size):
-        seconds, cpu, rss, size, _ = measure(self.argv_for(server), self.output)
+        seconds, cpu, rss, size, out = measure(self.argv_for(server), self.output)
         if size != expected_size:
             raise RuntimeError("%s: %d bytes instead of %d" % (self.name, size, expected_size))
         self.samples.append((seconds, cpu, rss))
+        phases = PHASES.search(out)
+        if phases:
+            self.phases.append(tuple(float(x) for x in phases.groups()))
 
     def median(self, index):
         return statistics.median(sample[index] for sample in self.samples)
@@ -114,6 +123,22 @@ def print_download_table(title, cases, size):
             case.name, rate, rate / base_rate, case.median(1), case.median(1) / base.median(1),
             "%.2f" % (case.median(1) / same.median(1)) if same else "-",
             max(sample[2] for sample in case.samples)))
+    print_phase_table(cases)
+
+
+def print_phase_table(cases):
+    """Where vcx-fetch's CPU went: its own readings at the ends of the size probe, the download
+    and the merge (the rest is start-up and exit), each a median over the runs."""
+    split = [case for case in cases if case.phases]
+    if not split:
+        return
+    print("%-22s %9s %9s %9s %9s %12s" % ("vcx-fetch CPU s", "total", "probe", "download", "merge",
+                                          "merge share"))
+    for case in split:
+        phase = [statistics.median(p[i] for p in case.phases) for i in range(3)]
+        print("%-22s %9.3f %9.3f %9.3f %9.3f %11.0f%%" % (
+            case.name, case.median(1), phase[0], phase[1], phase[2],
+            100.0 * phase[2] / case.median(1)))
 
 
 def merge_table(bin_dir, work, source, size, runs, segments):
@@ -212,6 +237,7 @@ def main():
                              " connection, the measured single-connection rate)", cases, size)
 
         merge_table(bin_dir, work, source, size, args.runs, 4)
+        print("\nLoad average at the end %.2f %.2f %.2f" % os.getloadavg())
     finally:
         if not args.work:
             shutil.rmtree(work, ignore_errors=True)

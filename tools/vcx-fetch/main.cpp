@@ -1,5 +1,6 @@
 // vcx-fetch: downloads one package through the installer's own engine (size probe, segment
-// plan, the download run of the window's workflow, the join and its size check) and shows its progress the way the installer does.
+// plan, the download run of the window's workflow, the join and its size check) and shows
+// its progress the way the installer does.
 //
 //   vcx-fetch [--connections N] [--ca-file FILE] [--retry-pause MS] [--stall-timeout MS]
 //             [--quiet] [--verbose] URL DIR
@@ -7,6 +8,8 @@
 // N replaces the machine's processor count in the plan (a package up to 100 MiB is still
 // one segment). --retry-pause and --stall-timeout replace the installer's pause after a
 // failed attempt and its limit of silence on a transfer (tests shorten them).
+// The summary line on the standard output gives the time and the CPU seconds of each phase:
+// the size probe, the download (workers and their threads) and the merge with its checks.
 // --verbose prints the installer log's lines (each segment attempt, retries, stalls) on the
 // standard error as they happen; nothing is written to the log itself. An http address typed
 // here is fetched (the installer never does), but no redirect leads to plain http.
@@ -32,6 +35,7 @@
 #include "download/PackageSpec.h"
 #include "download/RemoteProbe.h"
 #include "download/SegmentPlan.h"
+#include "platform/ProcessCpuTime.h"
 #include "workflow/DownloadRun.h"
 #include "workflow/PackageFinishing.h"
 
@@ -51,10 +55,9 @@ struct Arguments {
 };
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: vcx-fetch [--connections N] [--ca-file FILE] [--retry-pause MS] "
-        "[--stall-timeout MS] [--quiet] [--verbose] URL DIR\n");
+    std::fprintf(stderr,
+                 "usage: vcx-fetch [--connections N] [--ca-file FILE] [--retry-pause MS] "
+                 "[--stall-timeout MS] [--quiet] [--verbose] URL DIR\n");
     return 2;
 }
 
@@ -94,8 +97,9 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
 bool IsPlainHttpAddress(const std::string& url) {
     constexpr std::string_view kScheme = "http://";
     return url.size() > kScheme.size() &&
-           std::equal(kScheme.begin(), kScheme.end(), url.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+           std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 void PrintProgress(const CombinedProgress& progress, bool final) {
@@ -136,9 +140,11 @@ int main(int argc, char** argv) {
     const std::string shownUrl = installer_log::LoggableUrl(args.url);
 
     const auto started = Clock::now();
+    const double cpuAtStart = platform::ProcessCpuSeconds();
     PackageSpec package;
     package.address = args.url;
     package.remote = ProbeRemote(args.url, options);
+    const double cpuAfterProbe = platform::ProcessCpuSeconds();
     if (package.Size() == 0) {
         std::fprintf(stderr, "vcx-fetch: the size of %s is unknown (%s)\n", shownUrl.c_str(),
                      package.remote.failure.c_str());
@@ -175,6 +181,7 @@ int main(int argc, char** argv) {
         PrintProgress(run.Progress(), true);
     }
     const auto downloaded = Clock::now();
+    const double cpuAfterDownload = platform::ProcessCpuSeconds();
 
     // The joined file is held to the probed size and stamped with the remote time.
     PackageFinishing finishing;
@@ -187,6 +194,7 @@ int main(int argc, char** argv) {
     }
     const PackageFinishing::Outcome outcome = finishing.Finish(*segments);
     const auto finished = Clock::now();
+    const double cpuAfterMerge = platform::ProcessCpuSeconds();
     if (outcome.refusal.code != 0) {
         std::fprintf(stderr, "vcx-fetch: %s: %s\n", ToUtf8(package.path).c_str(),
                      outcome.refusal.reason.c_str());
@@ -195,9 +203,13 @@ int main(int argc, char** argv) {
 
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double downloadSeconds = seconds(downloaded - started);
-    std::printf("%s: %u bytes, %zu segment(s), download %.3f s (%.1f MiB/s), merge %.3f s\n",
-                ToUtf8(package.path).c_str(), package.Size(), plan.workers.size(), downloadSeconds,
-                package.Size() / 1048576.0 / downloadSeconds, seconds(finished - downloaded));
+    std::printf(
+        "%s: %u bytes, %zu segment(s), download %.3f s (%.1f MiB/s), merge %.3f s; "
+        "CPU s: probe %.3f, download %.3f, merge %.3f\n",
+        ToUtf8(package.path).c_str(), package.Size(), plan.workers.size(), downloadSeconds,
+        package.Size() / 1048576.0 / downloadSeconds, seconds(finished - downloaded),
+        cpuAfterProbe - cpuAtStart, cpuAfterDownload - cpuAfterProbe,
+        cpuAfterMerge - cpuAfterDownload);
     curl_global_cleanup();
     return 0;
 }
