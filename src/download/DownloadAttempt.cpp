@@ -1,9 +1,8 @@
-#include "download/DownloadFile.h"
-
 #include <algorithm>
 #include <ctime>
 
 #include "app/TextConversion.h"
+#include "download/DownloadFile.h"
 #include "download/RetryPause.h"
 #include "download/SegmentLog.h"
 #include "download/TransferErrorText.h"
@@ -270,8 +269,12 @@ int CDownloadFile::ProgressStep(void* context, curl_off_t expected, curl_off_t r
     }
     self->speed = static_cast<double>(average);
     const double remote = self->remoteSize;
-    _tagDownloadInfo info;
-    info.source = self->url;
+    // Called for nearly every block: the record keeps its address between calls instead of
+    // copying it into a new one each time.
+    _tagDownloadInfo& info = self->progressRecord;
+    if (info.source.empty()) {
+        info.source = self->url;
+    }
     info.percent = static_cast<double>(static_cast<std::int64_t>(
         100.0 * (remote - static_cast<double>(expected - received)) / remote));
     info.segmentIndex = self->segmentIndex;

@@ -164,9 +164,10 @@ private:
     TransferOptions options;
     TransferCancel cancel;
     RangeReply reply;
-    StallWatch stall;           // the worker thread's
-    ReceivePacing pacing;       // the worker thread's
-    bool bodyAccepted = false;  // the current answer was checked and holds the wanted bytes
+    StallWatch stall;                 // the worker thread's
+    _tagDownloadInfo progressRecord;  // the worker thread's: what onProgress is handed
+    ReceivePacing pacing;             // the worker thread's
+    bool bodyAccepted = false;        // the current answer was checked and holds the wanted bytes
     std::mutex pauseLock;
     std::condition_variable pauseWake;
 };
