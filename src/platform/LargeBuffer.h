@@ -5,10 +5,11 @@
 namespace platform {
 
 // Zeroed memory for a large picture (a window's frame, an effect's buffer), on huge pages
-// where the system gives them for the asking: on a virtual machine, touching a fresh
-// multi-megabyte buffer page by page costs more than drawing into it (25 ms against 0.5 for
-// a 1300x1040 frame). Falls back to ordinary pages; empty (Data() null) when no memory is
-// left. The memory goes with the object.
+// where the system gives them for the asking, mapped as it is made: on a virtual machine,
+// touching a fresh multi-megabyte buffer page by page costs more than drawing into it (25 ms
+// against 0.5 for a 1300x1040 frame), and even its huge pages cost 5 to 15 ms when the first
+// draw faults them in, against under 1 ms mapped in one call. Falls back to ordinary pages;
+// empty (Data() null) when no memory is left. The memory goes with the object.
 class LargeBuffer {
 public:
     LargeBuffer() = default;
@@ -30,5 +31,11 @@ private:
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// Maps the whole pages inside [data, data + bytes) writable now, in one call to the system,
+// instead of one fault per page at the first write: for fresh shared memory on a virtual
+// machine that takes a third off the cost of the first write. The content stays as it is.
+// Advice only: does nothing where the system cannot.
+void MapWritableNow(void* data, std::size_t bytes);
 
 }  // namespace platform

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/LargeBuffer.h"
 #include "platform/StepTimes.h"
@@ -71,6 +73,51 @@ TEST(LargeBufferTest, ABufferIsZeroedWritableAndMovesItsMemory) {
         EXPECT_EQ(assigned.Size(), bytes);
     }
     EXPECT_EQ(platform::LargeBuffer(0).Data(), nullptr);
+}
+
+// Resident memory of this process, in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
+}
+
+// A buffer up to 64 MiB is mapped as it is made; a larger one (a size read from a hostile
+// picture header, say) takes memory only as it is written.
+TEST(LargeBufferTest, ABufferIsMappedAheadUpTo64MiBAndNoLarger) {
+    constexpr std::size_t kLimit = std::size_t{64} << 20;
+    std::size_t before = ResidentBytes();
+    platform::LargeBuffer atLimit(kLimit);
+    ASSERT_NE(atLimit.Data(), nullptr);
+    EXPECT_GE(ResidentBytes() - before, kLimit - (std::size_t{4} << 20));
+    before = ResidentBytes();
+    platform::LargeBuffer past(kLimit + 1);
+    ASSERT_NE(past.Data(), nullptr);
+    EXPECT_LT(ResidentBytes() - before, std::size_t{8} << 20);
+}
+
+// Mapping ahead only maps: bytes already written stay, and so do those in the partial pages
+// at either end of a range that does not start or end on a page.
+TEST(LargeBufferTest, MappingPagesAheadKeepsWhatTheyHold) {
+    const std::size_t page = 4096;
+    std::vector<unsigned char> memory(8 * page);
+    for (std::size_t i = 0; i < memory.size(); ++i) {
+        memory[i] = static_cast<unsigned char>(i * 7 + 1);
+    }
+    const std::vector<unsigned char> before = memory;
+    struct Range {
+        std::size_t offset;
+        std::size_t bytes;
+    };
+    for (const Range range : {Range{0, 0}, Range{1, 10}, Range{page - 1, 2}, Range{3, 5 * page + 17},
+                              Range{0, memory.size()}}) {
+        SCOPED_TRACE(range.offset);
+        platform::MapWritableNow(memory.data() + range.offset, range.bytes);
+        EXPECT_EQ(memory, before);
+    }
+    platform::MapWritableNow(nullptr, page);  // nothing to map, nothing to fail
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "toolkit/base/UiScale.h"
+
 namespace DuiLib {
 
 namespace {
@@ -43,6 +45,12 @@ FontWarmup::~FontWarmup() {
 void FontWarmup::Run(std::vector<TFontInfo> fonts) {
     PangoFontMap* map = pango_cairo_font_map_new();
     PangoContext* context = pango_font_map_create_context(map);
+    // Set up as a window's text is: Pango keeps the fonts it found for a context's scale and
+    // surface options, so fonts found for other ones would be found again at the first paint.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* dc = cairo_create(surface);
+    cairo_scale(dc, UiScale(), UiScale());
+    pango_cairo_update_context(dc, context);
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_text(layout, kSample, -1);
     for (const TFontInfo& font : fonts) {
@@ -58,6 +66,8 @@ void FontWarmup::Run(std::vector<TFontInfo> fonts) {
     }
     g_object_unref(layout);
     g_object_unref(context);
+    cairo_destroy(dc);
+    cairo_surface_destroy(surface);
     map_ = map;
 }
 

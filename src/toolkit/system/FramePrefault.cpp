@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/LargeBuffer.h"
+
 namespace DuiLib::detail {
 
 FramePrefault::~FramePrefault() {
@@ -13,7 +15,10 @@ void FramePrefault::Start(void* pixels, std::size_t bytes) {
     if (!pixels || bytes == 0) {
         return;
     }
-    worker_ = std::thread([pixels, bytes] { std::memset(pixels, 0, bytes); });
+    worker_ = std::thread([pixels, bytes] {
+        platform::MapWritableNow(pixels, bytes);
+        std::memset(pixels, 0, bytes);
+    });
 }
 
 void FramePrefault::Finish() {
