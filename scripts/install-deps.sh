@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git
   libcurl4-openssl-dev libssl-dev zlib1g-dev libboost-dev libboost-locale-dev
-  libsdl2-dev libcairo2-dev libpango1.0-dev libpng-dev libpugixml-dev libgtest-dev gettext
+  libsdl2-dev libcairo2-dev libpango1.0-dev libpng-dev libdeflate-dev libpugixml-dev libgtest-dev gettext
   libx11-dev libxext-dev libxfixes-dev x11-utils adwaita-icon-theme
   fonts-dejavu-core fonts-ipafont-gothic fonts-wqy-microhei
   xvfb openbox xdotool imagemagick nginx python3 openssl gdb curl aria2 procps

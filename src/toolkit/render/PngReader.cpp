@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "toolkit/render/LargeSurface.h"
+#include "toolkit/render/PngCommonKinds.h"
+#include "toolkit/render/PngRows.h"
 
 namespace DuiLib {
 
@@ -17,41 +20,14 @@ namespace {
 // Cairo's limit for an image surface's side.
 constexpr png_uint_32 kLargestSide = 32767;
 
-int MultiplyAlpha(int alpha, int colour) {
-    const int product = alpha * colour + 0x80;
-    return (product + (product >> 8)) >> 8;
-}
-
 // Rows arrive as R, G, B, A bytes; they leave as native-endian premultiplied ARGB words.
 void PremultiplyRow(png_structp, png_row_infop row, png_bytep data) {
-    for (png_size_t i = 0; i < row->rowbytes; i += 4) {
-        unsigned char* pixel = data + i;
-        const int alpha = pixel[3];
-        std::uint32_t word = 0;
-        if (alpha != 0) {
-            int red = pixel[0];
-            int green = pixel[1];
-            int blue = pixel[2];
-            if (alpha != 0xFF) {
-                red = MultiplyAlpha(alpha, red);
-                green = MultiplyAlpha(alpha, green);
-                blue = MultiplyAlpha(alpha, blue);
-            }
-            word = static_cast<std::uint32_t>(alpha) << 24 | static_cast<std::uint32_t>(red) << 16 |
-                   static_cast<std::uint32_t>(green) << 8 | static_cast<std::uint32_t>(blue);
-        }
-        std::memcpy(pixel, &word, sizeof word);
-    }
+    png_rows::Premultiplied(data, data, row->rowbytes / 4);
 }
 
 // Rows arrive as R, G, B and a filler byte; they leave as opaque native-endian ARGB words.
 void OpaqueRow(png_structp, png_row_infop row, png_bytep data) {
-    for (png_size_t i = 0; i < row->rowbytes; i += 4) {
-        unsigned char* pixel = data + i;
-        const std::uint32_t word = 0xFF000000u | static_cast<std::uint32_t>(pixel[0]) << 16 |
-                                   static_cast<std::uint32_t>(pixel[1]) << 8 | pixel[2];
-        std::memcpy(pixel, &word, sizeof word);
-    }
+    png_rows::Opaque(data, 4, data, row->rowbytes / 4);
 }
 
 // A damaged file ends the reading quietly: the caller reports the picture as unreadable.
@@ -132,6 +108,27 @@ bool Decode(Reading& r) {
     return true;
 }
 
+// Skin pictures are a few hundred kilobytes at most; a larger file is read as it streams.
+constexpr long kWholeFileLimit = 16L << 20;
+
+// The whole file, when it is small enough to hold; empty otherwise. The file is left at its
+// start either way.
+std::vector<unsigned char> WholeFile(std::FILE* file) {
+    std::vector<unsigned char> bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && size <= kWholeFileLimit) {
+            bytes.resize(static_cast<std::size_t>(size));
+            std::rewind(file);
+            if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+                bytes.clear();
+            }
+        }
+    }
+    std::rewind(file);
+    return bytes;
+}
+
 }  // namespace
 
 cairo_surface_t* ReadPngFile(const std::string& path) {
@@ -139,6 +136,10 @@ cairo_surface_t* ReadPngFile(const std::string& path) {
     r.file = std::fopen(path.c_str(), "rbe");
     if (!r.file) {
         return nullptr;
+    }
+    if (cairo_surface_t* common = ReadCommonPng(WholeFile(r.file))) {
+        std::fclose(r.file);
+        return common;
     }
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
     if (r.png) {
