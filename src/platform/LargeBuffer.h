@@ -8,8 +8,10 @@ namespace platform {
 // where the system gives them for the asking, mapped as it is made: on a virtual machine,
 // touching a fresh multi-megabyte buffer page by page costs more than drawing into it (25 ms
 // against 0.5 for a 1300x1040 frame), and even its huge pages cost 5 to 15 ms when the first
-// draw faults them in, against under 1 ms mapped in one call. Falls back to ordinary pages;
-// empty (Data() null) when no memory is left. The memory goes with the object.
+// draw faults them in, against under 1 ms mapped in one call. Only buffers up to 64 MiB are
+// mapped ahead, so that a size read from a file without the pixels to fill it takes no memory.
+// Falls back to ordinary pages; empty (Data() null) when no memory is left. The memory goes
+// with the object.
 class LargeBuffer {
 public:
     LargeBuffer() = default;
