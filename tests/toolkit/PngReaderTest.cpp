@@ -172,7 +172,8 @@ bool IsSkinArtKind(const PngKind& kind) {
            (kind.colourType == PNG_COLOR_TYPE_RGB || kind.colourType == PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
-std::vector<unsigned char> FileBytes(const std::filesystem::path& path) {
+template <typename Byte = char>
+std::vector<Byte> Bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -200,7 +201,7 @@ TEST(PngReaderTest, SkinArtKindsAreReadInOnePassWithEveryFilterAndChunking) {
                                                 std::to_string(filter) + "-" +
                                                 std::to_string(chunkBytes) + ".png");
                 WritePng(path, kind, 41, 9);
-                ExpectAsCairoReadsIt(path, DuiLib::ReadCommonPng(FileBytes(path)));
+                ExpectAsCairoReadsIt(path, DuiLib::ReadCommonPng(Bytes<unsigned char>(path)));
             }
         }
     }
@@ -208,7 +209,7 @@ TEST(PngReaderTest, SkinArtKindsAreReadInOnePassWithEveryFilterAndChunking) {
         SCOPED_TRACE(kind.name);
         const auto path = dir.Path() / (std::string(kind.name) + ".png");
         WritePng(path, kind);
-        cairo_surface_t* surface = DuiLib::ReadCommonPng(FileBytes(path));
+        cairo_surface_t* surface = DuiLib::ReadCommonPng(Bytes<unsigned char>(path));
         EXPECT_EQ(surface != nullptr, IsSkinArtKind(kind));
         if (surface) {
             cairo_surface_destroy(surface);
@@ -240,7 +241,7 @@ TEST(PngReaderTest, AChangedFileIsReadInOnePassOnlyAsCairoReadsIt) {
     ts::TempDir dir;
     const auto good = dir.Path() / "good.png";
     WritePng(good, {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_ALL_FILTERS, 64});
-    const std::vector<unsigned char> bytes = FileBytes(good);
+    const std::vector<unsigned char> bytes = Bytes<unsigned char>(good);
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -291,11 +292,6 @@ TEST(PngReaderTest, APictureAsLargeAsASurfaceMayBeIsReadAndOnePastIsNot) {
     EXPECT_EQ(ReadPngFile((dir.Path() / "taller.png").string()), nullptr);
     WritePng(dir.Path() / "wider.png", gray, 32768, 1);
     EXPECT_EQ(ReadPngFile((dir.Path() / "wider.png").string()), nullptr);
-}
-
-std::vector<char> Bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<char>& bytes) {
@@ -374,7 +370,7 @@ TEST(PngReaderTest, ADamagedOrHostileFileGivesNoPicture) {
         if (surface) {
             cairo_surface_destroy(surface);
         }
-        surface = DuiLib::ReadCommonPng(FileBytes(path));
+        surface = DuiLib::ReadCommonPng(Bytes<unsigned char>(path));
         EXPECT_EQ(surface, nullptr) << "read in one pass";
         if (surface) {
             cairo_surface_destroy(surface);
