@@ -35,22 +35,38 @@ extern "C" const char* __tsan_default_suppressions() {
 
 namespace {
 
-TEST(FontWarmupTest, ALayoutNamesEachOfItsFontsOnceInTheirOrder) {
+// What a window's text is drawn in, loaded ahead: the default font, then the fonts its
+// controls name in the order they name them, each once; a font nothing names waits.
+TEST(FontWarmupTest, ALayoutListsTheFontsItsTextIsDrawnInOnceInTheOrderNamed) {
     ts::TempDir dir;
     std::ofstream(dir.Path() / "layout.xml") << R"(<Window size="100,100">
   <Font id="0" name="DejaVu Sans" size="13" default="true"/>
   <Font id="1" name="DejaVu Sans" size="13" bold="true"/>
   <Font id="2" name="DejaVu Sans" size="13" underline="true"/>
   <Font id="3" size="900"/>
-  <VerticalLayout><Font name="Not A Window Font"/></VerticalLayout>
+  <Font name="DejaVu Sans" size="20"/>
+  <Font id="6" name="DejaVu Sans" size="30"/>
+  <Default name="Button" value="font=&quot;4&quot; textcolor=&quot;#FF000000&quot;"/>
+  <VerticalLayout>
+    <Label font="3"/>
+    <Label font="2"/>
+    <Label font="1"/>
+    <Label font="9"/>
+    <Font name="Not A Window Font"/>
+  </VerticalLayout>
 </Window>)";
     const auto fonts = FontsOfLayout(Widen((dir.Path() / "layout.xml").string()));
-    ASSERT_EQ(fonts.size(), 3u);  // the underlined one draws with the plain one's font
-    EXPECT_EQ(fonts[0].family, "DejaVu Sans");
+    ASSERT_EQ(fonts.size(), 4u);
+    EXPECT_EQ(fonts[0].family, "DejaVu Sans");  // the default font first
+    EXPECT_EQ(fonts[0].size, 13);
     EXPECT_FALSE(fonts[0].bold);
-    EXPECT_TRUE(fonts[1].bold);
+    EXPECT_EQ(fonts[1].size, 20);  // numbered after id 3, named by the buttons' defaults
     EXPECT_EQ(fonts[2].family, "Sans");  // the builder's defaults, its size limit
     EXPECT_EQ(fonts[2].size, 512);
+    EXPECT_TRUE(fonts[3].bold);  // the underlined one draws with the plain one's font
+    for (const TFontInfo& font : fonts) {
+        EXPECT_NE(font.size, 30) << "named by nothing";
+    }
     EXPECT_TRUE(FontsOfLayout(Widen((dir.Path() / "missing.xml").string())).empty());
 }
 

@@ -140,9 +140,7 @@ public:
 
     void AddFont(const pugi::xml_node& node) {
         const TFontInfo font = FontOfElement(node);
-        int id = node.attribute("id") ? std::clamp(node.attribute("id").as_int(), 0, 1 << 16)
-                                      : nextFont_;
-        nextFont_ = std::max(nextFont_, id + 1);
+        const int id = FontIdOf(node, nextFont_);
         if (manager_) {
             manager_->AddFont(id, font, node.attribute("default").as_bool());
         }

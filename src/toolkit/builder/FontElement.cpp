@@ -18,4 +18,11 @@ TFontInfo FontOfElement(const pugi::xml_node& node) {
     return font;
 }
 
+int FontIdOf(const pugi::xml_node& node, int& next) {
+    const int id = node.attribute("id") ? std::clamp(node.attribute("id").as_int(), 0, 1 << 16)
+                                        : next;
+    next = std::max(next, id + 1);
+    return id;
+}
+
 }  // namespace DuiLib

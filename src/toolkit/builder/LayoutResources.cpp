@@ -3,9 +3,13 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
 
 #include "toolkit/base/Utf.h"
 #include "toolkit/builder/FontElement.h"
+#include "toolkit/core/AttributeList.h"
 #include "toolkit/core/PaintManagerUI.h"
 
 namespace DuiLib {
@@ -80,9 +84,20 @@ std::vector<TFontInfo> FontsOfLayout(std::wstring_view layoutFile) {
     if (!LoadLayout(layoutFile, document)) {
         return {};
     }
-    std::vector<TFontInfo> fonts;
+    // Numbered as the builder numbers them.
+    std::map<int, TFontInfo> declared;
+    std::optional<int> defaultId;
+    int next = 0;
     for (const pugi::xml_node& node : document.document_element().children("Font")) {
-        const TFontInfo font = FontOfElement(node);
+        const int id = FontIdOf(node, next);
+        declared[id] = FontOfElement(node);
+        if (node.attribute("default").as_bool()) {
+            defaultId = id;
+        }
+    }
+    std::vector<TFontInfo> fonts;
+    // The underlined font draws with the plain one's: one entry for both.
+    const auto add = [&fonts](const TFontInfo& font) {
         const bool known = std::any_of(fonts.begin(), fonts.end(), [&font](const TFontInfo& f) {
             return f.family == font.family && f.size == font.size && f.bold == font.bold &&
                    f.italic == font.italic;
@@ -90,7 +105,42 @@ std::vector<TFontInfo> FontsOfLayout(std::wstring_view layoutFile) {
         if (!known) {
             fonts.push_back(font);
         }
+    };
+    if (defaultId) {
+        add(declared[*defaultId]);
     }
+    // A name that is no declared font draws with the default one, listed already.
+    const auto addNamed = [&declared, &add](std::wstring_view value) {
+        if (const std::optional<int> id = ParseInt(value)) {
+            if (const auto found = declared.find(*id); found != declared.end()) {
+                add(found->second);
+            }
+        }
+    };
+    struct Collector : pugi::xml_tree_walker {
+        std::function<void(std::wstring_view)> named;
+        bool for_each(pugi::xml_node& node) override {
+            const std::string_view element = node.name();
+            if (element == "Font") {
+                return true;
+            }
+            if (element == "Default") {
+                ForEachListedAttribute(Widen(node.attribute("value").value()),
+                                       [this](std::wstring_view name, std::wstring_view value) {
+                                           if (name == L"font") {
+                                               named(value);
+                                           }
+                                       });
+                return true;
+            }
+            if (const pugi::xml_attribute font = node.attribute("font")) {
+                named(Widen(font.value()));
+            }
+            return true;
+        }
+    } collector;
+    collector.named = addNamed;
+    document.traverse(collector);
     return fonts;
 }
 

@@ -8,6 +8,7 @@
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/Utf.h"
 #include "toolkit/core/AccessHooks.h"
+#include "toolkit/core/AttributeList.h"
 #include "toolkit/core/AttributeValue.h"
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/AccessKeyText.h"
@@ -375,29 +376,9 @@ void CControlUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
 }
 
 void CControlUI::ApplyAttributeList(std::wstring_view list) {
-    std::size_t at = 0;
-    while (at < list.size()) {
-        std::size_t eq = list.find(L'=', at);
-        if (eq == std::wstring_view::npos) {
-            return;
-        }
-        std::size_t nameStart = list.find_first_not_of(L" \t\r\n", at);
-        std::wstring_view attrName = list.substr(nameStart, eq - nameStart);
-        while (!attrName.empty() && attrName.back() == L' ') {
-            attrName.remove_suffix(1);
-        }
-        std::size_t open = list.find_first_of(L"\"'", eq);
-        if (open == std::wstring_view::npos) {
-            return;
-        }
-        std::size_t close = list.find(list[open], open + 1);
-        if (close == std::wstring_view::npos) {
-            ReportDiagnostic("unterminated value in attribute list");
-            return;
-        }
-        SetAttribute(attrName, list.substr(open + 1, close - open - 1));
-        at = close + 1;
-    }
+    ForEachListedAttribute(list, [this](std::wstring_view name, std::wstring_view value) {
+        SetAttribute(name, value);
+    });
 }
 
 void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
