@@ -8,8 +8,9 @@
 
 namespace DuiLib {
 
-// Starts loading, on a thread of its own, the fonts the given layouts declare, for windows
-// about to open; the first thread to lay out text then finds them loaded. Keep the object
+// Starts loading, on a thread of its own, the fonts the given layouts' text is drawn in
+// (FontsOfLayout), for windows about to open; the first thread to lay out text then finds
+// them loaded. Keep the object
 // until the window has drawn its first frame. Brings the video system up first (before any
 // thread of the toolkit's starts).
 std::unique_ptr<FontWarmup> WarmWindowFonts(const std::vector<std::wstring>& layouts);
