@@ -8,6 +8,7 @@
 // "options MS" from the start to the options window's first paint and "cpu MS", the CPU time
 // all its threads used until then, then "download MS" from the options window's close to the
 // download window's first paint. The trivial window prints "options MS" and "cpu MS".
+// --installer-first-frame ends the installer right after its options window's figures.
 #include <SDL.h>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ double ProcessCpuMs() {
 }
 
 long long g_mainNs = 0;
+bool g_firstFrameOnly = false;
 long long g_optionsClosedNs = 0;
 std::vector<platform::step_times::StepTotal> g_stepsAtClose;
 
@@ -110,6 +112,9 @@ public:
             PrintSteps("step", ms, beforeMain, {});
             std::printf("options %.3f\ncpu %.3f\n", ms, ProcessCpuMs());
             std::fflush(stdout);
+            if (g_firstFrameOnly) {
+                std::_Exit(0);  // nothing after the first frame is measured
+            }
             SetTimer(kCloseTimer, kShownMs);
             return 0;
         }
@@ -218,9 +223,15 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--installer") == 0) {
         return RunInstaller();
     }
+    if (argc == 2 && std::strcmp(argv[1], "--installer-first-frame") == 0) {
+        g_firstFrameOnly = true;
+        return RunInstaller();
+    }
     if (argc == 2 && std::strcmp(argv[1], "--trivial-sdl") == 0) {
         return RunTrivialSdl();
     }
-    std::fprintf(stderr, "usage: main-window-first-paint --installer|--trivial-sdl\n");
+    std::fprintf(stderr,
+                 "usage: main-window-first-paint --installer|--installer-first-frame|"
+                 "--trivial-sdl\n");
     return 2;
 }
