@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProcessCpuTime.h"
 #include "platform/StepTimes.h"
 #include "program/Startup.h"
 #include "toolkit/base/UiScale.h"
@@ -46,13 +47,6 @@ long long LaunchNs() {
 
 double MsSince(long long startNs) {
     return static_cast<double>(NowNs() - startNs) / 1e6;
-}
-
-// User and system time of every thread of the process so far.
-double ProcessCpuMs() {
-    timespec used{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
 }
 
 long long g_mainNs = 0;
@@ -110,7 +104,7 @@ public:
             const double beforeMain = static_cast<double>(g_mainNs - LaunchNs()) / 1e6;
             std::printf("step %.3f before main\n", beforeMain);
             PrintSteps("step", ms, beforeMain, {});
-            std::printf("options %.3f\ncpu %.3f\n", ms, ProcessCpuMs());
+            std::printf("options %.3f\ncpu %.3f\n", ms, platform::ProcessCpuSeconds() * 1e3);
             std::fflush(stdout);
             if (g_firstFrameOnly) {
                 std::_Exit(0);  // nothing after the first frame is measured
@@ -163,9 +157,9 @@ int RunInstaller() {
     window->afterFirstFrame = [&downloadPictures] {
         downloadPictures = CDownloadFrame::PrefetchPictures();
     };
-    const bool created = window->Create(nullptr, L"Online installation",
-                                        DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0, CMainWindow::kWidth,
-                                        CMainWindow::kHeight) != nullptr;
+    const bool created =
+        window->Create(nullptr, L"Online installation", DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0,
+                       CMainWindow::kWidth, CMainWindow::kHeight) != nullptr;
     ownPictures.reset();
     if (!created) {
         delete window;
@@ -199,16 +193,17 @@ int RunTrivialSdl() {
     // As large as the options window at the scale the runner asks the installer for.
     const char* scaleText = std::getenv("VCX_UI_SCALE");
     const double scale = scaleText ? std::max(std::atof(scaleText), 1.0) : 1.0;
-    SDL_Window* window = SDL_CreateWindow(
-        "trivial", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(650 * scale),
-        static_cast<int>(520 * scale), SDL_WINDOW_BORDERLESS);
+    SDL_Window* window = SDL_CreateWindow("trivial", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          static_cast<int>(650 * scale),
+                                          static_cast<int>(520 * scale), SDL_WINDOW_BORDERLESS);
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface) {
         return 1;
     }
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 40, 30, 90));
     SDL_UpdateWindowSurface(window);
-    std::printf("options %.3f\ncpu %.3f\n", MsSince(LaunchNs()), ProcessCpuMs());
+    std::printf("options %.3f\ncpu %.3f\n", MsSince(LaunchNs()),
+                platform::ProcessCpuSeconds() * 1e3);
     std::fflush(stdout);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -1,11 +1,10 @@
 #include "toolkit/builder/LayoutResources.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <pugixml.hpp>
 
 #include "toolkit/base/Utf.h"
 #include "toolkit/builder/FontElement.h"

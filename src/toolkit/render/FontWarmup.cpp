@@ -12,8 +12,8 @@ namespace DuiLib {
 namespace {
 
 std::mutex g_lock;
-FontWarmup* g_offered = nullptr;          // under g_lock
-std::atomic<bool> g_anyOffered{false};    // lets text layout skip the lock
+FontWarmup* g_offered = nullptr;        // under g_lock
+std::atomic<bool> g_anyOffered{false};  // lets text layout skip the lock
 
 // Letters, digits and punctuation: what a window's first lines need from each font.
 constexpr char kSample[] = "Aa Zz 0123456789 .,:;!?()%-";
@@ -57,8 +57,10 @@ void FontWarmup::Run(std::vector<TFontInfo> fonts) {
         PangoFontDescription* desc = pango_font_description_new();
         pango_font_description_set_family(desc, font.family.c_str());
         pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
-        pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_weight(desc,
+                                          font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(desc,
+                                         font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_layout_set_font_description(layout, desc);
         pango_font_description_free(desc);
         PangoRectangle logical;

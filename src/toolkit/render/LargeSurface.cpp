@@ -10,9 +10,6 @@ namespace DuiLib {
 
 namespace {
 
-// Below this an ordinary allocation is as quick.
-constexpr std::size_t kLargeBytes = std::size_t{1} << 20;
-
 const cairo_user_data_key_t kPixelsKey{};
 
 }  // namespace
@@ -23,7 +20,7 @@ cairo_surface_t* CreateArgbSurface(int width, int height) {
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     }
     const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    if (bytes < kLargeBytes) {
+    if (bytes < kLargePixelBytes) {
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     }
     auto* pixels = new platform::LargeBuffer(bytes);

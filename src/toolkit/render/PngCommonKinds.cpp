@@ -18,13 +18,9 @@ namespace DuiLib {
 namespace {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Cairo's limit for an image surface's side.
-constexpr std::uint32_t kLargestSide = 32767;
 // Deflate expands a byte to at most 1032 bytes: a stream that would have to expand more to
 // fill the picture is cut short, and no memory is taken for it.
 constexpr std::size_t kMostExpansion = 1032;
-// From this size the inflated rows go on huge pages, as a window's pictures do.
-constexpr std::size_t kLargeBytes = std::size_t{1} << 20;
 
 std::uint32_t BigEndian(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
@@ -54,19 +50,22 @@ bool ReadHeader(const unsigned char* data, std::uint32_t length, Header& header)
     header.height = BigEndian(data + 4);
     const int depth = data[8];
     const int colourType = data[9];
-    const bool plain = data[10] == 0 && data[11] == 0 && data[12] == 0;  // deflate, filters, not interlaced
+    const bool plain =
+        data[10] == 0 && data[11] == 0 && data[12] == 0;  // deflate, filters, not interlaced
     if (!plain || depth != 8 || (colourType != 2 && colourType != 6)) {
         return false;
     }
     header.channels = colourType == 6 ? 4 : 3;
-    return header.width >= 1 && header.height >= 1 && header.width <= kLargestSide &&
-           header.height <= kLargestSide;
+    return header.width >= 1 && header.height >= 1 && header.width <= kLargestSurfaceSide &&
+           header.height <= kLargestSurfaceSide;
 }
 
 // The file's pixel stream, its IDAT chunks joined, once every chunk up to IEND is whole and
 // its checksum matches.
-bool Walk(const std::vector<unsigned char>& file, Header& header, std::vector<unsigned char>& stream) {
-    if (file.size() < sizeof kSignature || std::memcmp(file.data(), kSignature, sizeof kSignature)) {
+bool Walk(const std::vector<unsigned char>& file, Header& header,
+          std::vector<unsigned char>& stream) {
+    if (file.size() < sizeof kSignature ||
+        std::memcmp(file.data(), kSignature, sizeof kSignature)) {
         return false;
     }
     std::size_t at = sizeof kSignature;
@@ -161,7 +160,7 @@ bool Unfilter(int filter, unsigned char* row, const unsigned char* previous, std
 class RowMemory {
 public:
     explicit RowMemory(std::size_t bytes) {
-        if (bytes >= kLargeBytes) {
+        if (bytes >= kLargePixelBytes) {
             large_ = platform::LargeBuffer(bytes);
             data_ = large_.Data();
         } else {

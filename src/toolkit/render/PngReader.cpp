@@ -17,9 +17,6 @@ namespace DuiLib {
 
 namespace {
 
-// Cairo's limit for an image surface's side.
-constexpr png_uint_32 kLargestSide = 32767;
-
 // Rows arrive as R, G, B, A bytes; they leave as native-endian premultiplied ARGB words.
 void PremultiplyRow(png_structp, png_row_infop row, png_bytep data) {
     png_rows::Premultiplied(data, data, row->rowbytes / 4);
@@ -57,9 +54,8 @@ bool Decode(Reading& r) {
     int depth = 0;
     int colourType = 0;
     int interlace = 0;
-    png_get_IHDR(r.png, r.info, &width, &height, &depth, &colourType, &interlace, nullptr,
-                 nullptr);
-    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
+    png_get_IHDR(r.png, r.info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (width == 0 || height == 0 || width > kLargestSurfaceSide || height > kLargestSurfaceSide) {
         return false;
     }
     // Everything becomes 8-bit RGB or RGBA, as Cairo's reader makes it.
@@ -84,8 +80,7 @@ bool Decode(Reading& r) {
     const int passes = png_set_interlace_handling(r.png);
     png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(r.png, r.info);
-    png_get_IHDR(r.png, r.info, &width, &height, &depth, &colourType, &interlace, nullptr,
-                 nullptr);
+    png_get_IHDR(r.png, r.info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
     if (depth != 8 ||
         (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA)) {
         return false;
