@@ -76,6 +76,17 @@ bool IsPrimaryButtonDown(SDL_Window* window) {
     return (mask & Button1Mask) != 0;
 }
 
+bool MoveUnmappedWindow(SDL_Window* window, int x, int y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
+    XFlush(info.info.x11.display);
+    return true;
+}
+
 void MarkDialog(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -20,5 +20,10 @@ void MarkDialog(SDL_Window* window);
 // tell). A press whose release came with it must not start a window-manager drag: the window
 // manager would wait for a release that already went and move the window with the pointer.
 bool IsPrimaryButtonDown(SDL_Window* window);
+// Moves a window that is not on the screen, without waiting to see where it went. SDL's move
+// waits for the window manager to confirm, in naps of 10 ms, which a window not yet mapped
+// often costs one of on the way to its first frame; where it lands is taken again when it is
+// shown. False where the display is not X11: move it through SDL then.
+bool MoveUnmappedWindow(SDL_Window* window, int x, int y);
 
 }  // namespace DuiLib::detail

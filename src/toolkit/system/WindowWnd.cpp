@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/StepTimes.h"
 #include "toolkit/base/Diagnostics.h"
@@ -124,6 +125,7 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
         // now that the window is mapped, so centring done while hidden holds.
         SDL_SetWindowPosition(window_, ToDisplay(placed.left), ToDisplay(placed.top));
     }
+    unmappedPlace_.reset();
     if (takeFocus) {
         SDL_RaiseWindow(window_);
     }
@@ -179,7 +181,16 @@ void CWindowWnd::CenterWindow() {
     // Keep it on the screen.
     x = std::max(work.left, std::min(x, work.right - self.Width()));
     y = std::max(work.top, std::min(y, work.bottom - self.Height()));
-    SDL_SetWindowPosition(window_, ToDisplay(x), ToDisplay(y));
+    Place(ToDisplay(x), ToDisplay(y));
+}
+
+void CWindowWnd::Place(int x, int y) {
+    if (!IsWindowVisible() && detail::MoveUnmappedWindow(window_, x, y)) {
+        unmappedPlace_ = POINT{x, y};
+        return;
+    }
+    unmappedPlace_.reset();
+    SDL_SetWindowPosition(window_, x, y);
 }
 
 void CWindowWnd::SetIcon(UINT resourceId) {
@@ -246,6 +257,10 @@ RECT CWindowWnd::GetWindowRect() const {
     int w = 0;
     int h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
+    if (unmappedPlace_) {
+        x = unmappedPlace_->x;
+        y = unmappedPlace_->y;
+    }
     SDL_GetWindowSize(window_, &w, &h);
     return FromSdl({x, y, w, h});
 }
@@ -279,7 +294,7 @@ void CWindowWnd::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
         return;
     }
     if (!(flags & SWP_NOMOVE)) {
-        SDL_SetWindowPosition(window_, ToDisplay(x), ToDisplay(y));
+        Place(ToDisplay(x), ToDisplay(y));
     }
     if (!(flags & SWP_NOSIZE)) {
         const bool keepInside = (flags & SWP_NOMOVE) && !zoomed_ && IsWindowVisible();
@@ -307,11 +322,15 @@ void CWindowWnd::KeepInWorkArea(const RECT& work, int cx, int cy) {
     int x = std::max(work.left, std::min(rc.left, work.right - cx));
     int y = std::max(work.top, std::min(rc.top, work.bottom - cy));
     if (x != rc.left || y != rc.top) {
-        SDL_SetWindowPosition(window_, ToDisplay(x), ToDisplay(y));
+        Place(ToDisplay(x), ToDisplay(y));
     }
 }
 
 void CWindowWnd::SetPointerShape(UIPointer shape) {
+    if (!framePresented_) {
+        pointerBeforeFirstFrame_ = shape;
+        return;
+    }
     detail::ShowPointer(shape);
 }
 
@@ -462,6 +481,10 @@ void CWindowWnd::PresentSurface(cairo_surface_t* surface) {
     framePrefault_.Finish();
     if (window_ && surface) {
         detail::PresentSurface(window_, surface);
+        framePresented_ = true;
+        if (pointerBeforeFirstFrame_) {
+            detail::ShowPointer(*std::exchange(pointerBeforeFirstFrame_, std::nullopt));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,8 @@ private:
     void Maximize();
     void KeepInWorkArea(const RECT& work, int cx, int cy);
     void Restore();
+    // Moves the window to (x, y) in display pixels.
+    void Place(int x, int y);
 
     std::atomic<HWND> hwnd_{nullptr};
     IWindowPainter* painter_ = nullptr;
@@ -136,6 +139,13 @@ private:
     bool destroying_ = false;
     bool modal_ = false;
     SIZE regionCorner_;
+    // Where a window not on the screen was last placed (display pixels), until it is shown:
+    // SDL learns of the move only when the display tells it.
+    std::optional<POINT> unmappedPlace_;
+    // The pointer shape asked for before the first frame, shown with that frame: making a
+    // shape loads the pointer theme, which the first frame need not wait for.
+    std::optional<UIPointer> pointerBeforeFirstFrame_;
+    bool framePresented_ = false;
     // Joined before the frame buffer is used or may go (present, destroy).
     detail::FramePrefault framePrefault_;
 };
