@@ -154,13 +154,13 @@ int RunInstaller() {
     auto ownPictures = DuiLib::PrefetchWindowPictures({L"MainUI.xml"});
     std::unique_ptr<DuiLib::PicturePrefetch> downloadPictures;
     auto* window = new TimedMainWindow();
-    window->afterFirstFrame = [&downloadPictures] {
+    window->afterFirstFrame = [&downloadPictures, &ownPictures] {
+        ownPictures.reset();
         downloadPictures = CDownloadFrame::PrefetchPictures();
     };
     const bool created =
         window->Create(nullptr, L"Online installation", DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0,
                        CMainWindow::kWidth, CMainWindow::kHeight) != nullptr;
-    ownPictures.reset();
     if (!created) {
         delete window;
         return 1;

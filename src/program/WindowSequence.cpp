@@ -27,18 +27,19 @@ bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall,
     const auto fonts = DuiLib::WarmWindowFonts({L"MainUI.xml"});
     DuiLib::SetLargestWindow(CMainWindow::kWidth,
                              CMainWindow::kHeight + CMainWindow::kCustomPanelLeastHeight);
-    // Its pictures are read while the window system makes the window.
+    // Its pictures are read while the window system makes the window and the window lays
+    // itself out and is mapped; its first frame waits for those not read by then.
     auto ownPictures = DuiLib::PrefetchWindowPictures({L"MainUI.xml"});
     // The window deletes itself when it is destroyed.
     auto* window = new CMainWindow();
     window->beforeInstall = std::move(beforeInstall);
-    window->afterFirstFrame = [&nextPictures] {
+    window->afterFirstFrame = [&nextPictures, &ownPictures] {
+        ownPictures.reset();
         nextPictures = CDownloadFrame::PrefetchPictures();
     };
     const bool created = window->Create(nullptr, L"Online installation",
                                         DuiLib::UI_WNDSTYLE_DIALOG, 0, 0, 0, CMainWindow::kWidth,
                                         CMainWindow::kHeight) != nullptr;
-    ownPictures.reset();
     if (!created) {
         delete window;
         std::fprintf(stderr,

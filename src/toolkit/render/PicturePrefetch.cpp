@@ -2,8 +2,14 @@
 
 namespace DuiLib {
 
-PicturePrefetch::PicturePrefetch(std::vector<std::wstring> files)
-    : files_(std::move(files)), worker_(&PicturePrefetch::Run, this) {}
+PicturePrefetch::PicturePrefetch(const std::vector<std::wstring>& files) {
+    for (const std::wstring& file : files) {
+        if (std::shared_ptr<Picture> promise = PromisePicture(file)) {
+            promised_.push_back(std::move(promise));
+        }
+    }
+    worker_ = std::thread(&PicturePrefetch::Run, this);
+}
 
 PicturePrefetch::~PicturePrefetch() {
     stop_ = true;
@@ -17,13 +23,12 @@ void PicturePrefetch::Wait() {
 }
 
 void PicturePrefetch::Run() {
-    for (const std::wstring& file : files_) {
-        if (stop_) {
-            return;
+    for (std::shared_ptr<Picture>& promise : promised_) {
+        // Stopped: a picture a window took is still read, since the window waits for it.
+        if (stop_ && WithdrawUnclaimedPromise(promise)) {
+            continue;
         }
-        if (PicturePtr picture = LoadPicture(file)) {
-            held_.push_back(std::move(picture));
-        }
+        promise->KeepPromise();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,14 +11,14 @@
 namespace DuiLib {
 
 // Reads pictures on a thread of its own, ahead of the window that shows them, and holds them
-// until it is destroyed: the window thread then finds them in the picture cache instead of
-// decoding them on the way to its first frame. A picture the window asks for while it is
-// being read is waited for, never read twice. Start it once the display's scale is known
-// (the scale picks the double-size art). The destructor stops between two pictures and
-// joins.
+// until it is destroyed. Each picture is promised in the picture cache before the thread
+// starts: the window lays itself out meanwhile and waits only where it first draws a picture
+// still being read; no picture is read twice. Start it once the display's scale is known (the
+// scale picks the double-size art). The destructor stops between two pictures, reads only
+// those a window took meanwhile, and joins.
 class PicturePrefetch {
 public:
-    explicit PicturePrefetch(std::vector<std::wstring> files);
+    explicit PicturePrefetch(const std::vector<std::wstring>& files);
     ~PicturePrefetch();
     PicturePrefetch(const PicturePrefetch&) = delete;
     PicturePrefetch& operator=(const PicturePrefetch&) = delete;
@@ -28,8 +29,7 @@ public:
 private:
     void Run();
 
-    std::vector<std::wstring> files_;
-    std::vector<PicturePtr> held_;
+    std::vector<std::shared_ptr<Picture>> promised_;
     std::atomic<bool> stop_{false};
     std::thread worker_;
 };

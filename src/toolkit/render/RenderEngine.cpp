@@ -240,10 +240,10 @@ void CRenderEngine::DrawText(HDC dc, const IFontTable* fonts, const RECT& rc,
 }
 
 void CRenderEngine::DrawImage(HDC dc, const ImageDesc& image, const RECT& rc) {
-    if (!image.picture) {
+    cairo_surface_t* picture = image.picture ? image.picture->Surface() : nullptr;
+    if (!picture) {
         return;
     }
-    cairo_surface_t* picture = image.picture->Surface();
     RECT whole{0, 0, image.picture->Width(), image.picture->Height()};
     RECT src = image.source ? image.source->Intersect(whole) : whole;
     RECT dst = image.dest ? image.dest->Offset(rc.left, rc.top) : rc;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cwctype>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "toolkit/base/Diagnostics.h"
 #include "toolkit/base/UiScale.h"
@@ -27,24 +30,62 @@ RECT RECT::Intersect(const RECT& other) const {
     return r;
 }
 
-Picture::Picture(cairo_surface_t* surface, int pixelRatio)
-    : surface_(surface), pixelRatio_(std::max(pixelRatio, 1)) {
+struct Picture::Reading {
+    std::string path;
+    std::atomic<bool> read{false};
+    std::mutex lock;
+    std::condition_variable done;
+};
+
+Picture::Picture(cairo_surface_t* surface, int pixelRatio) {
+    SetSurface(surface, pixelRatio);
+}
+
+Picture::Picture() : reading_(std::make_unique<Reading>()) {}
+
+Picture::~Picture() {
+    if (surface_) {
+        cairo_surface_destroy(surface_);
+    }
+}
+
+void Picture::SetSurface(cairo_surface_t* surface, int pixelRatio) {
+    surface_ = surface;
+    pixelRatio_ = std::max(pixelRatio, 1);
     // Cairo then treats the picture as having its layout size: source rectangles and
     // placement stay in layout units, and on a display of the same ratio it is drawn pixel for
     // pixel.
-    cairo_surface_set_device_scale(surface_, pixelRatio_, pixelRatio_);
+    if (surface_) {
+        cairo_surface_set_device_scale(surface_, pixelRatio_, pixelRatio_);
+    }
 }
 
-Picture::~Picture() {
-    cairo_surface_destroy(surface_);
+void Picture::WaitUntilRead() const {
+    if (!reading_ || reading_->read.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::unique_lock guard(reading_->lock);
+    reading_->done.wait(guard, [this] { return reading_->read.load(std::memory_order_acquire); });
+}
+
+cairo_surface_t* Picture::Surface() const {
+    WaitUntilRead();
+    return surface_;
+}
+
+int Picture::PixelRatio() const {
+    WaitUntilRead();
+    return pixelRatio_;
 }
 
 int Picture::Width() const {
-    return cairo_image_surface_get_width(surface_) / pixelRatio_;
+    WaitUntilRead();
+    return surface_ ? cairo_image_surface_get_width(surface_) / pixelRatio_ : 0;
 }
 
 int Picture::Height() const {
-    return cairo_image_surface_get_height(surface_) / pixelRatio_;
+    WaitUntilRead();
+    return surface_ ? cairo_image_surface_get_height(surface_) / pixelRatio_ : 0;
 }
 
 namespace {
@@ -86,40 +127,128 @@ std::string DoubleSizeName(const std::string& path) {
     return path.substr(0, dot) + "@2x" + path.substr(dot);
 }
 
-PicturePtr LoadPicture(const std::wstring& file) {
-    if (file.empty()) {
-        return nullptr;
-    }
-    platform::step_times::Scope step("pictures");
+namespace {
+
+struct PictureCache {
+    std::mutex lock;
+    std::map<std::string, std::weak_ptr<const Picture>> entries;
+};
+
+// Pictures are read on the window thread and by threads reading a window's pictures ahead.
+PictureCache& Cache() {
+    static PictureCache cache;
+    return cache;
+}
+
+std::string PicturePath(const std::wstring& file) {
     std::string path = Narrow(file);
     if (path.front() != '/') {
         path = Narrow(GetResourceFolder()) + path;
     }
-    // Pictures are loaded on the window thread; the lock only keeps a test that builds on two
-    // threads honest.
-    static std::mutex lock;
-    static std::map<std::string, std::weak_ptr<const Picture>> cache;
-    std::lock_guard guard(lock);
-    if (auto cached = cache[path].lock()) {
-        return cached;
-    }
+    return path;
+}
+
+// The surface (null when unreadable, said on standard error) and its pixel ratio.
+std::pair<cairo_surface_t*, int> ReadPictureFile(const std::string& path) {
+    platform::step_times::Scope step("pictures");
     // On a display of twice the density or more, the skin's double-size art where it has it.
-    int ratio = 1;
-    cairo_surface_t* surface = nullptr;
     if (UiScale() >= 2.0) {
-        surface = ReadPngFile(DoubleSizeName(path));
-        ratio = surface ? 2 : 1;
+        if (cairo_surface_t* surface = ReadPngFile(DoubleSizeName(path))) {
+            return {surface, 2};
+        }
     }
-    if (!surface) {
-        surface = ReadPngFile(path);
-    }
+    cairo_surface_t* surface = ReadPngFile(path);
     if (!surface) {
         ReportDiagnostic("cannot read picture '" + path + "'");
+    }
+    return {surface, 1};
+}
+
+// Reads and caches a picture the cache does not hold. Called under the cache's lock, so that
+// no file is read twice at once.
+PicturePtr ReadIntoCache(const std::string& path) {
+    const auto [surface, ratio] = ReadPictureFile(path);
+    if (!surface) {
         return nullptr;
     }
     auto picture = std::make_shared<const Picture>(surface, ratio);
-    cache[path] = picture;
+    Cache().entries[path] = picture;
     return picture;
+}
+
+}  // namespace
+
+std::shared_ptr<Picture> Picture::Promise(std::string path) {
+    std::shared_ptr<Picture> picture(new Picture());
+    picture->reading_->path = std::move(path);
+    return picture;
+}
+
+void Picture::KeepPromise() {
+    if (!reading_ || reading_->read.load()) {
+        return;
+    }
+    const auto [surface, ratio] = ReadPictureFile(reading_->path);
+    SetSurface(surface, ratio);
+    {
+        std::lock_guard guard(reading_->lock);
+        reading_->read.store(true, std::memory_order_release);
+    }
+    reading_->done.notify_all();
+}
+
+PicturePtr LoadPicture(const std::wstring& file) {
+    if (file.empty()) {
+        return nullptr;
+    }
+    const std::string path = PicturePath(file);
+    std::unique_lock guard(Cache().lock);
+    if (PicturePtr cached = Cache().entries[path].lock()) {
+        // A promise is waited for outside the lock: the thread keeping it may need the lock.
+        guard.unlock();
+        if (cached->Surface()) {
+            return cached;
+        }
+        guard.lock();
+    }
+    return ReadIntoCache(path);
+}
+
+PicturePtr PictureForLayout(const std::wstring& file) {
+    if (file.empty()) {
+        return nullptr;
+    }
+    const std::string path = PicturePath(file);
+    std::unique_lock guard(Cache().lock);
+    if (PicturePtr cached = Cache().entries[path].lock()) {
+        return cached;
+    }
+    return ReadIntoCache(path);
+}
+
+std::shared_ptr<Picture> PromisePicture(const std::wstring& file) {
+    if (file.empty()) {
+        return nullptr;
+    }
+    const std::string path = PicturePath(file);
+    std::lock_guard guard(Cache().lock);
+    std::weak_ptr<const Picture>& entry = Cache().entries[path];
+    if (!entry.expired()) {
+        return nullptr;
+    }
+    auto promise = Picture::Promise(path);
+    entry = promise;
+    return promise;
+}
+
+bool WithdrawUnclaimedPromise(std::shared_ptr<Picture>& promise) {
+    std::lock_guard guard(Cache().lock);
+    // Under the lock nobody can take it from the cache meanwhile.
+    if (!promise || promise.use_count() > 1) {
+        return false;
+    }
+    promise.reset();
+    return true;
 }
 
 ImageDesc ParseImageDesc(std::wstring_view text) {
@@ -163,7 +292,7 @@ ImageDesc ParseImageDesc(std::wstring_view text) {
             at = close + 1;
         }
     }
-    desc.picture = LoadPicture(desc.file);
+    desc.picture = PictureForLayout(desc.file);
     return desc;
 }
 

@@ -15,6 +15,11 @@ namespace DuiLib {
 
 // A decoded PNG, premultiplied ARGB32, shared by every control that shows it. A double-size
 // picture (pixel ratio 2) has half its pixel size in layout units.
+//
+// A picture may be promised before it is read (PromisePicture): a window then lays itself out
+// while another thread reads its pictures, and waits only where it first draws one. Every
+// getter waits until the promise is kept; a promised file that could not be read has no
+// surface and a size of 0.
 class Picture {
 public:
     explicit Picture(cairo_surface_t* surface, int pixelRatio = 1);
@@ -22,15 +27,26 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    cairo_surface_t* Surface() const { return surface_; }
+    cairo_surface_t* Surface() const;
     // In layout units.
     int Width() const;
     int Height() const;
-    int PixelRatio() const { return pixelRatio_; }
+    int PixelRatio() const;
+
+    // A picture of `path` still to be read.
+    static std::shared_ptr<Picture> Promise(std::string path);
+    // Reads a promised picture, on the calling thread, and wakes whoever waits for it. Once.
+    void KeepPromise();
 
 private:
-    cairo_surface_t* surface_;
-    int pixelRatio_;
+    struct Reading;
+    Picture();
+    void SetSurface(cairo_surface_t* surface, int pixelRatio);
+    void WaitUntilRead() const;
+
+    cairo_surface_t* surface_ = nullptr;
+    int pixelRatio_ = 1;
+    std::unique_ptr<Reading> reading_;  // only for a promised picture
 };
 using PicturePtr = std::shared_ptr<const Picture>;
 
@@ -43,6 +59,14 @@ const std::wstring& GetResourceFolder();
 // null, with one line on standard error, when it cannot be read.
 // With a display scale of 2 or more, "name@2x.png" beside "name.png" is taken when present.
 PicturePtr LoadPicture(const std::wstring& file);
+// As LoadPicture, but a picture promised and still being read is returned at once (its
+// getters wait): for layouts, which need a picture only where it is drawn.
+PicturePtr PictureForLayout(const std::wstring& file);
+// Puts a promise for `file` in the cache, for the calling thread to keep (Picture::KeepPromise);
+// null when the picture is in the cache already.
+std::shared_ptr<Picture> PromisePicture(const std::wstring& file);
+// Takes back a promise nobody else holds, so it is not read: true when it was taken back.
+bool WithdrawUnclaimedPromise(std::shared_ptr<Picture>& promise);
 // "dir/name@2x.png" for "dir/name.png".
 std::string DoubleSizeName(const std::string& path);
 
@@ -55,7 +79,9 @@ struct ImageDesc {
     std::optional<RECT> dest;
     RECT corner;
     int fade = 255;
-    PicturePtr picture;  // loaded when the description is set; null when none or unreadable
+    // Loaded when the description is set, or promised by a thread reading it ahead; null when
+    // none or unreadable.
+    PicturePtr picture;
 
     bool IsEmpty() const { return file.empty(); }
 };
