@@ -156,11 +156,16 @@ bool Unfilter(int filter, unsigned char* row, const unsigned char* previous, std
     }
 }
 
-// Memory for the inflated rows: a large picture's on huge pages.
+// From this size the inflated rows go on huge pages, mapped in one call. They live only while
+// the picture is read, so the rounding up costs nothing lasting, and on a virtual machine the
+// 250 page faults of a 1 MB buffer take 3 ms, more than inflating into it.
+constexpr std::size_t kRowsOnHugePages = std::size_t{256} << 10;
+
+// Memory for the inflated rows.
 class RowMemory {
 public:
     explicit RowMemory(std::size_t bytes) {
-        if (bytes >= kLargePixelBytes) {
+        if (bytes >= kRowsOnHugePages) {
             large_ = platform::LargeBuffer(bytes);
             data_ = large_.Data();
         } else {
