@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/NamedObject.h"
 #include "platform/Registry.h"
+#include "platform/SharedHeap.h"
 #include "platform/StepTimes.h"
 #include "program/SkinLocation.h"
 #include "toolkit/core/PaintManagerUI.h"
@@ -27,6 +28,7 @@ constexpr const char* kCompatibilityKey =
     "Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Compatibility "
     "Assistant\\Persisted";
 constexpr std::size_t kMaxPathChars = 260;
+constexpr std::size_t kFirstWindowHeapBytes = std::size_t{8} << 20;
 
 bool g_curlInitialised = false;
 std::string g_startupFailure;
@@ -92,6 +94,10 @@ void PublishRunningWindow(std::uint64_t nativeId) {
 }
 
 bool RunStartup() {
+    // Before any thread starts: the first window's threads then share one heap mapped ahead.
+    // What they allocate until its first frame (the font configuration, the pictures, the
+    // layouts) fits in this.
+    platform::PrepareSharedHeap(kFirstWindowHeapBytes);
     // The process has no module handle to give; the toolkit finds its folder itself.
     DuiLib::CPaintManagerUI::SetInstance(nullptr);
     platform::step_times::Scope step("skin and single instance");
