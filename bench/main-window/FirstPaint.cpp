@@ -156,6 +156,7 @@ int RunInstaller() {
     auto* window = new TimedMainWindow();
     window->afterFirstFrame = [&downloadPictures, &ownPictures] {
         ownPictures.reset();
+        InitTransferLibrary();
         downloadPictures = CDownloadFrame::PrefetchPictures();
     };
     const bool created =

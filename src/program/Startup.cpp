@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 
 #include "app/InstallPublic.h"
@@ -51,11 +52,15 @@ bool WriteCompatibilityMark() {
     return key->Set(exePath, platform::RegistryValue::Dword(1));
 }
 
-void InitProcessServices() {
-    {
+void InitTransferLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
         platform::step_times::Scope step("transfer library and TLS");
         g_curlInitialised = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-    }
+    });
+}
+
+void InitProcessServices() {
     CInstallPublic* state = GetInstallPublic();
     {
         platform::step_times::Scope step("configuration file");

@@ -21,8 +21,12 @@ void PublishRunningWindow(std::uint64_t nativeId);
 // missing (it is not created) or the value could not be written.
 bool WriteCompatibilityMark();
 
-// Transfer library, Config.ini, display scaling.
+// Config.ini and the authority it names for the package server, display scaling.
 void InitProcessServices();
+
+// Starts the transfer library and its TLS, once, before the first transfer: not on the way to
+// the first window, which makes none (1.5 ms of the first frame).
+void InitTransferLibrary();
 
 // The teardown steps that follow the windows, in order.
 void RunTeardown();

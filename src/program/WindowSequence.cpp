@@ -35,6 +35,7 @@ bool RunMainWindow(std::function<bool(DuiLib::HWND)> beforeInstall,
     window->beforeInstall = std::move(beforeInstall);
     window->afterFirstFrame = [&nextPictures, &ownPictures] {
         ownPictures.reset();
+        InitTransferLibrary();
         nextPictures = CDownloadFrame::PrefetchPictures();
     };
     const bool created = window->Create(nullptr, L"Online installation",
@@ -133,6 +134,7 @@ SequenceOutcome RunWindowSequence() {
                                        ", language " + ToUtf8(state->GetLanguage()) +
                                        ", experience programme " +
                                        (state->GetExperienceOptIn() ? "yes" : "no"));
+    InitTransferLibrary();  // done after the options window's first frame, if it came
     return RunDownloadWindow(std::move(downloadPictures));
 }
 
