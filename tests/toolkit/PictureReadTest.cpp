@@ -4,9 +4,16 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -15,6 +22,7 @@
 #include "toolkit/core/PaintManagerUI.h"
 #include "toolkit/render/LargeSurface.h"
 #include "toolkit/render/PicturePrefetch.h"
+#include "toolkit/render/RenderEngine.h"
 #include "toolkit/render/SkinDesc.h"
 
 using namespace DuiLib;
@@ -131,6 +139,81 @@ TEST_F(PictureReadTest, APrefetchDestroyedWhileReadingStopsAndJoins) {
     }
     { PicturePrefetch prefetch(files); }
     EXPECT_TRUE(LoadPicture(L"p0.png"));
+}
+
+// A window laid out while its pictures are read takes each at once, as a promise, and waits
+// only where it draws one. The picture here is a pipe, which the test fills only once the
+// layout has its description: a layout that waited for the reading would hold the test until
+// the pipe is filled anyway, after the bound, and fail.
+TEST_F(PictureReadTest, ALayoutTakesAPictureStillBeingReadAndWaitsWhereItIsDrawn) {
+    const std::filesystem::path pipe = dir_ / "slow.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    WritePng(dir_ / "source.png", CAIRO_FORMAT_RGB24, 8, 6);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool laidOut = false;
+    bool filledAfterLayout = false;
+    std::thread filler([&] {
+        {
+            std::unique_lock guard(lock);
+            filledAfterLayout =
+                changed.wait_for(guard, std::chrono::seconds(20), [&] { return laidOut; });
+        }
+        std::ofstream(pipe, std::ios::binary)
+            << std::ifstream(dir_ / "source.png", std::ios::binary).rdbuf();
+    });
+    PicturePrefetch prefetch({L"slow.png"});
+    const ImageDesc image = ParseImageDesc(L"file='slow.png' source='0,0,4,4'");
+    {
+        std::lock_guard guard(lock);
+        laidOut = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(image.picture);
+    EXPECT_EQ(image.picture->Width(), 8);
+    EXPECT_EQ(image.picture->Height(), 6);
+    filler.join();
+    EXPECT_TRUE(filledAfterLayout) << "the layout waited for the picture to be read";
+    // Read once: the window and any later asker get the picture the reading made.
+    EXPECT_EQ(LoadPicture(L"slow.png"), image.picture);
+}
+
+// A promised file that cannot be read is kept empty: drawn, it draws nothing, and LoadPicture
+// still finds no picture in it.
+TEST_F(PictureReadTest, APromisedPictureThatCannotBeReadDrawsNothing) {
+    WriteText("broken.png", "not a picture");
+    PicturePrefetch prefetch({L"broken.png"});
+    const ImageDesc image = ParseImageDesc(L"broken.png");
+    ASSERT_TRUE(image.picture);
+    EXPECT_EQ(image.picture->Surface(), nullptr);
+    EXPECT_EQ(image.picture->Width(), 0);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* dc = cairo_create(target);
+    CRenderEngine::DrawImage(dc, image, {0, 0, 4, 4});
+    cairo_destroy(dc);
+    EXPECT_EQ(PixelAt(target, 1, 1), 0u);
+    cairo_surface_destroy(target);
+    EXPECT_EQ(LoadPicture(L"broken.png"), nullptr);
+}
+
+// Stopped at once (a window closed as it opened): a picture a window took is still read, for
+// the window waits for it; the others are left, to be read when somebody asks.
+TEST_F(PictureReadTest, AStoppedPrefetchStillReadsThePicturesAWindowTook) {
+    std::vector<std::wstring> files;
+    for (int i = 0; i < 20; ++i) {
+        WritePng(dir_ / ("q" + std::to_string(i) + ".png"), CAIRO_FORMAT_RGB24, 32 + i, 8);
+        files.push_back(L"q" + std::to_wstring(i) + L".png");
+    }
+    PicturePtr taken;
+    {
+        PicturePrefetch prefetch(files);
+        taken = ParseImageDesc(L"q19.png").picture;
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Width(), 51);
+    const PicturePtr later = LoadPicture(L"q10.png");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->Width(), 42);
 }
 
 // Small and window-sized surfaces alike start cleared, with Cairo's stride, and can be drawn

@@ -217,6 +217,29 @@ TEST(PngReaderTest, SkinArtKindsAreReadInOnePassWithEveryFilterAndChunking) {
     }
 }
 
+// The inflated rows (a filter byte and the pixels of each row) go on huge pages from 256 KiB:
+// just below, exactly at and one byte past that size, the picture reads as Cairo reads it.
+TEST(PngReaderTest, RowsJustBelowAtAndPastTheHugePageSizeReadAlike) {
+    ts::TempDir dir;
+    const struct {
+        const char* name;
+        int colourType;
+        int width;
+        int height;
+    } cases[] = {
+        {"below", PNG_COLOR_TYPE_RGB, 341, 255},          // 1024 x 255 bytes
+        {"exactly", PNG_COLOR_TYPE_RGB, 341, 256},        // 1024 x 256 = 256 KiB
+        {"one past", PNG_COLOR_TYPE_RGB_ALPHA, 1, 52429},  // 5 x 52429 = 256 KiB + 1
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const auto path = dir.Path() / (std::string(entry.name) + ".png");
+        WritePng(path, {"rows", entry.colourType, 8, false, false, PNG_ALL_FILTERS},
+                 entry.width, entry.height);
+        ExpectAsCairoReadsIt(path, DuiLib::ReadCommonPng(Bytes<unsigned char>(path)));
+    }
+}
+
 // Every chunk's checksum made to match its content again, so that a changed byte reaches
 // the reading of the header or the pixels instead of failing the checksum.
 void FixChecksums(std::vector<unsigned char>& file) {

@@ -2,9 +2,10 @@
 """Pointer shapes, tooltips and a fractional scale on a real X display: with Xft.dpi 144 on a
 1920x1200 Xvfb (openbox running) the demo and the installer's main-window layout open at 1.5
 times their size; the pointer is a text cursor over the edit, a hand over the link and an
-arrow elsewhere (read back from the X server through cursor_probe); an icon-only button shows
-its tooltip in a small override-redirect window of the tooltip type, at 1.5 times its size,
-below the pointer. Screenshots in $TOOLKIT_SCREENSHOT_DIR."""
+arrow elsewhere (read back from the X server through cursor_probe), also in a window that
+opens under a resting pointer; an icon-only button shows its tooltip in a small
+override-redirect window of the tooltip type, at 1.5 times its size, below the pointer.
+Screenshots in $TOOLKIT_SCREENSHOT_DIR."""
 
 import os
 import re
@@ -85,6 +86,23 @@ def pointer_shapes(session):
     session.close_window(proc, out, window)
 
 
+def pointer_before_the_window(session):
+    """The pointer rests where the edit will be before the window exists: the window maps
+    under it, and the shape asked for then (before the first frame) must still be shown."""
+    proc, out, window, (x, y, _, _) = session.open_window([DEMO], "Toolkit demo")
+    edit = out.rects()["edit"]
+    session.close_window(proc, out, window)
+    session.move_pointer(x + round((edit[0] + edit[2]) / 2 * SCALE),
+                         y + round((edit[1] + edit[3]) / 2 * SCALE))
+    proc, out, window, (again_x, again_y, _, _) = session.open_window([DEMO], "Toolkit demo")
+    check((again_x, again_y) == (x, y), f"the demo opens where it did ({again_x},{again_y})")
+    names = SHAPES[1][2]
+    found = shown_cursor(session, names)
+    check(found is not None and found[0] in names,
+          f"a window opened under the pointer shows the text cursor over its edit ({found})")
+    session.close_window(proc, out, window)
+
+
 def windows_of(session, pid):
     return session.xdo("search", "--all", "--onlyvisible", "--pid", str(pid)).split()
 
@@ -121,6 +139,7 @@ def tooltip_run(session):
 def main():
     with Session(size="1920x1200", resources="Xft.dpi: 144\n") as session:
         pointer_shapes(session)
+        pointer_before_the_window(session)
         tooltip_run(session)
     return 1 if failures else 0
 
