@@ -227,9 +227,9 @@ TEST(PngReaderTest, RowsJustBelowAtAndPastTheHugePageSizeReadAlike) {
         int width;
         int height;
     } cases[] = {
-        {"below", PNG_COLOR_TYPE_RGB, 341, 255},          // 1024 x 255 bytes
-        {"exactly", PNG_COLOR_TYPE_RGB, 341, 256},        // 1024 x 256 = 256 KiB
-        {"one past", PNG_COLOR_TYPE_RGB_ALPHA, 1, 52429},  // 5 x 52429 = 256 KiB + 1
+        {"below", PNG_COLOR_TYPE_RGB, 341, 255},         // 1024 x 255 bytes
+        {"exactly", PNG_COLOR_TYPE_RGB, 341, 256},       // 1024 x 256 = 256 KiB
+        {"one past", PNG_COLOR_TYPE_RGB_ALPHA, 120, 545},  // 481 x 545 = 256 KiB + 1
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
