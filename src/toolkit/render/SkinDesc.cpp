@@ -197,14 +197,21 @@ void Picture::KeepPromise() {
     reading_->done.notify_all();
 }
 
-PicturePtr LoadPicture(const std::wstring& file) {
+namespace {
+
+// The cached picture of `file`, or the one read now. A promise still being read is returned as
+// it is for a layout; otherwise it is waited for, outside the lock (the thread keeping it may
+// need the lock), and read again if it came to nothing.
+PicturePtr CachedOrRead(const std::wstring& file, bool promiseWillDo) {
     if (file.empty()) {
         return nullptr;
     }
     const std::string path = PicturePath(file);
     std::unique_lock guard(Cache().lock);
     if (PicturePtr cached = Cache().entries[path].lock()) {
-        // A promise is waited for outside the lock: the thread keeping it may need the lock.
+        if (promiseWillDo) {
+            return cached;
+        }
         guard.unlock();
         if (cached->Surface()) {
             return cached;
@@ -214,16 +221,14 @@ PicturePtr LoadPicture(const std::wstring& file) {
     return ReadIntoCache(path);
 }
 
+}  // namespace
+
+PicturePtr LoadPicture(const std::wstring& file) {
+    return CachedOrRead(file, false);
+}
+
 PicturePtr PictureForLayout(const std::wstring& file) {
-    if (file.empty()) {
-        return nullptr;
-    }
-    const std::string path = PicturePath(file);
-    std::unique_lock guard(Cache().lock);
-    if (PicturePtr cached = Cache().entries[path].lock()) {
-        return cached;
-    }
-    return ReadIntoCache(path);
+    return CachedOrRead(file, true);
 }
 
 std::shared_ptr<Picture> PromisePicture(const std::wstring& file) {
