@@ -257,7 +257,8 @@ RECT CWindowWnd::GetWindowRect() const {
     int w = 0;
     int h = 0;
     SDL_GetWindowPosition(window_, &x, &y);
-    if (unmappedPlace_) {
+    // Once on the screen by any way (a minimised window restored), SDL knows where it is.
+    if (unmappedPlace_ && !IsWindowVisible()) {
         x = unmappedPlace_->x;
         y = unmappedPlace_->y;
     }

@@ -139,7 +139,7 @@ private:
     bool destroying_ = false;
     bool modal_ = false;
     SIZE regionCorner_;
-    // Where a window not on the screen was last placed (display pixels), until it is shown:
+    // Where a window not on the screen was last placed (display pixels), while it is not:
     // SDL learns of the move only when the display tells it.
     std::optional<POINT> unmappedPlace_;
     // The pointer shape asked for before the first frame, shown with that frame: making a
