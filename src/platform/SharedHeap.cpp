@@ -22,7 +22,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// The C library raises its own limits only for blocks up to this size.
+// More would hold memory the first window does not use. (The C library raises its limits
+// only for freed blocks of up to 32 MiB, and the first block below is a huge page larger.)
 constexpr std::size_t kLargestPrepared = std::size_t{16} << 20;
 
 }  // namespace
