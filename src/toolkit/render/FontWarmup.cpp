@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/StepTimes.h"
 #include "toolkit/base/UiScale.h"
 
 namespace DuiLib {
@@ -43,6 +44,9 @@ FontWarmup::~FontWarmup() {
 }
 
 void FontWarmup::Run(std::vector<TFontInfo> fonts) {
+    // On its own thread, beside the window's making: a first frame that waits for the fonts
+    // shows it as "fonts and text" there.
+    platform::step_times::Scope step("font warm-up (its own thread)");
     PangoFontMap* map = pango_cairo_font_map_new();
     PangoContext* context = pango_font_map_create_context(map);
     // Set up as a window's text is: Pango keeps the fonts it found for a context's scale and
