@@ -7,6 +7,7 @@
 
 #include "platform/StepTimes.h"
 #include "toolkit/base/UiScale.h"
+#include "toolkit/render/LayoutFont.h"
 
 namespace DuiLib {
 
@@ -58,15 +59,7 @@ void FontWarmup::Run(std::vector<TFontInfo> fonts) {
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_text(layout, kSample, -1);
     for (const TFontInfo& font : fonts) {
-        PangoFontDescription* desc = pango_font_description_new();
-        pango_font_description_set_family(desc, font.family.c_str());
-        pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
-        pango_font_description_set_weight(desc,
-                                          font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(desc,
-                                         font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_layout_set_font_description(layout, desc);
-        pango_font_description_free(desc);
+        SetLayoutFont(layout, font);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
     }

@@ -4,6 +4,7 @@
 
 #include "platform/StepTimes.h"
 #include "toolkit/render/FontWarmup.h"
+#include "toolkit/render/LayoutFont.h"
 #include "toolkit/base/Utf.h"
 #include "toolkit/render/SkinDesc.h"
 
@@ -39,13 +40,7 @@ TextLayout::TextLayout(cairo_t* dc, const IFontTable* fonts, std::wstring_view t
     layout_ = pango_cairo_create_layout(dc);
     TFontInfo fallback;
     const TFontInfo* info = fonts ? fonts->GetFont(font) : &fallback;
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, info->family.c_str());
-    pango_font_description_set_absolute_size(desc, info->size * PANGO_SCALE);
-    pango_font_description_set_weight(desc, info->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(desc, info->italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_layout_set_font_description(layout_, desc);
-    pango_font_description_free(desc);
+    SetLayoutFont(layout_, *info);
     if (info->underline) {
         PangoAttrList* attrs = pango_attr_list_new();
         pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
