@@ -1,3 +1,4 @@
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/Registry.h"
 #include "program/Startup.h"
@@ -89,6 +94,31 @@ TEST(SingleInstance, ObjectThatCannotBeHeldIsAStartupError) {
     EXPECT_NE(run.err.find("single-instance object cannot be created"), std::string::npos)
         << run.err;
     EXPECT_EQ(run.out.find("Start-up"), std::string::npos) << run.out;
+}
+
+// The program's thread storage, from its program headers; 0 without any.
+std::uint64_t ThreadStorageBytes(const std::string& program) {
+    std::ifstream file(program, std::ios::binary);
+    Elf64_Ehdr header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof(header));
+    EXPECT_TRUE(file && std::equal(ELFMAG, ELFMAG + SELFMAG, header.e_ident)) << program;
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    file.seekg(static_cast<std::streamoff>(header.e_phoff));
+    file.read(reinterpret_cast<char*>(segments.data()),
+              static_cast<std::streamsize>(segments.size() * sizeof(Elf64_Phdr)));
+    EXPECT_TRUE(file) << program;
+    for (const Elf64_Phdr& segment : segments) {
+        if (segment.p_type == PT_TLS) {
+            return segment.p_memsz;
+        }
+    }
+    return 0;
+}
+
+// Every thread starts with a zeroed copy of it, the font and picture threads of the first
+// window too: a table kept there once cost each of them 128 KiB of fresh pages.
+TEST(ThreadStorage, StaysSmallForEveryThreadTheProgramStarts) {
+    EXPECT_LE(ThreadStorageBytes((BinDir() / "vcx-online-installer").string()), 16u * 1024u);
 }
 
 TEST(CompatibilityMark, IsWrittenOnlyUnderAnExistingKey) {

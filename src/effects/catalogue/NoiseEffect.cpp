@@ -1,6 +1,5 @@
 #include "effects/catalogue/NoiseEffect.h"
 
-#include <array>
 #include <cstring>
 
 using namespace Catalogue;
@@ -24,7 +23,7 @@ void CNoiseEffect::ComputeFrame(TransitionItem& item) {
     }
     // d = truncate(amplitude × (r × 6.1037019e−5 − 1)) for a 15-bit r, tabulated once a
     // frame; added to blue, green and red with 8-bit wrap-around.
-    static thread_local std::array<std::uint32_t, 32768> offsets;
+    offsets.resize(32768);
     for (int r = 0; r < 32768; ++r) {
         const auto d =
             static_cast<std::uint32_t>(static_cast<int>(amplitude * (r * 6.1037019e-5 - 1.0))) &

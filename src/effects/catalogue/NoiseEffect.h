@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "effects/catalogue/CatalogueSupport.h"
 #include "effects/engine/IEffect.h"
 
@@ -12,4 +15,7 @@ public:
 
 private:
     Catalogue::Random15 random{0};
+    // This frame's offset for each 15-bit random value. The effect's own, not the thread's: a
+    // table in thread storage would be made and zeroed for every thread the process starts.
+    std::vector<std::uint32_t> offsets;
 };
