@@ -50,6 +50,7 @@ void FontWarmup::Run(std::vector<TFontInfo> fonts) {
     platform::step_times::Scope step("font warm-up (its own thread)");
     PangoFontMap* map = pango_cairo_font_map_new();
     PangoContext* context = pango_font_map_create_context(map);
+    SetTextLanguage(context);
     // Set up as a window's text is: Pango keeps the fonts it found for a context's scale and
     // surface options, so fonts found for other ones would be found again at the first paint.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -58,6 +59,9 @@ void FontWarmup::Run(std::vector<TFontInfo> fonts) {
     pango_cairo_update_context(dc, context);
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_text(layout, kSample, -1);
+    // One line, as most of a window's text is: its height comes from the font's metrics,
+    // which are measured once a font.
+    pango_layout_set_height(layout, 0);
     for (const TFontInfo& font : fonts) {
         SetLayoutFont(layout, font);
         PangoRectangle logical;

@@ -14,4 +14,8 @@ void SetLayoutFont(PangoLayout* layout, const TFontInfo& font) {
     pango_font_description_free(desc);
 }
 
+void SetTextLanguage(PangoContext* context) {
+    pango_context_set_language(context, pango_language_get_default());
+}
+
 }  // namespace DuiLib

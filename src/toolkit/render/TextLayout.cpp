@@ -38,6 +38,7 @@ TextLayout::TextLayout(cairo_t* dc, const IFontTable* fonts, std::wstring_view t
     }
     FontWarmup::AdoptOnThisThread();
     layout_ = pango_cairo_create_layout(dc);
+    SetTextLanguage(pango_layout_get_context(layout_));
     TFontInfo fallback;
     const TFontInfo* info = fonts ? fonts->GetFont(font) : &fallback;
     SetLayoutFont(layout_, *info);
