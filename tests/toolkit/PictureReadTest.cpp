@@ -114,6 +114,25 @@ TEST_F(PictureReadTest, ALayoutNamesEachOfItsPicturesOnceInTheirOrder) {
     EXPECT_TRUE(PicturesOfLayout(L"missing.xml").empty());
 }
 
+// A kind of control's defaults draw its pictures: they are read ahead where the first control
+// of that kind appears, unless it names its own for that attribute; a kind that does not
+// appear, and attributes that are no pictures, add nothing.
+TEST_F(PictureReadTest, DefaultPicturesCountWhereAControlOfTheirKindDrawsThem) {
+    WriteText("layout.xml", R"(<Window size="100,100">
+  <Default name="CheckBox" value="normalimage=&quot;file='check.png' dest='0,0,16,16'&quot; selectedimage=&quot;check_on.png&quot; textcolor=&quot;#FF000000&quot;"/>
+  <Default name="Option" value="normalimage=&quot;option.png&quot;"/>
+  <Default name="Button" value="hotimage=&quot;file='hot.png'&quot; NormalImage=&quot;plain.png&quot;"/>
+  <VerticalLayout bkimage="back.png">
+    <Button normalimage="own.png" />
+    <CheckBox />
+    <CheckBox selectedimage="check_on.png" />
+  </VerticalLayout>
+</Window>)");
+    EXPECT_EQ(PicturesOfLayout(L"layout.xml"),
+              (std::vector<std::wstring>{L"back.png", L"hot.png", L"own.png", L"check.png",
+                                         L"check_on.png"}));
+}
+
 // The window thread must find the very picture read ahead, not read it a second time; a
 // file that cannot be read is skipped.
 TEST_F(PictureReadTest, PicturesReadAheadAreTheOnesTheWindowGets) {

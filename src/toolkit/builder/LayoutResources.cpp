@@ -4,6 +4,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "toolkit/base/Utf.h"
@@ -44,6 +47,23 @@ bool IsPictureAttribute(std::string_view name) {
                       [](char a, char b) { return a == (b | 0x20); });
 }
 
+// Picture attributes of a kind of control's defaults, with the file each names.
+using DefaultPictures = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+
+// Whether the element sets the attribute itself; names are compared without case, as picture
+// attributes are recognised.
+bool HasAttribute(const pugi::xml_node& node, std::string_view name) {
+    for (const pugi::xml_attribute& attribute : node.attributes()) {
+        const std::string_view own = attribute.name();
+        if (own.size() == name.size() &&
+            std::equal(own.begin(), own.end(), name.begin(),
+                       [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool LoadLayout(std::wstring_view layoutFile, pugi::xml_document& document) {
     std::string path = Narrow(layoutFile);
     if (path.empty() || path.front() != '/') {
@@ -59,21 +79,46 @@ std::vector<std::wstring> PicturesOfLayout(std::wstring_view layoutFile) {
     if (!LoadLayout(layoutFile, document)) {
         return {};
     }
+    // What each kind of control draws by default (a `Default` element's attribute list), by
+    // picture attribute: a control of that kind draws it unless it names its own.
+    DefaultPictures defaults;
+    for (const pugi::xml_node& node : document.document_element().children("Default")) {
+        auto& pictures = defaults[node.attribute("name").value()];
+        ForEachListedAttribute(Widen(node.attribute("value").value()),
+                               [&pictures](std::wstring_view name, std::wstring_view value) {
+                                   std::string attribute = Narrow(name);
+                                   if (IsPictureAttribute(attribute)) {
+                                       pictures.emplace_back(std::move(attribute),
+                                                             FileOfPictureValue(Narrow(value)));
+                                   }
+                               });
+    }
     struct Collector : pugi::xml_tree_walker {
+        const DefaultPictures* defaults = nullptr;
         std::vector<std::wstring> files;
+        void Add(const std::string& name) {
+            const std::wstring file = Widen(name);
+            if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) {
+                files.push_back(file);
+            }
+        }
         bool for_each(pugi::xml_node& node) override {
-            for (const pugi::xml_attribute& attribute : node.attributes()) {
-                if (!IsPictureAttribute(attribute.name())) {
-                    continue;
+            if (const auto kind = defaults->find(node.name()); kind != defaults->end()) {
+                for (const auto& [attribute, file] : kind->second) {
+                    if (!HasAttribute(node, attribute)) {
+                        Add(file);
+                    }
                 }
-                const std::wstring file = Widen(FileOfPictureValue(attribute.value()));
-                if (!file.empty() && std::find(files.begin(), files.end(), file) == files.end()) {
-                    files.push_back(file);
+            }
+            for (const pugi::xml_attribute& attribute : node.attributes()) {
+                if (IsPictureAttribute(attribute.name())) {
+                    Add(FileOfPictureValue(attribute.value()));
                 }
             }
             return true;
         }
     } collector;
+    collector.defaults = &defaults;
     document.traverse(collector);
     return std::move(collector.files);
 }

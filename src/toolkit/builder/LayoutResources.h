@@ -9,8 +9,9 @@
 namespace DuiLib {
 
 // The picture files a layout names in its picture attributes (`bkimage`, `normalimage`, …,
-// either a bare file name or `file='…'`), each once, in the order they appear; empty when the
-// layout cannot be read. Used to read a window's pictures before it is built.
+// either a bare file name or `file='…'`), each once, in the order they appear; a kind of
+// control's `Default` pictures count where a control of that kind appears without its own.
+// Empty when the layout cannot be read. Used to read a window's pictures before it is built.
 std::vector<std::wstring> PicturesOfLayout(std::wstring_view layoutFile);
 
 // The fonts a layout's text is drawn in (its `Font` elements, as the builder reads and numbers
