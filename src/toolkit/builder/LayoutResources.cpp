@@ -40,28 +40,28 @@ std::string FileOfPictureValue(std::string_view value) {
     return {};
 }
 
+// Two attribute names alike but for the case of their letters.
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x | 0x20) == (y | 0x20);
+           });
+}
+
 bool IsPictureAttribute(std::string_view name) {
     constexpr std::string_view kSuffix = "image";
     return name.size() >= kSuffix.size() &&
-           std::equal(kSuffix.rbegin(), kSuffix.rend(), name.rbegin(),
-                      [](char a, char b) { return a == (b | 0x20); });
+           SameName(name.substr(name.size() - kSuffix.size()), kSuffix);
 }
 
 // Picture attributes of a kind of control's defaults, with the file each names.
 using DefaultPictures = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
 
-// Whether the element sets the attribute itself; names are compared without case, as picture
-// attributes are recognised.
+// Whether the element sets the attribute itself.
 bool HasAttribute(const pugi::xml_node& node, std::string_view name) {
-    for (const pugi::xml_attribute& attribute : node.attributes()) {
-        const std::string_view own = attribute.name();
-        if (own.size() == name.size() &&
-            std::equal(own.begin(), own.end(), name.begin(),
-                       [](char a, char b) { return (a | 0x20) == (b | 0x20); })) {
-            return true;
-        }
-    }
-    return false;
+    const auto attributes = node.attributes();
+    return std::any_of(
+        attributes.begin(), attributes.end(),
+        [name](const pugi::xml_attribute& own) { return SameName(own.name(), name); });
 }
 
 bool LoadLayout(std::wstring_view layoutFile, pugi::xml_document& document) {
