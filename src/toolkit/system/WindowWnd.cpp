@@ -80,9 +80,12 @@ HWND CWindowWnd::Create(HWND parent, std::wstring_view name, DWORD style, DWORD 
         window_ = SDL_CreateWindow(Narrow(name).c_str(), ToDisplay(x), ToDisplay(y),
                                    std::max(ToDisplay(cx), 1), std::max(ToDisplay(cy), 1), flags);
         if (window_) {
-            std::size_t bytes = 0;
-            void* pixels = detail::FrameBufferOf(window_, &bytes);
-            framePrefault_.Start(pixels, bytes);
+            connection_ = detail::ConnectionPresent(window_);
+            if (!connection_.Usable()) {
+                std::size_t bytes = 0;
+                void* pixels = detail::FrameBufferOf(window_, &bytes);
+                framePrefault_.Start(pixels, bytes);
+            }
         }
     }
     if (!window_) {
@@ -481,7 +484,9 @@ void CWindowWnd::DestroyWindow() {
 void CWindowWnd::PresentSurface(cairo_surface_t* surface) {
     framePrefault_.Finish();
     if (window_ && surface) {
-        detail::PresentSurface(window_, surface);
+        if (!connection_.Send(surface)) {
+            detail::PresentSurface(window_, surface);
+        }
         framePresented_ = true;
         if (pointerBeforeFirstFrame_) {
             detail::ShowPointer(*std::exchange(pointerBeforeFirstFrame_, std::nullopt));

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "toolkit/base/UIDefs.h"
+#include "toolkit/system/ConnectionPresent.h"
 #include "toolkit/system/FramePrefault.h"
 
 struct SDL_Window;
@@ -146,6 +147,9 @@ private:
     // shape loads the pointer theme, which the first frame need not wait for.
     std::optional<UIPointer> pointerBeforeFirstFrame_;
     bool framePresented_ = false;
+    // Frames go over the display connection where it can take them, else through SDL's
+    // frame buffer, whose pages are written ahead on a thread of their own.
+    detail::ConnectionPresent connection_;
     // Joined before the frame buffer is used or may go (present, destroy).
     detail::FramePrefault framePrefault_;
 };
