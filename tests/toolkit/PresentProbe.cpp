@@ -40,7 +40,8 @@ cairo_surface_t* Frame(int width, int height, int frame) {
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             row[x] = Painted(x, y, frame);
         }
@@ -72,8 +73,8 @@ std::string FirstDifference(Display* reader, unsigned long window, int width, in
             const unsigned long painted = Painted(x, y, frame) & 0xffffffu;
             if (pixel != painted) {
                 char text[96];
-                std::snprintf(text, sizeof text, "(%d, %d) shows %06lx, painted %06lx", x, y,
-                              pixel, painted);
+                std::snprintf(text, sizeof text, "(%d, %d) shows %06lx, painted %06lx", x, y, pixel,
+                              painted);
                 difference = text;
                 break;
             }

@@ -1,12 +1,12 @@
 #include "toolkit/system/ConnectionPresent.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
 
 #include <algorithm>
+
+#include "toolkit/system/XConnection.h"
 
 namespace DuiLib::detail {
 
@@ -25,21 +25,19 @@ int HostByteOrder() {
 }  // namespace
 
 ConnectionPresent::ConnectionPresent(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    const auto native = XWindowOf(window);
+    if (!native) {
         return;
     }
-    Display* display = info.info.x11.display;
+    Display* display = native->display;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) {
+    if (!XGetWindowAttributes(display, native->window, &attributes)) {
         return;
     }
     const Visual* visual = attributes.visual;
     // Drawn with the screen's default graphics context, which is made for the default depth.
-    const bool defaultDepth =
-        attributes.screen == DefaultScreenOfDisplay(display) &&
-        attributes.depth == DefaultDepth(display, DefaultScreen(display));
+    const bool defaultDepth = attributes.screen == DefaultScreenOfDisplay(display) &&
+                              attributes.depth == DefaultDepth(display, DefaultScreen(display));
     // SDL gives a direct-colour window a colour map of straight ramps: its pixels then mean
     // what a true-colour window's do, and are what SDL's own frame buffer would hold.
     const bool colourClass =
@@ -61,7 +59,7 @@ ConnectionPresent::ConnectionPresent(SDL_Window* window) {
         return;
     }
     display_ = display;
-    window_ = info.info.x11.window;
+    window_ = native->window;
     visual_ = attributes.visual;
 }
 
@@ -98,8 +96,8 @@ bool ConnectionPresent::Send(cairo_surface_t* surface) const {
     GC context = DefaultGC(display_, DefaultScreen(display_));
     const int rows = std::max(1, kBandBytes / stride);
     for (int top = 0; top < height; top += rows) {
-        XPutImage(display_, window_, context, image, 0, top, 0, top,
-                  static_cast<unsigned>(width), static_cast<unsigned>(std::min(rows, height - top)));
+        XPutImage(display_, window_, context, image, 0, top, 0, top, static_cast<unsigned>(width),
+                  static_cast<unsigned>(std::min(rows, height - top)));
     }
     // As a shared-memory frame is: shown once the server has it, and frames never pile up
     // in the connection faster than the server draws them.

@@ -17,13 +17,15 @@ namespace DuiLib::detail {
 class ConnectionPresent {
 public:
     ConnectionPresent() = default;
-    // Usable when the window is on an X display, in 24-bit true colour whose pixels are the
-    // painter's own (32 bits, red in bits 16-23): then no conversion is made on either side.
+    // Usable when the window is on an X display, in 24-bit true or direct colour whose pixels
+    // are the painter's own (32 bits, red in bits 16-23): then no conversion is made on
+    // either side.
     explicit ConnectionPresent(SDL_Window* window);
 
     bool Usable() const { return display_ != nullptr; }
-    // Shows an image surface of 32-bit pixels (ARGB32 or RGB24) at the window's top-left corner and returns once the server
-    // has drawn it; false, having sent nothing, when not usable.
+    // Shows an image surface of 32-bit pixels (ARGB32 or RGB24) at the window's top-left
+    // corner and returns once the server has drawn it; false, having sent nothing, when not
+    // usable.
     bool Send(cairo_surface_t* surface) const;
 
 private:

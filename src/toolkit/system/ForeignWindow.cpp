@@ -1,8 +1,9 @@
 #include "toolkit/system/ForeignWindow.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+
+#include "toolkit/system/XConnection.h"
 
 namespace DuiLib::detail {
 
@@ -16,12 +17,11 @@ int IgnoreXError(Display*, XErrorEvent*) {
 }  // namespace
 
 std::uint64_t NativeWindowId(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    const auto native = XWindowOf(window);
+    if (!native) {
         return 0;
     }
-    return static_cast<std::uint64_t>(info.info.x11.window);
+    return static_cast<std::uint64_t>(native->window);
 }
 
 bool BringNativeWindowForward(std::uint64_t id) {

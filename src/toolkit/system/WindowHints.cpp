@@ -1,11 +1,12 @@
 #include "toolkit/system/WindowHints.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <array>
+
+#include "toolkit/system/XConnection.h"
 
 namespace DuiLib::detail {
 
@@ -32,13 +33,12 @@ void ShowPointer(UIPointer shape) {
 }
 
 void MarkModal(SDL_Window* window, bool mapped) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    const auto native = XWindowOf(window);
+    if (!native) {
         return;
     }
-    Display* display = info.info.x11.display;
-    Window xwindow = info.info.x11.window;
+    Display* display = native->display;
+    Window xwindow = native->window;
     Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
     if (!mapped) {
@@ -60,43 +60,40 @@ void MarkModal(SDL_Window* window, bool mapped) {
 }
 
 bool IsPrimaryButtonDown(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    const auto native = XWindowOf(window);
+    if (!native) {
         return true;
     }
     Window root = 0;
     Window child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY,
-                       &x, &y, &mask)) {
+    if (!XQueryPointer(native->display, native->window, &root, &child, &rootX, &rootY, &x, &y,
+                       &mask)) {
         return true;
     }
     return (mask & Button1Mask) != 0;
 }
 
 bool MoveUnmappedWindow(SDL_Window* window, int x, int y) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    const auto native = XWindowOf(window);
+    if (!native) {
         return false;
     }
-    XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
-    XFlush(info.info.x11.display);
+    XMoveWindow(native->display, native->window, x, y);
+    XFlush(native->display);
     return true;
 }
 
 void MarkDialog(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    const auto native = XWindowOf(window);
+    if (!native) {
         return;
     }
-    Display* display = info.info.x11.display;
+    Display* display = native->display;
     Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    XChangeProperty(display, info.info.x11.window, type, XA_ATOM, 32, PropModeReplace,
+    XChangeProperty(display, native->window, type, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&dialog), 1);
     XFlush(display);
 }

@@ -1,23 +1,23 @@
 #include "toolkit/system/WindowShape.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
 #include <cmath>
 #include <vector>
 
+#include "toolkit/system/XConnection.h"
+
 namespace DuiLib::detail {
 
 void ApplyRoundShape(SDL_Window* window, int right, int bottom, int cornerWidth, int cornerHeight) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    const auto native = XWindowOf(window);
+    if (!native) {
         return;
     }
-    Display* display = info.info.x11.display;
-    Window xwindow = info.info.x11.window;
+    Display* display = native->display;
+    Window xwindow = native->window;
     if (cornerWidth <= 0 || cornerHeight <= 0 || right <= 0 || bottom <= 0) {
         XShapeCombineMask(display, xwindow, ShapeBounding, 0, 0, None, ShapeSet);
         XFlush(display);

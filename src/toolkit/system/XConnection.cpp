@@ -6,14 +6,21 @@
 
 namespace DuiLib::detail {
 
+std::optional<XWindowRef> XWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return std::nullopt;
+    }
+    return XWindowRef{info.info.x11.display, info.info.x11.window};
+}
+
 XConnectionState PrepareXWait(SDL_Window* window) {
     // Every SDL window of the process shares one connection.
     static Display* display = nullptr;
-    if (!display && window) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-            display = info.info.x11.display;
+    if (!display) {
+        if (const auto native = XWindowOf(window)) {
+            display = native->display;
         }
     }
     if (!display) {

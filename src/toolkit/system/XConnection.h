@@ -1,8 +1,20 @@
 #pragma once
 
+#include <optional>
+
 struct SDL_Window;
+struct _XDisplay;
 
 namespace DuiLib::detail {
+
+// The X display and window under an SDL window.
+struct XWindowRef {
+    _XDisplay* display = nullptr;
+    unsigned long window = 0;
+};
+
+// Empty when the window is null or on another video driver.
+std::optional<XWindowRef> XWindowOf(SDL_Window* window);
 
 // The X connection SDL reads a window's events from, as a waiting loop needs it: the
 // descriptor to poll (-1 without X), and whether events already sit in Xlib's buffer, where
