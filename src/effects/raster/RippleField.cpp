@@ -65,6 +65,25 @@ void PropagateRow(std::int32_t* __restrict c, const std::int32_t* __restrict abo
     }
 }
 
+// The columns from `x` to w - 2 one at a time, after a vector loop in 16-bit maps; returns
+// the largest magnitude written.
+inline std::int32_t PropagateTail16(std::int16_t* __restrict c,
+                                    const std::int16_t* __restrict above,
+                                    const std::int16_t* __restrict middle,
+                                    const std::int16_t* __restrict below, std::size_t x,
+                                    std::size_t w, int shift) {
+    std::int32_t peak = 0;
+    for (; x < w - 1; ++x) {
+        const std::int32_t around = above[x - 1] + above[x] + above[x + 1] + middle[x - 1] +
+                                    middle[x + 1] + below[x - 1] + below[x] + below[x + 1];
+        const std::int32_t n = (around >> 2) - c[x];
+        const std::int32_t next = n - (n >> shift);
+        c[x] = static_cast<std::int16_t>(next);
+        peak = std::max(peak, std::abs(next));
+    }
+    return peak;
+}
+
 // The same in 16-bit maps, with the arithmetic in 32 bits; returns the largest magnitude
 // written. The caller has made sure every result fits 16 bits.
 std::int32_t PropagateRow(std::int16_t* __restrict c, const std::int16_t* __restrict above,
@@ -94,15 +113,7 @@ std::int32_t PropagateRow(std::int16_t* __restrict c, const std::int16_t* __rest
     for (int i = 0; i < 8; ++i) {
         peak = std::max({peak, high[i], -low[i]});
     }
-    for (; x < w - 1; ++x) {
-        const std::int32_t around = above[x - 1] + above[x] + above[x + 1] + middle[x - 1] +
-                                    middle[x + 1] + below[x - 1] + below[x] + below[x + 1];
-        const std::int32_t n = (around >> 2) - c[x];
-        const std::int32_t next = n - (n >> shift);
-        c[x] = static_cast<std::int16_t>(next);
-        peak = std::max(peak, std::abs(next));
-    }
-    return peak;
+    return std::max(peak, PropagateTail16(c, above, middle, below, x, w, shift));
 }
 
 // The same when even the sum of eight neighbours fits 16 bits: eight pixels a vector
@@ -128,15 +139,7 @@ std::int32_t PropagateRowIn16Bits(std::int16_t* __restrict c, const std::int16_t
         peak = std::max(
             {peak, static_cast<std::int32_t>(high[i]), -static_cast<std::int32_t>(low[i])});
     }
-    for (; x < w - 1; ++x) {
-        const std::int32_t around = above[x - 1] + above[x] + above[x + 1] + middle[x - 1] +
-                                    middle[x + 1] + below[x - 1] + below[x] + below[x + 1];
-        const std::int32_t n = (around >> 2) - c[x];
-        const std::int32_t next = n - (n >> shift);
-        c[x] = static_cast<std::int16_t>(next);
-        peak = std::max(peak, std::abs(next));
-    }
-    return peak;
+    return std::max(peak, PropagateTail16(c, above, middle, below, x, w, shift));
 }
 
 }  // namespace
