@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "toolkit/system/XConnection.h"
 
@@ -16,11 +17,6 @@ namespace {
 // buffer of its own, which stays small and is reused instead of taking a whole frame's
 // fresh memory every time.
 constexpr int kBandBytes = 256 * 1024;
-
-int HostByteOrder() {
-    const unsigned int one = 1;
-    return *reinterpret_cast<const unsigned char*>(&one) == 1 ? LSBFirst : MSBFirst;
-}
 
 }  // namespace
 
@@ -87,7 +83,7 @@ bool ConnectionPresent::Send(cairo_surface_t* surface) const {
     }
     // The pixels are 32-bit words in this machine's order; Xlib swaps them for a server of
     // the other order.
-    image->byte_order = HostByteOrder();
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     if (image->bits_per_pixel != 32 || !XInitImage(image)) {
         image->data = nullptr;  // the surface's, not the image's to free
         XDestroyImage(image);
