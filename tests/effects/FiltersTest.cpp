@@ -250,6 +250,30 @@ TEST(ZoomBlur, MatchesTheSampleByPixelFormula) {
             }
 }
 
+// Where the processor has a wide step, it must give the portable step's bytes: widths around
+// its four-pixel steps and its eight-pixel loads at the row's end, and sample counts whose
+// scales grow past what four neighbouring pixels reach within eight (those samples take the
+// portable step).
+TEST(ZoomBlur, TheWideStepMatchesThePortableOne) {
+    if (!ZoomBlurHasWideStep())
+        GTEST_SKIP() << "no wide step on this processor";
+    const std::pair<int, int> sizes[] = {{1, 1}, {4, 3}, {7, 5}, {8, 8}, {9, 4},
+                                         {11, 7}, {12, 13}, {17, 3}, {64, 40}, {650, 24}};
+    for (auto [w, h] : sizes)
+        for (int samples : {2, 9, 36, 60, 255})
+            for (int alphaKind : {0, 2}) {
+                const auto src =
+                    Noise(w, h, static_cast<unsigned>(w * 13 + samples + alphaKind), alphaKind);
+                auto wide = Noise(w, h, 7, 2);
+                auto portable = wide;
+                ZoomBlur(PackedView(wide.data(), w, h), PackedView(src.data(), w, h), samples);
+                ZoomBlurPortable(PackedView(portable.data(), w, h), PackedView(src.data(), w, h),
+                                 samples);
+                EXPECT_EQ(wide, portable)
+                    << w << "x" << h << ", " << samples << " samples, alpha kind " << alphaKind;
+            }
+}
+
 TEST(ZoomBlur, AveragesSamplesTowardsTheCentreAndKeepsUniformAreas) {
     const int w = 40, h = 30;
     const auto flat = Uniform(w, h, 0xFF204060u);

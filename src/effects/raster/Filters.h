@@ -25,6 +25,10 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel);
 // samples ≤ 0 copy the source, 1 copies it too. Where every sample is transparent the
 // colour bytes of dst are left as they were. src and dst have the same size.
 void ZoomBlur(PixelView dst, ConstPixelView src, int samples);
+// The same blur without the wide step ZoomBlur takes where the processor has one (so that
+// both can be checked on one machine), and whether it has one.
+void ZoomBlurPortable(PixelView dst, ConstPixelView src, int samples);
+bool ZoomBlurHasWideStep();
 
 // Saturation step of an HSL adjustment: amount < 0 moves colours towards grey (−200
 // most of the way), amount > 0 away from it. Grey pixels and alpha never change.

@@ -7,6 +7,11 @@
 #include "effects/raster/Filters.h"
 #include "effects/raster/PixelOps.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VCX_ZOOM_BLUR_PERMUTE 1
+#endif
+
 namespace Raster {
 
 namespace {
@@ -26,6 +31,8 @@ struct AxisSamples {
     std::vector<int> inside;    // [index]
     // Per sample, the index range [first, last) whose sample lies inside.
     std::vector<int> first, last;
+    // Per sample, whether every four neighbouring indices sample positions within eight.
+    std::vector<char> fitsEightWide;
 };
 
 AxisSamples SampleAxis(int length, int samples) {
@@ -35,6 +42,7 @@ AxisSamples SampleAxis(int length, int samples) {
     axis.inside.assign(n, samples);
     axis.first.assign(static_cast<std::size_t>(samples), 0);
     axis.last.assign(static_cast<std::size_t>(samples), 0);
+    axis.fitsEightWide.assign(static_cast<std::size_t>(samples), 1);
     const int centre = length / 2;
     for (int s = 0; s < samples; ++s) {
         const float scale = 1.0f + 0.02f * static_cast<float>(s);
@@ -43,6 +51,9 @@ AxisSamples SampleAxis(int length, int samples) {
             row[i] = centre + static_cast<int>(std::round(scale * static_cast<float>(i - centre)));
             if ((row[i] < 0 || row[i] >= length) && axis.inside[static_cast<std::size_t>(i)] > s) {
                 axis.inside[static_cast<std::size_t>(i)] = s;
+            }
+            if (i >= 3 && row[i] - row[i - 3] > 7) {
+                axis.fitsEightWide[static_cast<std::size_t>(s)] = 0;
             }
         }
     }
@@ -62,9 +73,88 @@ AxisSamples SampleAxis(int length, int samples) {
     return axis;
 }
 
+// Adds the pixels in[column[j]] to acc[j] for j in [j, j1): one sample along one row.
+void AddSampleRow(Sum4* acc, const std::uint8_t* in, const int* column, int j, int j1) {
+    // Two pixels an iteration: one 16-byte add for both sums.
+    for (; j + 1 < j1; j += 2) {
+        Byte8 p;
+        std::memcpy(&p, in + column[j] * 4, 4);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&p) + 4, in + column[j + 1] * 4, 4);
+        Sum8 pair;
+        std::memcpy(&pair, acc + j, sizeof pair);
+        pair += __builtin_convertvector(p, Sum8);
+        std::memcpy(acc + j, &pair, sizeof pair);
+    }
+    for (; j < j1; ++j) {
+        Byte4 p;
+        std::memcpy(&p, in + column[j] * 4, 4);
+        acc[j] += __builtin_convertvector(p, Sum4);
+    }
+}
+
+#ifdef VCX_ZOOM_BLUR_PERMUTE
+// The same sums, four pixels a step. Four neighbouring pixels sample columns at most eight
+// apart (AxisSamples::fitsEightWide), so one load of eight source pixels holds all four and a lane
+// permutation picks them out: no load per pixel, which is where the scalar step spends its
+// time. Loads stay inside the row (`rowPixels`); the rest of the row takes the scalar step.
+__attribute__((target("avx2"), always_inline)) inline void AddFourPermuted(
+    Sum4* acc, const std::uint8_t* in, const int* column) {
+    const int base = column[0];
+    const __m128i offsets = _mm_sub_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(column)), _mm_set1_epi32(base));
+    const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base * 4));
+    const __m256i picked = _mm256_permutevar8x32_epi32(eight, _mm256_castsi128_si256(offsets));
+    const __m256i widened = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(picked));
+    auto* out = reinterpret_cast<__m256i*>(acc);
+    _mm256_storeu_si256(out, _mm256_add_epi16(_mm256_loadu_si256(out), widened));
+}
+
+__attribute__((target("avx2"))) void AddSampleRowPermuted(Sum4* acc, const std::uint8_t* in,
+                                                         const int* column, int j, int j1,
+                                                         int rowPixels) {
+    for (; j + 4 <= j1 && column[j] + 8 <= rowPixels; j += 4) {
+        AddFourPermuted(acc + j, in, column + j);
+    }
+    AddSampleRow(acc, in, column, j, j1);
+}
+#endif
+
+using RowAdder = void (*)(Sum4*, const std::uint8_t*, const int*, int, int, int);
+
+void AddSampleRowScalar(Sum4* acc, const std::uint8_t* in, const int* column, int j, int j1,
+                        int) {
+    AddSampleRow(acc, in, column, j, j1);
+}
+
+RowAdder BestRowAdder() {
+#ifdef VCX_ZOOM_BLUR_PERMUTE
+    if (__builtin_cpu_supports("avx2")) {
+        return AddSampleRowPermuted;
+    }
+#endif
+    return AddSampleRowScalar;
+}
+
+void ZoomBlurWith(RowAdder addRow, PixelView dst, ConstPixelView src, int samples);
+
 }  // namespace
 
 void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
+    static const RowAdder best = BestRowAdder();
+    ZoomBlurWith(best, dst, src, samples);
+}
+
+bool ZoomBlurHasWideStep() {
+    return BestRowAdder() != AddSampleRowScalar;
+}
+
+void ZoomBlurPortable(PixelView dst, ConstPixelView src, int samples) {
+    ZoomBlurWith(AddSampleRowScalar, dst, src, samples);
+}
+
+namespace {
+
+void ZoomBlurWith(RowAdder addRow, PixelView dst, ConstPixelView src, int samples) {
     const int w = dst.width;
     const int h = dst.height;
     if (dst.Empty() || src.Empty() || src.width != w || src.height != h) {
@@ -96,24 +186,10 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
                 src.Row(rows.position[static_cast<std::size_t>(s) * static_cast<std::size_t>(h) +
                                       static_cast<std::size_t>(i)]);
             const int* column = cols.position.data() + static_cast<std::size_t>(s) * width;
-            const int j1 = cols.last[static_cast<std::size_t>(s)];
-            Sum4* acc = sum.data();
-            int j = cols.first[static_cast<std::size_t>(s)];
-            // Two pixels an iteration: one 16-byte add for both sums.
-            for (; j + 1 < j1; j += 2) {
-                Byte8 p;
-                std::memcpy(&p, in + column[j] * 4, 4);
-                std::memcpy(reinterpret_cast<std::uint8_t*>(&p) + 4, in + column[j + 1] * 4, 4);
-                Sum8 pair;
-                std::memcpy(&pair, acc + j, sizeof pair);
-                pair += __builtin_convertvector(p, Sum8);
-                std::memcpy(acc + j, &pair, sizeof pair);
-            }
-            for (; j < j1; ++j) {
-                Byte4 p;
-                std::memcpy(&p, in + column[j] * 4, 4);
-                acc[j] += __builtin_convertvector(p, Sum4);
-            }
+            const RowAdder add = cols.fitsEightWide[static_cast<std::size_t>(s)] ? addRow
+                                                                                 : AddSampleRowScalar;
+            add(sum.data(), in, column, cols.first[static_cast<std::size_t>(s)],
+                cols.last[static_cast<std::size_t>(s)], w);
         }
         std::uint8_t* out = dst.Row(i);
         for (int j = 0; j < w; ++j) {
@@ -146,5 +222,7 @@ void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
         }
     }
 }
+
+}  // namespace
 
 }  // namespace Raster
