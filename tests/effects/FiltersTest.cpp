@@ -187,6 +187,27 @@ TEST(GaussianBlur, MatchesTheFixedPointFormulaBitForBit) {
         }
 }
 
+// Where the processor has wide passes they must give the portable passes' bytes: rows of
+// fewer than eight pixels (no wide step), around multiples of eight (the wide steps and the
+// rest of the row), images shorter than the window (cut windows only).
+TEST(GaussianBlur, TheWidePassesMatchThePortableOnes) {
+    if (!GaussianBlurHasWideStep())
+        GTEST_SKIP() << "no wide passes on this processor";
+    const std::pair<int, int> sizes[] = {{1, 1}, {7, 9}, {8, 8}, {9, 3}, {15, 21},
+                                         {16, 5}, {17, 30}, {650, 26}};
+    for (auto [w, h] : sizes)
+        for (int radius : {0, 1, 4, 10})
+            for (int alphaKind : {0, 1, 2}) {
+                auto wide = Noise(w, h, static_cast<unsigned>(w * 7 + radius + alphaKind), alphaKind);
+                auto portable = wide;
+                const auto kernel = MakeGaussianKernel(2.0f, radius);
+                GaussianBlur(PackedView(wide.data(), w, h), radius, kernel);
+                GaussianBlurPortable(PackedView(portable.data(), w, h), radius, kernel);
+                EXPECT_EQ(wide, portable)
+                    << w << "x" << h << " radius " << radius << " alpha kind " << alphaKind;
+            }
+}
+
 TEST(GaussianBlur, AKernelOfTheWrongSizeChangesNothing) {
     auto image = Card(9, 9);
     const auto original = image;

@@ -20,6 +20,10 @@ std::vector<int> MakeGaussianKernel(float sigma, int radius);
 // divided back by alpha at the end. The window is cut at the borders without
 // renormalising. A kernel whose size is not 2 × radius + 1 leaves the buffer unchanged.
 void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel);
+// The same blur without the wide passes GaussianBlur takes where the processor has them, and
+// whether it has them.
+void GaussianBlurPortable(PixelView buffer, int radius, const std::vector<int>& kernel);
+bool GaussianBlurHasWideStep();
 
 // Radial blur towards the centre with `samples` samples at scales 1, 1.02, 1.04, ...;
 // samples ≤ 0 copy the source, 1 copies it too. Where every sample is transparent the

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#define VCX_BLUR_WIDE 1
+#endif
 
 #include "effects/raster/Filters.h"
 
@@ -61,8 +64,7 @@ Pixel4 Unpremultiplied(Pixel4 c) {
 // while the window's rows go by. `rows` holds `pairs` mirrored pairs around `centre`,
 // pair j weighing weights[j].
 void ColumnPairs(const Pixel4* const* rows, const float* weights, int pairs, const Pixel4* centre,
-                 float centreWeight, Pixel4* out, int w) {
-    int x = 0;
+                 float centreWeight, Pixel4* out, int x, int w) {
     for (; x + 4 <= w; x += 4) {
         Pixel4 s0 = centreWeight * centre[x];
         Pixel4 s1 = centreWeight * centre[x + 1];
@@ -121,10 +123,10 @@ void StoreBytes(std::uint8_t* out, Pixel4 p0, Pixel4 p1, Pixel4 p2, Pixel4 p3) {
 
 // The row pass of one row from its column result (`radius` zero pixels either side), back
 // from premultiplied into bytes, four pixels at a time like the column pass.
-void RowPass(const Pixel4* column, const float* weights, int radius, std::uint8_t* out, int w) {
+void RowPass(const Pixel4* column, const float* weights, int radius, std::uint8_t* out, int x,
+             int w) {
     const int taps = 2 * radius + 1;
     const float centreWeight = weights[radius];
-    int x = 0;
     for (; x + 4 <= w; x += 4) {
         const Pixel4* window = column + x - radius;
         Pixel4 s0 = centreWeight * window[radius];
@@ -155,6 +157,112 @@ void RowPass(const Pixel4* column, const float* weights, int radius, std::uint8_
     }
 }
 
+
+#ifdef VCX_BLUR_WIDE
+// The two passes again with two pixels to a vector, where the processor has AVX2: each lane
+// goes through the very operations it goes through above (no fused multiply-add), so the
+// bytes are the same. They stop at a multiple of eight pixels and leave the rest of the row
+// to the passes above.
+typedef float Pixel8 __attribute__((vector_size(32)));
+typedef std::int32_t Int8 __attribute__((vector_size(32)));
+
+#define VCX_WIDE __attribute__((target("avx2"), always_inline)) inline
+
+VCX_WIDE Pixel8 Load8(const Pixel4* p) {
+    Pixel8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+VCX_WIDE Pixel8 Shifted8(Pixel8 sum) {
+    const Int8 whole = __builtin_convertvector(sum * kFixedToUnit, Int8);
+    const Int8 top = {255, 255, 255, 255, 255, 255, 255, 255};
+    return __builtin_convertvector(whole > top ? top : whole, Pixel8);
+}
+
+VCX_WIDE Pixel8 Unpremultiplied8(Pixel8 c) {
+    const Pixel8 a = __builtin_shuffle(c, Int8{3, 3, 3, 3, 7, 7, 7, 7});
+    const Int8 colour = {-1, -1, -1, 0, -1, -1, -1, 0};
+    const Int8 divided = (a > 0.0f) & (a < 255.0f) & colour;
+    const Pixel8 top = {255.0f, 255.0f, 255.0f, 255.0f, 255.0f, 255.0f, 255.0f, 255.0f};
+    const Pixel8 q = c * 255.0f / a;
+    const Pixel8 capped = q > top ? top : q;
+    return divided ? capped : c;
+}
+
+VCX_WIDE void StoreBytes8(std::uint8_t* out, Pixel8 p01, Pixel8 p23, Pixel8 p45, Pixel8 p67) {
+    auto half = [](Pixel8 v, int i) {
+        Pixel4 h;
+        std::memcpy(&h, reinterpret_cast<const float*>(&v) + 4 * i, sizeof h);
+        return h;
+    };
+    StoreBytes(out, half(p01, 0), half(p01, 1), half(p23, 0), half(p23, 1));
+    StoreBytes(out + 16, half(p45, 0), half(p45, 1), half(p67, 0), half(p67, 1));
+}
+
+__attribute__((target("avx2"))) int ColumnPairsWide(const Pixel4* const* rows,
+                                                    const float* weights, int pairs,
+                                                    const Pixel4* centre, float centreWeight,
+                                                    Pixel4* out, int w) {
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        Pixel8 s0 = centreWeight * Load8(centre + x);
+        Pixel8 s1 = centreWeight * Load8(centre + x + 2);
+        Pixel8 s2 = centreWeight * Load8(centre + x + 4);
+        Pixel8 s3 = centreWeight * Load8(centre + x + 6);
+        for (int j = 0; j < pairs; ++j) {
+            const float k = weights[j];
+            const Pixel4* a = rows[2 * j] + x;
+            const Pixel4* b = rows[2 * j + 1] + x;
+            s0 += k * (Load8(a) + Load8(b));
+            s1 += k * (Load8(a + 2) + Load8(b + 2));
+            s2 += k * (Load8(a + 4) + Load8(b + 4));
+            s3 += k * (Load8(a + 6) + Load8(b + 6));
+        }
+        const Pixel8 shifted[4] = {Shifted8(s0), Shifted8(s1), Shifted8(s2), Shifted8(s3)};
+        std::memcpy(out + x, shifted, sizeof shifted);
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int RowPassWide(const Pixel4* column, const float* weights,
+                                                int radius, std::uint8_t* out, int w) {
+    const int taps = 2 * radius + 1;
+    const float centreWeight = weights[radius];
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const Pixel4* window = column + x - radius;
+        Pixel8 s0 = centreWeight * Load8(window + radius);
+        Pixel8 s1 = centreWeight * Load8(window + radius + 2);
+        Pixel8 s2 = centreWeight * Load8(window + radius + 4);
+        Pixel8 s3 = centreWeight * Load8(window + radius + 6);
+        for (int j = 0; j < radius; ++j) {
+            const float k = weights[j];
+            const Pixel4* a = window + j;
+            const Pixel4* b = window + taps - 1 - j;
+            s0 += k * (Load8(a) + Load8(b));
+            s1 += k * (Load8(a + 2) + Load8(b + 2));
+            s2 += k * (Load8(a + 4) + Load8(b + 4));
+            s3 += k * (Load8(a + 6) + Load8(b + 6));
+        }
+        StoreBytes8(out + x * 4, Unpremultiplied8(Shifted8(s0)), Unpremultiplied8(Shifted8(s1)),
+                    Unpremultiplied8(Shifted8(s2)), Unpremultiplied8(Shifted8(s3)));
+    }
+    return x;
+}
+
+#undef VCX_WIDE
+#endif
+
+bool UseWidePasses() {
+#ifdef VCX_BLUR_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 std::vector<int> MakeGaussianKernel(float sigma, int radius) {
@@ -176,7 +284,27 @@ std::vector<int> MakeGaussianKernel(float sigma, int radius) {
     return kernel;
 }
 
+namespace {
+
+void GaussianBlurWith(bool wide, PixelView buffer, int radius, const std::vector<int>& kernel);
+
+}  // namespace
+
 void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) {
+    GaussianBlurWith(UseWidePasses(), buffer, radius, kernel);
+}
+
+void GaussianBlurPortable(PixelView buffer, int radius, const std::vector<int>& kernel) {
+    GaussianBlurWith(false, buffer, radius, kernel);
+}
+
+bool GaussianBlurHasWideStep() {
+    return UseWidePasses();
+}
+
+namespace {
+
+void GaussianBlurWith(bool wide, PixelView buffer, int radius, const std::vector<int>& kernel) {
     if (buffer.Empty() || radius < 0 || kernel.size() != static_cast<std::size_t>(2 * radius + 1)) {
         return;
     }
@@ -229,8 +357,15 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
                 rows[static_cast<std::size_t>(2 * j)] = ringRow(y + j - radius);
                 rows[static_cast<std::size_t>(2 * j + 1)] = ringRow(y + radius - j);
             }
+            int done = 0;
+#ifdef VCX_BLUR_WIDE
+            if (wide) {
+                done = ColumnPairsWide(rows.data(), weight.data(), radius, ringRow(y),
+                                       weight[static_cast<std::size_t>(radius)], columnRow, w);
+            }
+#endif
             ColumnPairs(rows.data(), weight.data(), radius, ringRow(y),
-                        weight[static_cast<std::size_t>(radius)], columnRow, w);
+                        weight[static_cast<std::size_t>(radius)], columnRow, done, w);
         } else {
             int n = 0;
             for (int j = j0; j <= j1; ++j, ++n) {
@@ -240,8 +375,16 @@ void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) 
             ColumnRows(rows.data(), rowWeight.data(), n, columnRow, w);
         }
 
-        RowPass(columnRow, weight.data(), radius, buffer.Row(y), w);
+        int done = 0;
+#ifdef VCX_BLUR_WIDE
+        if (wide) {
+            done = RowPassWide(columnRow, weight.data(), radius, buffer.Row(y), w);
+        }
+#endif
+        RowPass(columnRow, weight.data(), radius, buffer.Row(y), done, w);
     }
 }
+
+}  // namespace
 
 }  // namespace Raster
