@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -160,7 +161,7 @@ void RowPass(const Pixel4* column, const float* weights, int radius, std::uint8_
 
 #ifdef VCX_BLUR_WIDE
 // The two passes again with two pixels to a vector, where the processor has AVX2: each lane
-// goes through the very operations it goes through above (no fused multiply-add), so the
+// goes through the operations it goes through above, every one exact in floats, so the
 // bytes are the same. They stop at a multiple of eight pixels and leave the rest of the row
 // to the passes above.
 typedef float Pixel8 __attribute__((vector_size(32)));
@@ -190,14 +191,34 @@ VCX_WIDE Pixel8 Unpremultiplied8(Pixel8 c) {
     return divided ? capped : c;
 }
 
-VCX_WIDE void StoreBytes8(std::uint8_t* out, Pixel8 p01, Pixel8 p23, Pixel8 p45, Pixel8 p67) {
-    auto half = [](Pixel8 v, int i) {
-        Pixel4 h;
-        std::memcpy(&h, reinterpret_cast<const float*>(&v) + 4 * i, sizeof h);
-        return h;
-    };
-    StoreBytes(out, half(p01, 0), half(p01, 1), half(p23, 0), half(p23, 1));
-    StoreBytes(out + 16, half(p45, 0), half(p45, 1), half(p67, 0), half(p67, 1));
+VCX_WIDE void StoreBytes8(std::uint8_t* out, const Pixel8 (&pixels)[4]) {
+    Pixel4 halves[8];
+    std::memcpy(halves, pixels, sizeof halves);
+    StoreBytes(out, halves[0], halves[1], halves[2], halves[3]);
+    StoreBytes(out + 16, halves[4], halves[5], halves[6], halves[7]);
+}
+
+// Weighted sums of eight pixels: `centre` at its weight plus, for each pair j, the eight
+// pixels from each of pairAt(j)'s two places at weights[j].
+struct Sums8 {
+    Pixel8 pixels[4];  // two pixels each
+};
+
+template <typename PairAt>
+VCX_WIDE Sums8 MirroredSums8(const Pixel4* centre, float centreWeight, const float* weights,
+                             int pairs, PairAt pairAt) {
+    Sums8 sums;
+    for (int m = 0; m < 4; ++m) {
+        sums.pixels[m] = centreWeight * Load8(centre + 2 * m);
+    }
+    for (int j = 0; j < pairs; ++j) {
+        const float k = weights[j];
+        const auto [a, b] = pairAt(j);
+        for (int m = 0; m < 4; ++m) {
+            sums.pixels[m] += k * (Load8(a + 2 * m) + Load8(b + 2 * m));
+        }
+    }
+    return sums;
 }
 
 __attribute__((target("avx2"))) int ColumnPairsWide(const Pixel4* const* rows,
@@ -206,20 +227,13 @@ __attribute__((target("avx2"))) int ColumnPairsWide(const Pixel4* const* rows,
                                                     Pixel4* out, int w) {
     int x = 0;
     for (; x + 8 <= w; x += 8) {
-        Pixel8 s0 = centreWeight * Load8(centre + x);
-        Pixel8 s1 = centreWeight * Load8(centre + x + 2);
-        Pixel8 s2 = centreWeight * Load8(centre + x + 4);
-        Pixel8 s3 = centreWeight * Load8(centre + x + 6);
-        for (int j = 0; j < pairs; ++j) {
-            const float k = weights[j];
-            const Pixel4* a = rows[2 * j] + x;
-            const Pixel4* b = rows[2 * j + 1] + x;
-            s0 += k * (Load8(a) + Load8(b));
-            s1 += k * (Load8(a + 2) + Load8(b + 2));
-            s2 += k * (Load8(a + 4) + Load8(b + 4));
-            s3 += k * (Load8(a + 6) + Load8(b + 6));
+        const Sums8 sums = MirroredSums8(centre + x, centreWeight, weights, pairs, [&](int j) {
+            return std::pair(rows[2 * j] + x, rows[2 * j + 1] + x);
+        });
+        Pixel8 shifted[4];
+        for (int m = 0; m < 4; ++m) {
+            shifted[m] = Shifted8(sums.pixels[m]);
         }
-        const Pixel8 shifted[4] = {Shifted8(s0), Shifted8(s1), Shifted8(s2), Shifted8(s3)};
         std::memcpy(out + x, shifted, sizeof shifted);
     }
     return x;
@@ -228,25 +242,18 @@ __attribute__((target("avx2"))) int ColumnPairsWide(const Pixel4* const* rows,
 __attribute__((target("avx2"))) int RowPassWide(const Pixel4* column, const float* weights,
                                                 int radius, std::uint8_t* out, int w) {
     const int taps = 2 * radius + 1;
-    const float centreWeight = weights[radius];
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         const Pixel4* window = column + x - radius;
-        Pixel8 s0 = centreWeight * Load8(window + radius);
-        Pixel8 s1 = centreWeight * Load8(window + radius + 2);
-        Pixel8 s2 = centreWeight * Load8(window + radius + 4);
-        Pixel8 s3 = centreWeight * Load8(window + radius + 6);
-        for (int j = 0; j < radius; ++j) {
-            const float k = weights[j];
-            const Pixel4* a = window + j;
-            const Pixel4* b = window + taps - 1 - j;
-            s0 += k * (Load8(a) + Load8(b));
-            s1 += k * (Load8(a + 2) + Load8(b + 2));
-            s2 += k * (Load8(a + 4) + Load8(b + 4));
-            s3 += k * (Load8(a + 6) + Load8(b + 6));
+        const Sums8 sums = MirroredSums8(window + radius, weights[radius], weights, radius,
+                                         [&](int j) {
+                                             return std::pair(window + j, window + taps - 1 - j);
+                                         });
+        Pixel8 pixels[4];
+        for (int m = 0; m < 4; ++m) {
+            pixels[m] = Unpremultiplied8(Shifted8(sums.pixels[m]));
         }
-        StoreBytes8(out + x * 4, Unpremultiplied8(Shifted8(s0)), Unpremultiplied8(Shifted8(s1)),
-                    Unpremultiplied8(Shifted8(s2)), Unpremultiplied8(Shifted8(s3)));
+        StoreBytes8(out + x * 4, pixels);
     }
     return x;
 }
