@@ -193,12 +193,13 @@ TEST(GaussianBlur, MatchesTheFixedPointFormulaBitForBit) {
 TEST(GaussianBlur, TheWidePassesMatchThePortableOnes) {
     if (!GaussianBlurHasWideStep())
         GTEST_SKIP() << "no wide passes on this processor";
-    const std::pair<int, int> sizes[] = {{1, 1}, {7, 9}, {8, 8}, {9, 3}, {15, 21},
-                                         {16, 5}, {17, 30}, {650, 26}};
+    const std::pair<int, int> sizes[] = {{1, 1},   {7, 9},  {8, 8},   {9, 3},
+                                         {15, 21}, {16, 5}, {17, 30}, {650, 26}};
     for (auto [w, h] : sizes)
         for (int radius : {0, 1, 4, 10})
             for (int alphaKind : {0, 1, 2}) {
-                auto wide = Noise(w, h, static_cast<unsigned>(w * 7 + radius + alphaKind), alphaKind);
+                auto wide =
+                    Noise(w, h, static_cast<unsigned>(w * 7 + radius + alphaKind), alphaKind);
                 auto portable = wide;
                 const auto kernel = MakeGaussianKernel(2.0f, radius);
                 GaussianBlur(PackedView(wide.data(), w, h), radius, kernel);
@@ -278,7 +279,7 @@ TEST(ZoomBlur, MatchesTheSampleByPixelFormula) {
 TEST(ZoomBlur, TheWideStepMatchesThePortableOne) {
     if (!ZoomBlurHasWideStep())
         GTEST_SKIP() << "no wide step on this processor";
-    const std::pair<int, int> sizes[] = {{1, 1}, {4, 3}, {7, 5}, {8, 8}, {9, 4},
+    const std::pair<int, int> sizes[] = {{1, 1},  {4, 3},   {7, 5},  {8, 8},   {9, 4},
                                          {11, 7}, {12, 13}, {17, 3}, {64, 40}, {650, 24}};
     for (auto [w, h] : sizes)
         for (int samples : {2, 9, 36, 60, 255})

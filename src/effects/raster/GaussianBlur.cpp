@@ -158,7 +158,6 @@ void RowPass(const Pixel4* column, const float* weights, int radius, std::uint8_
     }
 }
 
-
 #ifdef VCX_BLUR_WIDE
 // The two passes again with two pixels to a vector, where the processor has AVX2: each lane
 // goes through the operations it goes through above, every one exact in floats, so the
@@ -221,10 +220,9 @@ VCX_WIDE Sums8 MirroredSums8(const Pixel4* centre, float centreWeight, const flo
     return sums;
 }
 
-__attribute__((target("avx2"))) int ColumnPairsWide(const Pixel4* const* rows,
-                                                    const float* weights, int pairs,
-                                                    const Pixel4* centre, float centreWeight,
-                                                    Pixel4* out, int w) {
+__attribute__((target("avx2"))) int ColumnPairsWide(const Pixel4* const* rows, const float* weights,
+                                                    int pairs, const Pixel4* centre,
+                                                    float centreWeight, Pixel4* out, int w) {
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         const Sums8 sums = MirroredSums8(centre + x, centreWeight, weights, pairs, [&](int j) {
@@ -245,10 +243,9 @@ __attribute__((target("avx2"))) int RowPassWide(const Pixel4* column, const floa
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         const Pixel4* window = column + x - radius;
-        const Sums8 sums = MirroredSums8(window + radius, weights[radius], weights, radius,
-                                         [&](int j) {
-                                             return std::pair(window + j, window + taps - 1 - j);
-                                         });
+        const Sums8 sums =
+            MirroredSums8(window + radius, weights[radius], weights, radius,
+                          [&](int j) { return std::pair(window + j, window + taps - 1 - j); });
         Pixel8 pixels[4];
         for (int m = 0; m < 4; ++m) {
             pixels[m] = Unpremultiplied8(Shifted8(sums.pixels[m]));

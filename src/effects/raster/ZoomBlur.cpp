@@ -97,11 +97,12 @@ void AddSampleRow(Sum4* acc, const std::uint8_t* in, const int* column, int j, i
 // apart (AxisSamples::fitsEightWide), so one load of eight source pixels holds all four and a lane
 // permutation picks them out: no load per pixel, which is where the scalar step spends its
 // time. Loads stay inside the row (`rowPixels`); the rest of the row takes the scalar step.
-__attribute__((target("avx2"), always_inline)) inline void AddFourPermuted(
-    Sum4* acc, const std::uint8_t* in, const int* column) {
+__attribute__((target("avx2"), always_inline)) inline void AddFourPermuted(Sum4* acc,
+                                                                           const std::uint8_t* in,
+                                                                           const int* column) {
     const int base = column[0];
-    const __m128i offsets = _mm_sub_epi32(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(column)), _mm_set1_epi32(base));
+    const __m128i offsets = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column)),
+                                          _mm_set1_epi32(base));
     const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base * 4));
     const __m256i picked = _mm256_permutevar8x32_epi32(eight, _mm256_castsi128_si256(offsets));
     const __m256i widened = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(picked));
@@ -110,8 +111,8 @@ __attribute__((target("avx2"), always_inline)) inline void AddFourPermuted(
 }
 
 __attribute__((target("avx2"))) void AddSampleRowPermuted(Sum4* acc, const std::uint8_t* in,
-                                                         const int* column, int j, int j1,
-                                                         int rowPixels) {
+                                                          const int* column, int j, int j1,
+                                                          int rowPixels) {
     for (; j + 4 <= j1 && column[j] + 8 <= rowPixels; j += 4) {
         AddFourPermuted(acc + j, in, column + j);
     }
@@ -121,8 +122,7 @@ __attribute__((target("avx2"))) void AddSampleRowPermuted(Sum4* acc, const std::
 
 using RowAdder = void (*)(Sum4*, const std::uint8_t*, const int*, int, int, int);
 
-void AddSampleRowScalar(Sum4* acc, const std::uint8_t* in, const int* column, int j, int j1,
-                        int) {
+void AddSampleRowScalar(Sum4* acc, const std::uint8_t* in, const int* column, int j, int j1, int) {
     AddSampleRow(acc, in, column, j, j1);
 }
 
@@ -186,8 +186,8 @@ void ZoomBlurWith(RowAdder addRow, PixelView dst, ConstPixelView src, int sample
                 src.Row(rows.position[static_cast<std::size_t>(s) * static_cast<std::size_t>(h) +
                                       static_cast<std::size_t>(i)]);
             const int* column = cols.position.data() + static_cast<std::size_t>(s) * width;
-            const RowAdder add = cols.fitsEightWide[static_cast<std::size_t>(s)] ? addRow
-                                                                                 : AddSampleRowScalar;
+            const RowAdder add =
+                cols.fitsEightWide[static_cast<std::size_t>(s)] ? addRow : AddSampleRowScalar;
             add(sum.data(), in, column, cols.first[static_cast<std::size_t>(s)],
                 cols.last[static_cast<std::size_t>(s)], w);
         }
