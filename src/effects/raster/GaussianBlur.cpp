@@ -12,6 +12,7 @@
 #endif
 
 #include "effects/raster/Filters.h"
+#include "effects/raster/WideVectors.h"
 
 namespace Raster {
 
@@ -258,15 +259,6 @@ __attribute__((target("avx2"))) int RowPassWide(const Pixel4* column, const floa
 #undef VCX_WIDE
 #endif
 
-bool UseWidePasses() {
-#ifdef VCX_BLUR_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 std::vector<int> MakeGaussianKernel(float sigma, int radius) {
@@ -290,25 +282,8 @@ std::vector<int> MakeGaussianKernel(float sigma, int radius) {
 
 namespace {
 
-void GaussianBlurWith(bool wide, PixelView buffer, int radius, const std::vector<int>& kernel);
-
-}  // namespace
-
-void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) {
-    GaussianBlurWith(UseWidePasses(), buffer, radius, kernel);
-}
-
-void GaussianBlurPortable(PixelView buffer, int radius, const std::vector<int>& kernel) {
-    GaussianBlurWith(false, buffer, radius, kernel);
-}
-
-bool GaussianBlurHasWideStep() {
-    return UseWidePasses();
-}
-
-namespace {
-
-void GaussianBlurWith(bool wide, PixelView buffer, int radius, const std::vector<int>& kernel) {
+void GaussianBlurWith([[maybe_unused]] bool wide, PixelView buffer, int radius,
+                      const std::vector<int>& kernel) {
     if (buffer.Empty() || radius < 0 || kernel.size() != static_cast<std::size_t>(2 * radius + 1)) {
         return;
     }
@@ -390,5 +365,17 @@ void GaussianBlurWith(bool wide, PixelView buffer, int radius, const std::vector
 }
 
 }  // namespace
+
+void GaussianBlur(PixelView buffer, int radius, const std::vector<int>& kernel) {
+    GaussianBlurWith(HasWideVectors(), buffer, radius, kernel);
+}
+
+void GaussianBlurPortable(PixelView buffer, int radius, const std::vector<int>& kernel) {
+    GaussianBlurWith(false, buffer, radius, kernel);
+}
+
+bool GaussianBlurHasWideStep() {
+    return HasWideVectors();
+}
 
 }  // namespace Raster

@@ -6,6 +6,7 @@
 
 #include "effects/raster/Filters.h"
 #include "effects/raster/PixelOps.h"
+#include "effects/raster/WideVectors.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -120,41 +121,7 @@ __attribute__((target("avx2"))) void AddSampleRowPermuted(Sum4* acc, const std::
 }
 #endif
 
-using RowAdder = void (*)(Sum4*, const std::uint8_t*, const int*, int, int, int);
-
-void AddSampleRowScalar(Sum4* acc, const std::uint8_t* in, const int* column, int j, int j1, int) {
-    AddSampleRow(acc, in, column, j, j1);
-}
-
-RowAdder BestRowAdder() {
-#ifdef VCX_ZOOM_BLUR_PERMUTE
-    if (__builtin_cpu_supports("avx2")) {
-        return AddSampleRowPermuted;
-    }
-#endif
-    return AddSampleRowScalar;
-}
-
-void ZoomBlurWith(RowAdder addRow, PixelView dst, ConstPixelView src, int samples);
-
-}  // namespace
-
-void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
-    static const RowAdder best = BestRowAdder();
-    ZoomBlurWith(best, dst, src, samples);
-}
-
-bool ZoomBlurHasWideStep() {
-    return BestRowAdder() != AddSampleRowScalar;
-}
-
-void ZoomBlurPortable(PixelView dst, ConstPixelView src, int samples) {
-    ZoomBlurWith(AddSampleRowScalar, dst, src, samples);
-}
-
-namespace {
-
-void ZoomBlurWith(RowAdder addRow, PixelView dst, ConstPixelView src, int samples) {
+void ZoomBlurWith([[maybe_unused]] bool wide, PixelView dst, ConstPixelView src, int samples) {
     const int w = dst.width;
     const int h = dst.height;
     if (dst.Empty() || src.Empty() || src.width != w || src.height != h) {
@@ -186,10 +153,15 @@ void ZoomBlurWith(RowAdder addRow, PixelView dst, ConstPixelView src, int sample
                 src.Row(rows.position[static_cast<std::size_t>(s) * static_cast<std::size_t>(h) +
                                       static_cast<std::size_t>(i)]);
             const int* column = cols.position.data() + static_cast<std::size_t>(s) * width;
-            const RowAdder add =
-                cols.fitsEightWide[static_cast<std::size_t>(s)] ? addRow : AddSampleRowScalar;
-            add(sum.data(), in, column, cols.first[static_cast<std::size_t>(s)],
-                cols.last[static_cast<std::size_t>(s)], w);
+            const int j0 = cols.first[static_cast<std::size_t>(s)];
+            const int j1 = cols.last[static_cast<std::size_t>(s)];
+#ifdef VCX_ZOOM_BLUR_PERMUTE
+            if (wide && cols.fitsEightWide[static_cast<std::size_t>(s)]) {
+                AddSampleRowPermuted(sum.data(), in, column, j0, j1, w);
+                continue;
+            }
+#endif
+            AddSampleRow(sum.data(), in, column, j0, j1);
         }
         std::uint8_t* out = dst.Row(i);
         for (int j = 0; j < w; ++j) {
@@ -224,5 +196,17 @@ void ZoomBlurWith(RowAdder addRow, PixelView dst, ConstPixelView src, int sample
 }
 
 }  // namespace
+
+void ZoomBlur(PixelView dst, ConstPixelView src, int samples) {
+    ZoomBlurWith(HasWideVectors(), dst, src, samples);
+}
+
+void ZoomBlurPortable(PixelView dst, ConstPixelView src, int samples) {
+    ZoomBlurWith(false, dst, src, samples);
+}
+
+bool ZoomBlurHasWideStep() {
+    return HasWideVectors();
+}
 
 }  // namespace Raster
